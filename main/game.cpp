@@ -1,0 +1,22 @@
+#include "main/game.h"
+
+#include "platform/event.h"
+#include "platform/key.h"
+#include "platform/mouse.h"
+#include "platform/joy.h"
+
+window *Game_wind = nullptr;
+int Game_mode = GM_GAME_OVER;
+
+// The game itself comes with the game-flow work.
+void init_game() {}
+void close_game() {}
+void set_screen_mode(int) {}
+
+void game_flush_inputs()
+{
+	event_flush();
+	key_flush();
+	joy_flush();
+	mouse_flush();
+}

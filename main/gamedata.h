@@ -1,0 +1,5 @@
+#pragma once
+// The game data file and its tables.
+
+int gamedata_init();
+void gamedata_close();

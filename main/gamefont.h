@@ -1,0 +1,5 @@
+#pragma once
+// The game fonts, chosen by screen size.
+
+void gamefont_init();
+void gamefont_close();

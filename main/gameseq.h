@@ -1,0 +1,14 @@
+#pragma once
+// The player table and the local player.
+
+constexpr int MAX_PLAYERS = 8;
+constexpr int CALLSIGN_LEN = 8;
+
+struct player {
+	char callsign[CALLSIGN_LEN + 1];
+};
+
+// Twelve entries: eight players and four more for observers.
+extern player Players[MAX_PLAYERS + 4];
+// The local player's index in Players.
+extern int Player_num;

@@ -1,0 +1,4 @@
+#pragma once
+// The current mission.
+
+void free_mission();

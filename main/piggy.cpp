@@ -1,0 +1,4 @@
+#include "main/piggy.h"
+
+// The bitmap archive is opened with the archive work.
+void piggy_init_pigfile(const char *) {}

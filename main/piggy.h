@@ -1,0 +1,4 @@
+#pragma once
+// The bitmap archive.
+
+void piggy_init_pigfile(const char *filename);

@@ -1,0 +1,294 @@
+#include "main/program.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/ogl_screen.h"
+#include "graphics/ogl_video.h"
+#include "graphics/palette.h"
+#include "main/console_window.h"
+#include "main/game.h"
+#include "main/gamedata.h"
+#include "main/gamefont.h"
+#include "main/gameseq.h"
+#include "main/menu.h"
+#include "main/mission.h"
+#include "main/movie.h"
+#include "main/newmenu.h"
+#include "main/piggy.h"
+#include "main/playsave.h"
+#include "main/songs.h"
+#include "main/texmerge.h"
+#include "main/text.h"
+#include "main/titles.h"
+#include "platform/digi.h"
+#include "platform/joy.h"
+#include "platform/key.h"
+#include "platform/mouse.h"
+#include "platform/msgbox.h"
+#include "platform/rbaudio.h"
+#include "platform/window.h"
+#include "util/args.h"
+#include "util/config.h"
+#include "util/console.h"
+#include "util/error.h"
+#include "util/mem.h"
+#include "util/physfsx.h"
+#include "util/strutil.h"
+
+#define GAME_TITLE "Quelvor Skarnation v0.0.3"
+
+int Quitting = 0;
+
+void LeaveEvents()
+{
+	throw leave_events{};
+}
+
+// Key codes the default handler takes.
+constexpr int KEY_PRINT_SCREEN = 183;
+constexpr int KEY_SHIFT_ESC = 257;
+constexpr int KEY_ALT_ENTER = 540;
+constexpr int KEY_ALT_PAD_ENTER = 668;
+
+int standard_handler(const event_record *event)
+{
+	if (Quitting) {
+		window *wind = window_get_front();
+		if (!wind)
+			return 0;
+		if (wind == Game_wind) {
+			Quitting = 0;
+			int choice = nm_messagebox(nullptr, 2, Text_string[32], Text_string[33], Text_string[103]);
+			if (choice != 0)
+				return 0;
+			GameArg.SysAutoDemo = 0;
+			Quitting = 1;
+		}
+		// The front window may have changed while the question was open.
+		wind = window_get_front();
+		if (wind && !window_close(wind))
+			Quitting = 0;
+		return 1;
+	}
+
+	switch (event->type) {
+	case EVENT_IDLE:
+	case EVENT_WINDOW_DRAW:
+		RBACheckFinishedHook();
+		return 1;
+	case EVENT_QUIT:
+		Quitting = 1;
+		return 1;
+	case EVENT_KEY_COMMAND:
+		switch (event->keycode) {
+		case KEY_PRINT_SCREEN:
+			gr_set_current_canvas(nullptr);
+			save_screen_shot(0);
+			return 1;
+		case KEY_SHIFT_ESC:
+			con_showup();
+			return 1;
+		case KEY_ALT_ENTER:
+		case KEY_ALT_PAD_ENTER:
+			gr_toggle_fullscreen();
+			return 1;
+		default:
+			return 0;
+		}
+	default:
+		return 0;
+	}
+}
+
+static void arch_close_at_exit()
+{
+	arch_close();
+}
+
+void arch_init()
+{
+	if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0)
+		Error("SDL library initialisation failed: %s.", SDL_GetError());
+
+	key_init();
+
+	digi_select_system(GameArg.SoundNoMixer ? SDLAUDIO_SYSTEM : SDLMIXER_SYSTEM);
+	if (!GameArg.SoundDisabled)
+		digi_init();
+
+	mouse_init();
+	if (!GameArg.CtrlNoJoystick)
+		joy_init();
+
+	if (int t = gr_init()) {
+		// The text table's entry is a format only when it asks for exactly the one number given.
+		const char *fmt = Text_string[9];
+		if (fmt && format_conversions_are(fmt, "i"))
+			Error(fmt, t);
+		Error("Cannot initialize graphics (error %d)", t);
+	}
+
+	std::atexit(arch_close_at_exit);
+}
+
+void arch_close()
+{
+	songs_uninit();
+	gr_close();
+	if (!GameArg.CtrlNoJoystick)
+		joy_close();
+	mouse_close();
+	if (!GameArg.SoundDisabled)
+		digi_close();
+	key_close();
+	SDL_Quit();
+}
+
+static const char *current_callsign()
+{
+	return Players[Player_num].callsign;
+}
+
+// "-pilot": at most 12 characters of the name, cut at its first space, with ".plr".
+static void select_pilot_from_args()
+{
+	Players[Player_num].callsign[0] = 0;
+	if (!GameArg.SysPilotName)
+		return;
+	char filename[32] = "";
+	std::size_t prefix = 0;
+	if (GameArg.SysPlayersDir) {
+		std::strcpy(filename, "Players/");
+		prefix = std::strlen(filename);
+	}
+	std::strncat(filename, GameArg.SysPilotName, 12);
+	if (char *space = std::strchr(filename + prefix, ' '))
+		*space = 0;
+	if (!std::strstr(filename + prefix, ".plr"))
+		std::strcat(filename, ".plr");
+	if (!PHYSFS_exists(filename))
+		return;
+	if (char *ext = std::strstr(filename + prefix, ".plr"))
+		*ext = 0;
+	std::snprintf(Players[Player_num].callsign, sizeof Players[Player_num].callsign, "%s", filename + prefix);
+	read_player_file();
+	WriteConfigFile();
+}
+
+int SDL_main(int argc, char **argv)
+{
+	mem_init();
+	error_init(msgbox_error, nullptr);
+	set_warn_func(msgbox_warning);
+
+	PHYSFSX_init(argc, argv);
+	con_init();
+
+	// Standard output and standard error stay where they are; output is unbuffered.
+	std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+	if (GameArg.SysShowHelp) {
+		print_commandline_help();
+		set_exit_message("%s", "");
+		return 0;
+	}
+
+	std::printf("\nType %s -help' for a list of command-line options.\n\n", argc > 0 ? argv[0] : "quelvor");
+
+	PHYSFSX_listSearchPathContent();
+	if (!PHYSFSX_checkSupportedArchiveTypes())
+		return 0;
+
+	if (!PHYSFSX_addRelToSearchPath("quelvor2.hog", 1) && !PHYSFSX_addRelToSearchPath("q2demo.hog", 1))
+		Error("Could not find a valid hog file (quelvor2.hog or q2demo.hog)\nPossible locations are:\n"
+		      "\tDirectory containing Q2K\n\tIn a subdirectory called 'Data'\n"
+		      "Or use the -hogdir option to specify an alternate location.");
+
+	load_text();
+
+	con_printf(CON_NORMAL, "%s", GAME_TITLE);
+	con_printf(CON_NORMAL, "  %s %s\n", __DATE__, __TIME__);
+	con_printf(CON_NORMAL, "%s\n%s\n", Text_string[11], Text_string[532]);
+	if (GameArg.DbgVerbosity > 0) {
+		con_printf(CON_VERBOSE, "%s%s", Text_string[602], "\n");
+	}
+
+	config_hooks.set_gamma = gr_palette_set_gamma;
+	config_hooks.get_gamma = gr_palette_get_gamma;
+	config_hooks.current_callsign = current_callsign;
+	ReadConfigFile();
+	PHYSFSX_addArchiveContent();
+
+	arch_init();
+
+	select_tmap(GameArg.DbgTexMapper);
+
+	con_printf(CON_VERBOSE, "Going into graphics mode...\n");
+	gr_set_mode(Game_screen_mode);
+
+	con_printf(CON_DEBUG, "Initializing palette system...\n");
+	gr_use_palette_table("default.256");
+
+	con_printf(CON_DEBUG, "Initializing font system...\n");
+	gamefont_init();
+
+	set_default_handler(standard_handler);
+
+	con_printf(CON_DEBUG, "Initializing movie libraries...\n");
+	init_movies();
+
+	show_titles();
+	set_screen_mode(0);
+
+	con_printf(CON_DEBUG, "\nDoing gamedata_init...");
+	gamedata_init();
+
+	if (GameArg.DbgNoRun)
+		return 0;
+
+	con_printf(CON_DEBUG, "\nInitializing texture caching system...");
+	texmerge_init(10);
+	piggy_init_pigfile("groupa.pig");
+
+	con_printf(CON_DEBUG, "\nRunning game...\n");
+	init_game();
+
+	select_pilot_from_args();
+
+	Game_mode = GM_GAME_OVER;
+	DoMenu();
+
+	for (;;) {
+		try {
+			while (window_get_front())
+				event_process();
+			break;
+		} catch (const leave_events &) {
+			// The game window closed: back to the main loop, whatever loops were running.
+		}
+	}
+
+	show_menus();
+	while (window *w = window_get_front())
+		if (!window_close(w))
+			break;
+
+	WriteConfigFile();
+	show_order_form();
+
+	con_printf(CON_DEBUG, "\nCleanup...\n");
+	close_game();
+	texmerge_close();
+	gamedata_close();
+	gamefont_close();
+	free_text();
+	args_exit();
+	newmenu_free_background();
+	free_mission();
+	PHYSFSX_removeArchiveContent();
+	return 0;
+}

@@ -1,0 +1,4 @@
+#include "main/songs.h"
+
+// Music comes with the music work.
+void songs_uninit() {}

@@ -1,0 +1,4 @@
+#pragma once
+// Music.
+
+void songs_uninit();

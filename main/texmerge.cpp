@@ -1,0 +1,8 @@
+#include "main/texmerge.h"
+
+// Texture merging comes with the texture-merge work.
+int texmerge_init(int)
+{
+	return 1;
+}
+void texmerge_close() {}

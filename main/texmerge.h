@@ -1,0 +1,5 @@
+#pragma once
+// The cache of merged overlay textures.
+
+int texmerge_init(int num_cached_textures);
+void texmerge_close();

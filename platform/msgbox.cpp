@@ -1,0 +1,36 @@
+#include "platform/msgbox.h"
+
+#include <cstdio>
+
+#include "graphics/ogl_video.h"
+#include "platform/window.h"
+
+void display_win32_alert(const char *text, int fatal)
+{
+	if (window *front = window_get_front()) {
+		event_record ev{};
+		ev.type = EVENT_WINDOW_DEACTIVATED;
+		window_send_event(front, ev);
+	}
+	if (gr_check_fullscreen())
+		gr_toggle_fullscreen();
+
+	std::fprintf(stderr, "%s\n%s\n", fatal ? "Sorry, a critical error has occurred." : "Attention!", text);
+	std::fflush(stderr);
+
+	if (window *front = window_get_front()) {
+		event_record ev{};
+		ev.type = EVENT_WINDOW_ACTIVATED;
+		window_send_event(front, ev);
+	}
+}
+
+void msgbox_error(const char *text)
+{
+	display_win32_alert(text, 1);
+}
+
+void msgbox_warning(const char *text)
+{
+	display_win32_alert(text, 0);
+}

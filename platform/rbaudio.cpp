@@ -1,0 +1,4 @@
+#include "platform/rbaudio.h"
+
+// No CD track plays until CD audio is built.
+void RBACheckFinishedHook() {}

@@ -1,0 +1,511 @@
+#include "util/physfsx.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "util/args.h"
+#include "util/console.h"
+#include "util/strutil.h"
+
+static const char *const archive_exts[] = {".qka", nullptr};
+
+const char *PHYSFSX_lastError()
+{
+	const char *e = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+	return e ? e : "unknown error";
+}
+
+// Copies a name into a PATH_MAX_Q buffer, dropping a leading byte 1 and cutting at 258 characters.
+static void copy_name(char *out, const char *name)
+{
+	if (name[0] == 1)
+		++name;
+	std::snprintf(out, PATH_MAX_Q, "%s", name);
+}
+
+int PHYSFSX_init(int argc, char **argv)
+{
+	if (!PHYSFS_isInit() && !PHYSFS_init(argc > 0 ? argv[0] : nullptr))
+		Error("PhysicsFS could not start: %s\n", PHYSFSX_lastError());
+	PHYSFS_permitSymbolicLinks(1);
+
+	const char *base = PHYSFS_getBaseDir();
+	PHYSFS_mount(base, nullptr, 1);
+	InitArgs(argc, argv);
+	PHYSFS_unmount(base);
+
+	if (!PHYSFS_getWriteDir()) {
+		if (!PHYSFS_setWriteDir(base))
+			Error("can't set write dir: %s\n", PHYSFSX_lastError());
+	}
+	PHYSFS_mount(PHYSFS_getWriteDir(), nullptr, 0);
+
+	if (GameArg.SysDataDir)
+		PHYSFS_mount(GameArg.SysDataDir, nullptr, 1);
+	PHYSFSX_addRelToSearchPath("data", 1);
+	return 1;
+}
+
+int PHYSFSX_checkSupportedArchiveTypes()
+{
+	int hog = 0, mvl = 0;
+	con_printf(CON_DEBUG, "PHYSFS: Checking supported archive types.\n");
+	for (const PHYSFS_ArchiveInfo *const *i = PHYSFS_supportedArchiveTypes(); *i; ++i) {
+		con_printf(CON_DEBUG, "PHYSFS: Supported archive: [%s], which is [%s].\n", (*i)->extension,
+		           (*i)->description);
+		if (!d_stricmp((*i)->extension, "HOG"))
+			hog = 1;
+		if (!d_stricmp((*i)->extension, "MVL"))
+			mvl = 1;
+	}
+	if (!hog)
+		con_printf(CON_CRITICAL, "PHYSFS: HOG not supported. The game will not work without!\n");
+	if (!mvl)
+		con_printf(CON_URGENT, "PHYSFS: MVL not supported. Won't be able to play movies!\n");
+	return hog;
+}
+
+void PHYSFSX_listSearchPathContent()
+{
+	con_printf(CON_DEBUG, "PHYSFS: Listing contents of Search Path.\n");
+	char **list = PHYSFS_getSearchPath();
+	for (char **i = list; i && *i; ++i)
+		con_printf(CON_DEBUG, "PHYSFS: [%s] is in the Search Path.\n", *i);
+	PHYSFS_freeList(list);
+	list = PHYSFS_enumerateFiles("");
+	for (char **i = list; i && *i; ++i)
+		con_printf(CON_DEBUG, "PHYSFS: * We've got [%s].\n", *i);
+	PHYSFS_freeList(list);
+	con_printf(CON_DEBUG, "\n");
+}
+
+static int correct_element(char *path, char *element)
+{
+	if (PHYSFS_exists(path))
+		return 1;
+	// List the parent (the root when there is none) and take the first entry equal when upper-cased.
+	char saved = 0;
+	const char *parent = "";
+	if (element != path) {
+		saved = element[-1];
+		element[-1] = 0;
+		parent = path;
+	}
+	char **list = PHYSFS_enumerateFiles(parent);
+	if (element != path)
+		element[-1] = saved;
+	int found = 0;
+	for (char **i = list; i && *i; ++i) {
+		if (!d_stricmp(*i, element) && std::strlen(*i) == std::strlen(element)) {
+			std::memcpy(element, *i, std::strlen(element));
+			found = 1;
+			break;
+		}
+	}
+	PHYSFS_freeList(list);
+	return found;
+}
+
+int PHYSFSEXT_locateCorrectCase(char *name)
+{
+	while (*name == '/')
+		++name;
+	if (!*name)
+		return 0;
+	char *element = name;
+	for (char *p = name; *p; ++p) {
+		if (*p != '/')
+			continue;
+		*p = 0;
+		int ok = correct_element(name, element);
+		*p = '/';
+		if (!ok)
+			return -2;
+		element = p + 1;
+	}
+	if (!*element)
+		return 0;
+	return correct_element(name, element) ? 0 : -1;
+}
+
+int PHYSFSX_getRealPath(const char *name, char *out)
+{
+	char fname[PATH_MAX_Q];
+	copy_name(fname, name);
+	PHYSFSEXT_locateCorrectCase(fname);
+	const char *dir = PHYSFS_getRealDir(fname);
+	if (!dir)
+		dir = PHYSFS_getWriteDir();
+	if (!dir) {
+		out[0] = 0;
+		return 0;
+	}
+	std::string path = dir;
+	if (path.empty() || path.back() != '/')
+		path += '/';
+	path += fname;
+	std::snprintf(out, PATH_MAX_Q, "%s", path.c_str());
+	return 1;
+}
+
+int PHYSFSX_isNewPath(const char *path)
+{
+	int is_new = 1;
+	char **list = PHYSFS_getSearchPath();
+	for (char **i = list; i && *i; ++i)
+		if (!std::strcmp(*i, path)) {
+			is_new = 0;
+			break;
+		}
+	PHYSFS_freeList(list);
+	return is_new;
+}
+
+int PHYSFSX_addRelToSearchPath(const char *name, int append)
+{
+	char fname[PATH_MAX_Q], real[PATH_MAX_Q];
+	copy_name(fname, name);
+	PHYSFSEXT_locateCorrectCase(fname);
+	if (!PHYSFSX_getRealPath(fname, real))
+		return 0;
+	return PHYSFS_mount(real, nullptr, append);
+}
+
+int PHYSFSX_removeRelFromSearchPath(const char *name)
+{
+	char fname[PATH_MAX_Q], real[PATH_MAX_Q];
+	copy_name(fname, name);
+	PHYSFSEXT_locateCorrectCase(fname);
+	if (!PHYSFSX_getRealPath(fname, real))
+		return 0;
+	return PHYSFS_unmount(real);
+}
+
+int PHYSFSX_exists(const char *name, int ignore_case)
+{
+	char fname[PATH_MAX_Q];
+	copy_name(fname, name);
+	if (ignore_case)
+		PHYSFSEXT_locateCorrectCase(fname);
+	return PHYSFS_exists(fname);
+}
+
+int PHYSFSX_fsize(const char *name)
+{
+	char fname[PATH_MAX_Q];
+	copy_name(fname, name);
+	PHYSFSEXT_locateCorrectCase(fname);
+	PHYSFS_File *f = PHYSFS_openRead(fname);
+	if (!f)
+		return -1;
+	PHYSFS_sint64 len = PHYSFS_fileLength(f);
+	PHYSFS_close(f);
+	return static_cast<int>(len);
+}
+
+int PHYSFSX_rename(const char *old_name, const char *new_name)
+{
+	char old_real[PATH_MAX_Q], new_real[PATH_MAX_Q];
+	if (!PHYSFSX_getRealPath(old_name, old_real) || !PHYSFSX_getRealPath(new_name, new_real))
+		return 0;
+	return std::rename(old_real, new_real) == 0;
+}
+
+static bool has_extension(const char *name, const char *const *exts)
+{
+	const char *dot = std::strrchr(name, '.');
+	if (!dot)
+		return false;
+	for (; *exts; ++exts) {
+		const char *e = *exts;
+		if (*e == '.')
+			++e;
+		if (!d_stricmp(dot + 1, e))
+			return true;
+	}
+	return false;
+}
+
+// Keeps the entries of a PhysicsFS list that pass, so the caller can release it with PHYSFS_freeList.
+template <class Keep> static char **filter_list(char **list, Keep keep)
+{
+	if (!list)
+		return nullptr;
+	char **out = list;
+	for (char **i = list; *i; ++i) {
+		if (keep(*i))
+			*out++ = *i;
+		else
+			PHYSFS_getAllocator()->Free(*i);
+	}
+	*out = nullptr;
+	return list;
+}
+
+char **PHYSFSX_findFiles(const char *dir, const char *const *exts)
+{
+	return filter_list(PHYSFS_enumerateFiles(dir), [exts](const char *n) { return has_extension(n, exts); });
+}
+
+char **PHYSFSX_findabsoluteFiles(const char *dir, const char *real_dir, const char *const *exts)
+{
+	std::string prefix = dir;
+	if (!prefix.empty() && prefix.back() != '/')
+		prefix += '/';
+	return filter_list(PHYSFS_enumerateFiles(dir), [&](const char *n) {
+		if (!has_extension(n, exts))
+			return false;
+		const char *r = PHYSFS_getRealDir((prefix + n).c_str());
+		return r && !std::strcmp(r, real_dir);
+	});
+}
+
+// The add-on archives mounted at start-up, by native path, for their removal at shut-down.
+static std::vector<std::string> added_archives;
+
+void PHYSFSX_addArchiveContent()
+{
+	int content_updated = 0;
+	con_printf(CON_DEBUG, "PHYSFS: Adding archives to the game.\n");
+	char **list = PHYSFSX_findFiles("", archive_exts);
+	for (char **i = list; i && *i; ++i) {
+		char real[PATH_MAX_Q];
+		if (!PHYSFSX_getRealPath(*i, real))
+			continue;
+		if (PHYSFS_mount(real, nullptr, 0)) {
+			con_printf(CON_DEBUG, "PHYSFS: Added %s to Search Path\n", real);
+			added_archives.push_back(real);
+			content_updated = 1;
+		}
+	}
+	PHYSFS_freeList(list);
+	list = PHYSFSX_findFiles("demos/", archive_exts);
+	for (char **i = list; i && *i; ++i) {
+		char name[PATH_MAX_Q], real[PATH_MAX_Q];
+		std::snprintf(name, sizeof name, "demos/%s", *i);
+		if (!PHYSFSX_getRealPath(name, real))
+			continue;
+		if (PHYSFS_mount(real, "demos/", 0)) {
+			con_printf(CON_DEBUG, "PHYSFS: Added %s to %s\n", real, "demos/");
+			added_archives.push_back(real);
+			content_updated = 1;
+		}
+	}
+	PHYSFS_freeList(list);
+	if (content_updated) {
+		con_printf(CON_DEBUG, "Game content updated!\n");
+		PHYSFSX_listSearchPathContent();
+	}
+}
+
+void PHYSFSX_removeArchiveContent()
+{
+	for (const std::string &path : added_archives)
+		PHYSFS_unmount(path.c_str());
+	added_archives.clear();
+}
+
+PHYSFS_File *PHYSFSX_openReadBuffered(const char *name)
+{
+	char fname[PATH_MAX_Q];
+	copy_name(fname, name);
+	PHYSFSEXT_locateCorrectCase(fname);
+	PHYSFS_File *f = PHYSFS_openRead(fname);
+	if (!f)
+		return nullptr;
+	PHYSFS_sint64 len = PHYSFS_fileLength(f);
+	PHYSFS_uint64 size = len > 0 ? static_cast<PHYSFS_uint64>(len) : 0;
+	while (size && !PHYSFS_setBuffer(f, size))
+		size /= 2;
+	return f;
+}
+
+PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name)
+{
+	char fname[PATH_MAX_Q];
+	copy_name(fname, name);
+	PHYSFS_File *f = PHYSFS_openWrite(fname);
+	if (!f)
+		return nullptr;
+	PHYSFS_uint64 size = 1024 * 1024;
+	for (int tries = 0; tries < 22 && !PHYSFS_setBuffer(f, size); ++tries)
+		size /= 2;
+	return f;
+}
+
+int8_t PHYSFSX_readByte(PHYSFS_File *f)
+{
+	int8_t v;
+	if (PHYSFS_readBytes(f, &v, 1) != 1)
+		Error("Error reading byte in PHYSFSX_readByte()");
+	return v;
+}
+
+int16_t PHYSFSX_readShort(PHYSFS_File *f)
+{
+	PHYSFS_sint16 v;
+	if (!PHYSFS_readSLE16(f, &v))
+		Error("Error reading short in PHYSFSX_readShort()");
+	return v;
+}
+
+int32_t PHYSFSX_readInt(PHYSFS_File *f)
+{
+	PHYSFS_sint32 v;
+	if (!PHYSFS_readSLE32(f, &v))
+		Error("Error reading int in PHYSFSX_readInt()");
+	return v;
+}
+
+int32_t PHYSFSX_readFix(PHYSFS_File *f)
+{
+	PHYSFS_sint32 v;
+	if (!PHYSFS_readSLE32(f, &v))
+		Error("Error reading fix in PHYSFSX_readFix()");
+	return v;
+}
+
+int16_t PHYSFSX_readFixAng(PHYSFS_File *f)
+{
+	PHYSFS_sint16 v;
+	if (!PHYSFS_readSLE16(f, &v))
+		Error("Error reading fixang in PHYSFSX_readFixAng()");
+	return v;
+}
+
+int PHYSFSX_fseek(PHYSFS_File *f, long offset, int whence)
+{
+	PHYSFS_sint64 target;
+	switch (whence) {
+	case 0:
+		target = offset;
+		break;
+	case 1:
+		target = PHYSFS_tell(f) + offset;
+		break;
+	case 2:
+		target = PHYSFS_fileLength(f) + offset;
+		break;
+	default:
+		return 1;
+	}
+	if (target < 0)
+		return 1;
+	return !PHYSFS_seek(f, static_cast<PHYSFS_uint64>(target));
+}
+
+int PHYSFSX_printf(PHYSFS_File *f, const char *fmt, ...)
+{
+	char buffer[1024];
+	va_list ap, copy;
+	va_start(ap, fmt);
+	va_copy(copy, ap);
+	int n = std::vsnprintf(buffer, sizeof buffer, fmt, ap);
+	va_end(ap);
+	int written;
+	if (n < 0) {
+		written = -1;
+	} else if (static_cast<std::size_t>(n) < sizeof buffer) {
+		written = static_cast<int>(PHYSFS_writeBytes(f, buffer, n));
+	} else {
+		// Longer texts are written whole rather than cut at the buffer.
+		std::vector<char> big(static_cast<std::size_t>(n) + 1);
+		std::vsnprintf(big.data(), big.size(), fmt, copy);
+		written = static_cast<int>(PHYSFS_writeBytes(f, big.data(), n));
+	}
+	va_end(copy);
+	return written;
+}
+
+int PHYSFSX_writeString(PHYSFS_File *f, const char *text)
+{
+	std::size_t n = std::strlen(text) + 1;
+	return PHYSFS_writeBytes(f, text, n) == static_cast<PHYSFS_sint64>(n);
+}
+
+// Reads one byte; -1 at the end of the file.
+static int read_char(PHYSFS_File *f)
+{
+	unsigned char c;
+	return PHYSFS_readBytes(f, &c, 1) == 1 ? c : -1;
+}
+
+// After a '\r', a following '\n' belongs to the same line end; anything else stays unread.
+static void finish_cr(PHYSFS_File *f)
+{
+	PHYSFS_sint64 pos = PHYSFS_tell(f);
+	int c = read_char(f);
+	if (c != '\n' && c != -1)
+		PHYSFS_seek(f, static_cast<PHYSFS_uint64>(pos));
+}
+
+char *PHYSFSX_fgets(char *buf, int size, PHYSFS_File *f)
+{
+	if (size <= 0)
+		return nullptr;
+	int i = 0;
+	for (; i < size - 1; ++i) {
+		int c = read_char(f);
+		if (c == -1) {
+			buf[i] = 0;
+			return nullptr;
+		}
+		if (c == '\n')
+			break;
+		if (c == '\r') {
+			finish_cr(f);
+			break;
+		}
+		buf[i] = static_cast<char>(c);
+	}
+	buf[i] = 0;
+	return buf;
+}
+
+char *fgets_unlimited(PHYSFS_File *f)
+{
+	std::size_t cap = 256, len = 0;
+	char *buf = static_cast<char *>(std::malloc(cap));
+	if (!buf)
+		return nullptr;
+	for (;;) {
+		int c = read_char(f);
+		if (c == -1 || c == '\n')
+			break;
+		if (c == '\r') {
+			finish_cr(f);
+			break;
+		}
+		if (len + 1 >= cap) {
+			char *bigger = static_cast<char *>(std::realloc(buf, cap * 2));
+			if (!bigger) {
+				std::free(buf);
+				return nullptr;
+			}
+			buf = bigger;
+			cap *= 2;
+		}
+		buf[len++] = static_cast<char>(c);
+	}
+	buf[len] = 0;
+	return buf;
+}
+
+char *splitword(char *text, char separator)
+{
+	char *sep = std::strchr(text, separator);
+	if (!sep) {
+		char *word = d_strdup(text);
+		text[0] = 0;
+		return word;
+	}
+	*sep = 0;
+	char *word = d_strdup(text);
+	std::memmove(text, sep + 1, std::strlen(sep + 1) + 1);
+	return word;
+}
