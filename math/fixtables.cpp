@@ -9,7 +9,7 @@ constexpr double pi = 3.141592653589793;
 constexpr double series_sin(double x)
 {
 	double term = x, sum = x;
-	for (int k = 1; k < 30; k++) {
+	for (int k = 1; k < 14; k++) {  // the 14th term is below 1e-20 on [0, π/2]
 		term *= -x * x / ((2.0 * k) * (2.0 * k + 1.0));
 		sum += term;
 	}
@@ -20,7 +20,7 @@ constexpr double series_sin(double x)
 constexpr double bisect_asin(double v)
 {
 	double lo = 0, hi = pi / 2;
-	for (int i = 0; i < 100; i++) {
+	for (int i = 0; i < 64; i++) {
 		double mid = (lo + hi) / 2;
 		if (series_sin(mid) < v)
 			lo = mid;
@@ -69,17 +69,25 @@ constexpr std::array<int16_t, 321> make_sincos_table()
 	return t;
 }
 
-// Both arc tables in angle units (a quarter turn is 0x4000).
-constexpr std::array<uint16_t, 258> make_arc_table(bool cosine)
+struct arc_tables {
+	std::array<uint16_t, 258> asin, acos;
+};
+
+// Both arc tables in angle units (a quarter turn is 0x4000), from one set of arcsines.
+constexpr arc_tables make_arc_tables()
 {
-	std::array<uint16_t, 258> t{};
+	arc_tables t{};
 	for (int i = 0; i <= 256; i++) {
 		double a = i == 256 ? 16384.0 : bisect_asin(i / 256.0) * 32768 / pi;
-		t[i] = static_cast<uint16_t>(round_half_away(cosine ? 16384.0 - a : a));
+		t.asin[i] = static_cast<uint16_t>(round_half_away(a));
+		t.acos[i] = static_cast<uint16_t>(round_half_away(16384.0 - a));
 	}
-	t[257] = cosine ? 0 : 0x4000;
+	t.asin[257] = 0x4000;
+	t.acos[257] = 0;
 	return t;
 }
+
+constexpr arc_tables arcs = make_arc_tables();
 
 constexpr std::array<int32_t, 1024> make_isqrt_guess_table()
 {
@@ -94,6 +102,6 @@ constexpr std::array<int32_t, 1024> make_isqrt_guess_table()
 
 constinit const std::array<uint8_t, 256> guess_table = make_guess_table();
 constinit const std::array<int16_t, 321> sincos_table = make_sincos_table();
-constinit const std::array<uint16_t, 258> asin_table = make_arc_table(false);
-constinit const std::array<uint16_t, 258> acos_table = make_arc_table(true);
+constinit const std::array<uint16_t, 258> asin_table = arcs.asin;
+constinit const std::array<uint16_t, 258> acos_table = arcs.acos;
 constinit const std::array<int32_t, 1024> isqrt_guess_table = make_isqrt_guess_table();
