@@ -224,7 +224,7 @@ TEST(FixSqrt, RootsStayWithinOneOfTheTrueRoot)
 	}
 }
 
-TEST(FixSqrt, InverseRootIsCloseFromBelowItsGuess)
+TEST(FixSqrt, InverseRootIsClose)
 {
 	EXPECT_EQ(fix_isqrt(0), 0);
 	EXPECT_EQ(fix_isqrt(-F1_0), 0);
