@@ -173,7 +173,7 @@ vms_matrix &vector_2_matrix(vms_matrix &m, const vms_vector &fvec, const vms_vec
 int16_t quaternion_component(fix v)
 {
 	int32_t half = v / 2;
-	// Kept: an exact 1.0 wraps to -32768, which peers decode as -1.0, the same rotation.
+	// Kept: an exact 1.0 wraps to -32768, and peers decode it as -1.0.
 	if (half == 32768)
 		return -32768;
 	return static_cast<int16_t>(std::clamp(half, -32768, 32767));
