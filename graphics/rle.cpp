@@ -309,7 +309,8 @@ static int rewrite_block(grs_bitmap *bm, const uint8_t *map, int capacity)
 	put_s32(out, static_cast<int32_t>(total));
 	for (int y = 0; y < h; ++y)
 		set_row_size(out + 4, big, y, lengths[static_cast<std::size_t>(y)]);
-	std::memcpy(out + first_row, codes.data(), codes.size());
+	if (!codes.empty())
+		std::memcpy(out + first_row, codes.data(), codes.size());
 	if (big)
 		bm->bm_flags |= BM_FLAG_RLE_BIG;
 	// The pixels changed: a texture made from the old ones must not be drawn again.
