@@ -244,39 +244,30 @@ TEST_F(Canvas, PixelsAreClippedAtEveryEdge)
 	EXPECT_EQ(cv->cv_bitmap.bm_data[3 * 5 + 2], 9);
 }
 
-// The screen canvas draws through OpenGL; only its scanline writes the byte buffer.
-TEST(ScreenCanvas, OnlyScanlinesTouchItsBuffer)
+// The screen canvas draws through OpenGL, so only its scanline writes the byte buffer; a
+// canvas of any other type draws nothing.
+class CanvasType : public ::testing::TestWithParam<int> {};
+
+TEST_P(CanvasType, DrawsOnlyThroughItsOwnPath)
 {
+	const bool screen = GetParam() == BM_OGL;
 	std::vector<uint8_t> buffer(8 * 4);
 	grs_canvas cv;
-	gr_init_canvas(&cv, buffer.data(), BM_OGL, 8, 4);
+	gr_init_canvas(&cv, buffer.data(), GetParam(), 8, 4);
 	gr_set_current_canvas(&cv);
 	gr_setcolor(1);
 	gr_rect(0, 0, 7, 3);
 	gr_pixel(1, 1);
 	gr_ubox(0, 0, 7, 3);
-	EXPECT_EQ(gr_uline(0, 0, i2f(7), i2f(3)), 0);
+	EXPECT_EQ(gr_uline(0, 0, i2f(7), i2f(3)), screen ? 0 : 2);
 	EXPECT_EQ(std::vector<uint8_t>(32, 0), buffer);
 	gr_scanline(-1, 2, 2);
-	EXPECT_EQ(buffer[16] + buffer[17] + buffer[18] + buffer[19], 3);
+	EXPECT_EQ(buffer[16] + buffer[17] + buffer[18] + buffer[19], screen ? 3 : 0);
 	grd_curcanv = nullptr;
 }
 
-TEST(OtherCanvas, DrawsNothing)
-{
-	std::vector<uint8_t> buffer(8 * 4);
-	grs_canvas cv;
-	gr_init_canvas(&cv, buffer.data(), BM_RGB15, 8, 4);
-	gr_set_current_canvas(&cv);
-	gr_setcolor(1);
-	gr_rect(0, 0, 7, 3);
-	gr_scanline(0, 7, 1);
-	gr_pixel(1, 1);
-	gr_ubox(0, 0, 7, 3);
-	EXPECT_EQ(gr_uline(0, 0, i2f(7), i2f(3)), 2);
-	EXPECT_EQ(std::vector<uint8_t>(32, 0), buffer);
-	grd_curcanv = nullptr;
-}
+INSTANTIATE_TEST_SUITE_P(Types, CanvasType, ::testing::Values(BM_OGL, BM_RGB15),
+                         [](const auto &info) { return std::string(info.param == BM_OGL ? "screen" : "other"); });
 
 struct line_case {
 	point a, b;
