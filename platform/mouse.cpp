@@ -30,8 +30,9 @@ constexpr fix64 NEVER_PRESSED = INT64_MIN / 2;
 mouse_info Mouse;
 fix64 cursor_hidden_time = 0;
 
-// A grab that pulls the pointer in from outside the window makes SDL report the pull as motion,
-// once at once and once more with the first real movement: (pointer - last known position).
+// A grab that pulls the pointer in from outside the window makes SDL report the pull as motion:
+// once at once and once more with the first real movement, each time as the distance from where
+// SDL last saw the pointer. Nobody moved the mouse, so those motions are dropped.
 struct grab_settling {
 	bool grabbed;
 	bool active;
@@ -39,12 +40,27 @@ struct grab_settling {
 };
 grab_settling settle;
 
+// Where the pointer was at the end of the last poll. SDL's grab handles the pointer's entry
+// itself, so by the time the grab is noticed here SDL already counts the pointer as inside.
+struct pointer_sample {
+	bool in_window;
+	int x, y;
+};
+pointer_sample before_grab;
+
+void sample_pointer()
+{
+	before_grab.in_window = SDL_GetAppState() & SDL_APPMOUSEFOCUS;
+	SDL_GetMouseState(&before_grab.x, &before_grab.y);
+}
+
 void note_grab_state()
 {
 	bool grabbed = SDL_WM_GrabInput(SDL_GRAB_QUERY) == SDL_GRAB_ON;
 	if (grabbed && !settle.grabbed) {
-		settle.active = !(SDL_GetAppState() & SDL_APPMOUSEFOCUS);
-		SDL_GetMouseState(&settle.from_x, &settle.from_y);
+		settle.active = !before_grab.in_window;
+		settle.from_x = before_grab.x;
+		settle.from_y = before_grab.y;
 	} else if (!grabbed) {
 		settle.active = false;
 	}
@@ -91,6 +107,7 @@ void mouse_init()
 	Mouse.time_lastpressed.fill(NEVER_PRESSED);
 	cursor_hidden_time = 0;
 	settle = grab_settling{};
+	before_grab = pointer_sample{};
 }
 
 void mouse_close()
@@ -162,6 +179,7 @@ void mouse_toggle_cursor(int activate)
 
 void mouse_cursor_autohide()
 {
+	sample_pointer();
 	bool shown = SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
 	if (!Mouse.cursor_enabled) {
 		if (shown)
