@@ -11,8 +11,7 @@ enum mouse_button : int {
 	MBTN_RIGHT = 1,
 	MBTN_MIDDLE = 2,
 	MBTN_Z_UP = 3,    // wheel up
-	MBTN_Z_DOWN = 4,  // wheel down
-	MBTN_16 = 15,     // SDL buttons 6..16 are 5..15
+	MBTN_Z_DOWN = 4,  // wheel down; SDL's buttons 6..16 follow as 5..15
 };
 constexpr int MOUSE_MAX_BUTTONS = 16;
 // Wheel movement of one step, in dz.

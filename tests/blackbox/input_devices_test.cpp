@@ -152,6 +152,16 @@ private:
 	std::string window_;
 };
 
+// Parameterised cases print and name themselves by their `what`.
+template <class Case>
+    requires requires(Case c) { c.what; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+	*os << c.what;
+}
+
+constexpr auto case_name = [](const auto &info) { return std::string(info.param.what); };
+
 std::vector<std::string> events_of(const std::vector<std::string> &lines)
 {
 	std::vector<std::string> out;
@@ -208,11 +218,6 @@ struct hold_case {
 	bool repeats;
 };
 
-void PrintTo(const hold_case &c, std::ostream *os)
-{
-	*os << c.what;
-}
-
 class input_hold : public ::testing::TestWithParam<hold_case> {};
 
 TEST_P(input_hold, holding_a_key_repeats_after_the_delay)
@@ -254,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(keys, input_hold,
                                            hold_case{"letter_without_repeat", {"-norepeat"}, "x", 45, false},
                                            hold_case{"shift", {}, "shift", 42 | 0x100, false},
                                            hold_case{"scroll_lock", {}, "Scroll_Lock", 70, false}),
-                         [](const auto &info) { return std::string(info.param.what); });
+                         case_name);
 
 struct lock_case {
 	const char *what;
@@ -263,11 +268,6 @@ struct lock_case {
 	int keynum;
 	bool sticky;
 };
-
-void PrintTo(const lock_case &c, std::ostream *os)
-{
-	*os << c.what;
-}
 
 class input_lock : public ::testing::TestWithParam<lock_case> {};
 
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(keys, input_lock,
                                            lock_case{"num_lock", {}, "Num_Lock", 69, true},
                                            lock_case{"caps_lock_not_sticky", {"-nostickykeys"}, "Caps_Lock", 58, false},
                                            lock_case{"num_lock_not_sticky", {"-nostickykeys"}, "Num_Lock", 69, false}),
-                         [](const auto &info) { return std::string(info.param.what); });
+                         case_name);
 
 TEST(input_devices, mouse_motion_buttons_double_clicks_and_wheel)
 {
@@ -361,11 +361,6 @@ struct grab_case {
 	size_t moves_counted;    // of the three movements after the grab
 };
 
-void PrintTo(const grab_case &c, std::ostream *os)
-{
-	*os << c.what;
-}
-
 class input_grab : public ::testing::TestWithParam<grab_case> {};
 
 // Grabbing pulls an outside pointer into the window; SDL reports that pull as motion, and again
@@ -408,6 +403,6 @@ INSTANTIATE_TEST_SUITE_P(mouse, input_grab,
                                            grab_case{"pointer_outside", "600 500", {}, 2},
                                            grab_case{"pointer_left_the_window", "600 500",
                                                      {"mousemove 100 100", "mousemove 600 500"}, 2}),
-                         [](const auto &info) { return std::string(info.param.what); });
+                         case_name);
 
 } // namespace
