@@ -147,7 +147,7 @@ unsigned char unicode_frame_buffer[KEY_BUFFER_SIZE];
 
 static int Installed = 0;
 // Typed characters waiting for key_ascii, oldest first.
-static unsigned char char_queue[KEY_BUFFER_SIZE + 1];
+static unsigned char char_queue[KEY_BUFFER_SIZE];
 static int char_queue_len = 0;
 
 void key_init()
@@ -208,12 +208,11 @@ int key_ascii()
 		std::memmove(unicode_frame_buffer, unicode_frame_buffer + moved, KEY_BUFFER_SIZE - moved);
 		std::memset(unicode_frame_buffer + KEY_BUFFER_SIZE - moved, 0, moved);
 	}
-	char_queue[char_queue_len] = 0;
 	if (!char_queue_len)
 		return KEY_NO_CHAR;
 	int c = char_queue[0];
-	std::memmove(char_queue, char_queue + 1, char_queue_len);
 	--char_queue_len;
+	std::memmove(char_queue, char_queue + 1, char_queue_len);
 	return c;
 }
 

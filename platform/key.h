@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <array>
-#include <cstdint>
 
 #include "math/fix.h"
 

@@ -142,6 +142,22 @@ TEST_F(key_events, typed_characters_keep_the_first_sixteen_of_a_poll)
 	EXPECT_EQ(got, typed.substr(0, 16));
 }
 
+TEST_F(key_events, a_full_queue_leaves_the_rest_pending_in_order)
+{
+	const std::string first = "abcdefghijklmnop", second = "qr";
+	for (char c : first)
+		push_key(true, c, c);
+	pass();
+	EXPECT_EQ(key_ascii(), 'a');  // the whole poll moved to the queue, one taken
+	for (char c : second)
+		push_key(true, c, c);
+	pass();
+	std::string got;
+	for (int c; (c = key_ascii()) != KEY_NO_CHAR;)
+		got += static_cast<char>(c);
+	EXPECT_EQ(got, first.substr(1) + second);
+}
+
 TEST_F(key_events, typed_characters_outside_the_range_are_not_queued)
 {
 	// 255 first: taken for a character it would end the reading below.
