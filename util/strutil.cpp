@@ -69,7 +69,8 @@ char *d_strdup(const char *text)
 static void copy_cut(char *dest, std::size_t size, std::string_view text)
 {
 	std::size_t n = std::min(text.size(), size - 1);
-	std::memcpy(dest, text.data(), n);
+	if (n)
+		std::memcpy(dest, text.data(), n);
 	dest[n] = 0;
 }
 

@@ -333,11 +333,28 @@ TEST_F(Files, ArchiveTypesAreCheckedAndLogged)
 // Search-path order: add-on archives, the write directory, "-hogdir", "data", the main archive.
 // Layer r holds probes 0 to r, so probe i lies in layer i and in every layer behind it, and
 // must be read from layer i.
-TEST(FileLayer, SearchPathIsBuiltInItsOrderAndTheFrontLayerWins)
+class FileLayer : public ::testing::Test {
+protected:
+	std::string root;
+
+	void SetUp() override
+	{
+		char tmpl[] = "/tmp/q-order-XXXXXX";
+		ASSERT_NE(mkdtemp(tmpl), nullptr);
+		root = std::string(tmpl) + "/";
+	}
+
+	void TearDown() override
+	{
+		args_exit();
+		PHYSFS_deinit();
+		std::filesystem::remove_all(root);
+	}
+};
+
+TEST_F(FileLayer, SearchPathIsBuiltInItsOrderAndTheFrontLayerWins)
 {
-	char tmpl[] = "/tmp/q-order-XXXXXX";
-	ASSERT_NE(mkdtemp(tmpl), nullptr);
-	std::string root = std::string(tmpl) + "/", write = root + "write/", shared = root + "shared/";
+	std::string write = root + "write/", shared = root + "shared/";
 	auto probes = [](int rank, const std::string &layer) {
 		std::vector<qtools::hog_file> files;
 		for (int i = 0; i <= rank; ++i)
@@ -377,10 +394,6 @@ TEST(FileLayer, SearchPathIsBuiltInItsOrderAndTheFrontLayerWins)
 	PHYSFSX_removeArchiveContent();
 	EXPECT_EQ(vfs_test::read_vfs("probe0"), "write");
 	EXPECT_EQ(vfs_test::read_vfs("demos/show.dem"), "demo from the directory");
-
-	args_exit();
-	PHYSFS_deinit();
-	std::filesystem::remove_all(root);
 }
 
 } // namespace
