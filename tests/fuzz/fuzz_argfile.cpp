@@ -1,15 +1,11 @@
 // The argument file reader on any file. Besides the sanitizers, it checks the stored tokens
 // against a plain splitting of the file and the bounds of the options.
-#include <physfs.h>
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "fuzz_vfs.h"
 #include "util/args.h"
 #include "util/physfsx.h"
 
@@ -54,21 +50,13 @@ static std::vector<std::string> expected_tokens(const uint8_t *data, size_t size
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-	// Closing a written file syncs it: a memory file system keeps that cheap.
-	static char shm[] = "/dev/shm/q-fuzz-argfile-XXXXXX", tmp[] = "/tmp/q-fuzz-argfile-XXXXXX";
-	static const char *dir = mkdtemp(shm) ? shm : mkdtemp(tmp);
-	std::atexit([] { std::filesystem::remove_all(dir); });
-	if (!dir || !PHYSFS_init(nullptr) || !PHYSFS_setWriteDir(dir) || !PHYSFS_mount(dir, nullptr, 1))
-		abort();
+	fuzz_vfs_init();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	PHYSFS_File *f = PHYSFS_openWrite("q2k.ini");
-	if (!f || PHYSFS_writeBytes(f, data, size) != static_cast<PHYSFS_sint64>(size))
-		abort();
-	PHYSFS_close(f);
+	fuzz_vfs_put("q2k.ini", data, size);
 
 	char prog[] = "prog";
 	char *argv[] = {prog, nullptr};

@@ -1,45 +1,22 @@
 // The configuration reader on any file. Besides the sanitizers, it checks that what the writer
 // makes of a file reads back to the same file.
-#include <physfs.h>
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "fuzz_vfs.h"
 #include "util/config.h"
-
-static std::string read_written()
-{
-	PHYSFS_File *f = PHYSFS_openRead("quelvor.cfg");
-	if (!f)
-		abort();
-	std::string s(static_cast<std::size_t>(PHYSFS_fileLength(f)), '\0');
-	s.resize(static_cast<std::size_t>(PHYSFS_readBytes(f, s.data(), s.size())));
-	PHYSFS_close(f);
-	return s;
-}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-	// Closing a written file syncs it: a memory file system keeps that cheap.
-	static char shm[] = "/dev/shm/q-fuzz-config-XXXXXX", tmp[] = "/tmp/q-fuzz-config-XXXXXX";
-	static const char *dir = mkdtemp(shm) ? shm : mkdtemp(tmp);
-	std::atexit([] { std::filesystem::remove_all(dir); });
-	if (!dir || !PHYSFS_init(nullptr) || !PHYSFS_setWriteDir(dir) || !PHYSFS_mount(dir, nullptr, 1))
-		abort();
+	fuzz_vfs_init();
 	return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	PHYSFS_File *f = PHYSFS_openWrite("quelvor.cfg");
-	if (!f || PHYSFS_writeBytes(f, data, size) != static_cast<PHYSFS_sint64>(size))
-		abort();
-	PHYSFS_close(f);
+	fuzz_vfs_put("quelvor.cfg", data, size);
 
 	Game_screen_mode = SM(640, 480);
 	if (ReadConfigFile() != 0)
@@ -51,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			abort();
 	if (WriteConfigFile() != 0)
 		abort();
-	std::string first = read_written();
+	std::string first = fuzz_vfs_get("quelvor.cfg");
 
 	if (ReadConfigFile() != 0 || WriteConfigFile() != 0)
 		abort();
-	if (read_written() != first) {
+	if (fuzz_vfs_get("quelvor.cfg") != first) {
 		std::fprintf(stderr, "written configuration does not read back the same\n");
 		abort();
 	}

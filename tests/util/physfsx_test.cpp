@@ -394,6 +394,9 @@ TEST_F(FileLayer, SearchPathIsBuiltInItsOrderAndTheFrontLayerWins)
 	PHYSFSX_removeArchiveContent();
 	EXPECT_EQ(vfs_test::read_vfs("probe0"), "write");
 	EXPECT_EQ(vfs_test::read_vfs("demos/show.dem"), "demo from the directory");
+	EXPECT_EQ(PHYSFSX_removeRelFromSearchPath("QUELVOR2.HOG"), 1);
+	EXPECT_EQ(vfs_test::read_vfs("probe4"), "<missing>");
+	EXPECT_EQ(vfs_test::read_vfs("probe3"), "data");
 }
 
 } // namespace
