@@ -104,6 +104,19 @@ int standard_handler(const event_record *event)
 	}
 }
 
+void main_loop()
+{
+	for (;;) {
+		try {
+			while (window_get_front())
+				event_process();
+			return;
+		} catch (const leave_events &) {
+			// The game window closed: back to the main loop, whatever loops were running.
+		}
+	}
+}
+
 static void arch_close_at_exit()
 {
 	arch_close();
@@ -262,15 +275,7 @@ int SDL_main(int argc, char **argv)
 	Game_mode = GM_GAME_OVER;
 	DoMenu();
 
-	for (;;) {
-		try {
-			while (window_get_front())
-				event_process();
-			break;
-		} catch (const leave_events &) {
-			// The game window closed: back to the main loop, whatever loops were running.
-		}
-	}
+	main_loop();
 
 	show_menus();
 	while (window *w = window_get_front())

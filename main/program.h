@@ -8,6 +8,8 @@ extern int Quitting;
 int SDL_main(int argc, char **argv);
 int standard_handler(const event_record *event);
 void arch_init();
+// Repeats the event pass while a visible window exists; LeaveEvents lands here.
+void main_loop();
 void arch_close();
 
 // The game window's way back to the main loop: abandons every nested event loop that is running

@@ -1,6 +1,5 @@
 #pragma once
-// Message boxes for fatal errors and warnings. The text always goes to standard error; a visible
-// box is shown only where a display exists and QUELVOR_NO_DIALOG is not set (tests, CI).
+// Message boxes for fatal errors and warnings: the caption and the text go to standard error.
 
 void msgbox_error(const char *text);
 void msgbox_warning(const char *text);

@@ -53,8 +53,7 @@ void timer_delay(fix seconds)
 {
 	// The fixed-point product of the time and 1000.0, truncated.
 	int64_t ms = (static_cast<int64_t>(seconds) * i2f(1000)) >> 16 >> 16;
-	if (ms > 0)
-		source->delay(static_cast<uint32_t>(ms));
+	source->delay(ms > 0 ? static_cast<uint32_t>(ms) : 0);
 }
 
 void timer_delay2(int fps)

@@ -1,0 +1,147 @@
+// The program's start-up paths, run as a user would: help, missing archive, empty archive.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "harness.h"
+
+namespace {
+
+const char *const expected_help =
+	"\n System Options:\n\n"
+	"  -nonicefps                    Don't free CPU-cycles\n"
+	"  -maxfps <n>                   Set maximum framerate to <n>\n"
+	"\t\t\t\t(default: 200, availble: 1-200)\n"
+	"  -hogdir <s>                   set shared data directory to <s>\n"
+	"  -nohogdir                     don't try to use shared data directory\n"
+	"  -use_players_dir              put player files and saved games in Players subdirectory\n"
+	"  -lowmem                       Lowers animation detail for better performance with\n"
+	"\t\t\t\tlow memory\n"
+	"  -pilot <s>                    Select pilot <s> automatically\n"
+	"  -autodemo                     Start in demo mode\n"
+	"  -window                       Run the game in a window\n"
+	"  -noborders                    Do not show borders in window mode\n"
+	"  -nomovies                     Don't play movies\n"
+	"\n Controls:\n\n"
+	"  -nomouse                      Deactivate mouse\n"
+	"  -nojoystick                   Deactivate joystick\n"
+	"  -nostickykeys                 Make CapsLock and NumLock non-sticky\n"
+	"\n Sound:\n\n"
+	"  -nosound                      Disables sound output\n"
+	"  -nomusic                      Disables music output\n"
+	"  -sound11k                     Use 11KHz sounds\n"
+	"  -nosdlmixer                   Disable Sound output via SDL_mixer\n"
+	"\n Graphics:\n\n"
+	"  -lowresfont                   Force to use LowRes fonts\n"
+	"  -lowresgraphics               Force to use LowRes graphics\n"
+	"  -lowresmovies                 Play low resolution movies if available (for slow machines)\n"
+	"  -gl_fixedfont                 Do not scale fonts to current resolution\n"
+	"\n Multiplayer:\n\n"
+	"  -udp_hostaddr <s>             Use IP address/Hostname <s> for manual game joining\n"
+	"\t\t\t\t(default: localhost)\n"
+	"  -udp_hostport <n>             Use UDP port <n> for manual game joining (default: 42424)\n"
+	"  -udp_myport <n>               Set my own UDP port to <n> (default: 42424)\n"
+	"  -tracker_hostaddr <n>         Address of Tracker server to register/query games to/from\n"
+	"\t\t\t\t(default: localhost)\n"
+	"  -tracker_hostport <n>         Port of Tracker server to register/query games to/from\n"
+	"\t\t\t\t(default: 42420)\n"
+	"\n Debug (use only if you know what you're doing):\n\n"
+	"  -debug                        Enable debugging output.\n"
+	"  -verbose                      Enable verbose output.\n"
+	"  -safelog                      Write gamelog.txt unbuffered.\n"
+	"\t\t\t\tUse to keep helpful output to trace program crashes.\n"
+	"  -norun                        Bail out after initialization\n"
+	"  -renderstats                  Enable renderstats info by default\n"
+	"  -text <s>                     Specify alternate .tex file\n"
+	"  -tmap <s>                     Select texmapper <s> to use\n"
+	"\t\t\t\t(default: c, available: c, fp, quad, i386)\n"
+	"  -showmeminfo                  Show memory statistics\n"
+	"  -nodoublebuffer               Disable Doublebuffering\n"
+	"  -bigpig                       Use uncompressed RLE bitmaps\n"
+	"  -16bpp                        Use 16Bpp instead of 32Bpp\n"
+	"  -gl_oldtexmerge               Use old texmerge, uses more ram, but might be faster\n"
+	"  -gl_intensity4_ok <n>         Override DbgGlIntensity4Ok (default: 1)\n"
+	"  -gl_luminance4_alpha4_ok <n>  Override DbgGlLuminance4Alpha4Ok (default: 1)\n"
+	"  -gl_rgba2_ok <n>              Override DbgGlRGBA2Ok (default: 1)\n"
+	"  -gl_readpixels_ok <n>         Override DbgGlReadPixelsOk (default: 1)\n"
+	"  -gl_gettexlevelparam_ok <n>   Override DbgGlGetTexLevelParamOk (default: 1)\n"
+	"\n Help:\n\n"
+	"  -help, -h, -?, ?             View this help screen\n"
+	"\n\n";
+
+class HelpTest : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(HelpTest, PrintsTheWholeOptionListAndStartsNothingElse)
+{
+	harness::sandbox box("help");
+	harness::run_result r = box.run({GetParam()});
+	ASSERT_EQ(r.status, 0) << r.describe();
+	EXPECT_EQ(r.out, expected_help);
+	// Nothing past the help: no search path, no archive.
+	EXPECT_EQ(r.log.find("PHYSFS"), std::string::npos) << r.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, HelpTest, ::testing::Values("-help", "-h", "-?", "?", "-HELP"));
+
+const char *const missing_hog_message =
+	"Error: Could not find a valid hog file (quelvor2.hog or q2demo.hog)\nPossible locations are:\n"
+	"\tDirectory containing Q2K\n\tIn a subdirectory called 'Data'\n"
+	"Or use the -hogdir option to specify an alternate location.";
+
+TEST(Startup, WithoutAnyArchiveEndsWithTheMissingArchiveMessage)
+{
+	harness::sandbox box("nohog");
+	harness::run_result r = box.run({});
+	ASSERT_EQ(r.status, 1) << r.describe();
+	EXPECT_NE(r.err.find(missing_hog_message), std::string::npos) << r.describe();
+	EXPECT_NE(r.out.find("\nType "), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find(" -help' for a list of command-line options.\n\n"), std::string::npos) << r.out;
+	// The critical line reaches the log, time-stamped, with its line feeds as CR LF at the end.
+	std::string logged = std::string("\n") + missing_hog_message;
+	std::size_t at = r.log.find(missing_hog_message);
+	ASSERT_NE(at, std::string::npos) << r.log;
+	EXPECT_EQ(r.log.substr(at + std::strlen(missing_hog_message), 2), "\r\n");
+}
+
+TEST(Startup, DemoArchiveStandsInForTheMainArchive)
+{
+	harness::sandbox box("demohog");
+	box.write_file("q2demo.hog", "DHF");
+	harness::run_result r = box.run({"-debug"});
+	EXPECT_EQ(r.err.find("Could not find a valid hog file"), std::string::npos) << r.describe();
+	EXPECT_NE(r.out.find("Quelvor Skarnation v0.0.3"), std::string::npos) << r.describe();
+}
+
+TEST(Startup, ArchiveInDataDirectoryIsFoundWhateverItsCase)
+{
+	harness::sandbox box("datahog");
+	box.write_file("Data/Quelvor2.HOG", "DHF");
+	harness::run_result r = box.run({"-debug"});
+	EXPECT_EQ(r.err.find("Could not find a valid hog file"), std::string::npos) << r.describe();
+	EXPECT_NE(r.out.find("Quelvor Skarnation v0.0.3"), std::string::npos) << r.describe();
+	// "data" was found as "Data" and mounted behind the write directory.
+	EXPECT_NE(r.log.find("/Data] is in the Search Path"), std::string::npos) << r.log;
+}
+
+TEST(Startup, EmptyArchiveGetsPastTheArchiveStep)
+{
+	harness::sandbox box("emptyhog");
+	box.write_file("quelvor2.hog", "DHF");
+	harness::run_result r = box.run({"-debug"});
+	EXPECT_EQ(r.err.find("Could not find a valid hog file"), std::string::npos) << r.describe();
+	// The banner follows the archive step.
+	EXPECT_NE(r.out.find("Quelvor Skarnation v0.0.3"), std::string::npos) << r.describe();
+	EXPECT_EQ(r.status, 0) << r.describe();
+}
+
+TEST(Startup, NorunStopsAfterTheGameData)
+{
+	harness::sandbox box("norun");
+	box.write_file("quelvor2.hog", "DHF");
+	harness::run_result r = box.run({"-norun", "-debug"});
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_NE(r.log.find("Doing gamedata_init..."), std::string::npos) << r.log;
+	EXPECT_EQ(r.log.find("Initializing texture caching system"), std::string::npos) << r.log;
+}
+
+} // namespace
