@@ -424,6 +424,20 @@ int16_t PHYSFSX_readFixAng(PHYSFS_File *f)
 	return v;
 }
 
+void PHYSFSX_readVector(PHYSFS_File *f, vms_vector &v)
+{
+	v.x = PHYSFSX_readFix(f);
+	v.y = PHYSFSX_readFix(f);
+	v.z = PHYSFSX_readFix(f);
+}
+
+void PHYSFSX_readAngleVec(PHYSFS_File *f, vms_angles &a)
+{
+	a.p = PHYSFSX_readFixAng(f);
+	a.b = PHYSFSX_readFixAng(f);
+	a.h = PHYSFSX_readFixAng(f);
+}
+
 int PHYSFSX_fseek(PHYSFS_File *f, long offset, int whence)
 {
 	PHYSFS_sint64 base;

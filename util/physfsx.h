@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "math/vecmat.h"
 #include "util/error.h"
 
 // Names are copied into buffers of this size before case correction: a name holds at most 258
@@ -52,6 +53,9 @@ int16_t PHYSFSX_readShort(PHYSFS_File *f);
 int32_t PHYSFSX_readInt(PHYSFS_File *f);
 int32_t PHYSFSX_readFix(PHYSFS_File *f);
 int16_t PHYSFSX_readFixAng(PHYSFS_File *f);
+// Three fixes x, y, z; three angles pitch, bank, heading.
+void PHYSFSX_readVector(PHYSFS_File *f, vms_vector &v);
+void PHYSFSX_readAngleVec(PHYSFS_File *f, vms_angles &a);
 
 int PHYSFSX_fseek(PHYSFS_File *f, long offset, int whence);
 // Writes the text built from the format, however long; returns the bytes written or -1.

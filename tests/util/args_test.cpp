@@ -296,36 +296,8 @@ std::string help_text()
 	return testing::internal::GetCapturedStdout();
 }
 
-TEST_F(ArgsTest, HelpLinesAreLaidOutInColumns)
-{
-	std::string help = help_text();
-	const char *lines[] = {
-		"\n System Options:\n\n  -nonicefps                    Don't free CPU-cycles\n",
-		"  -maxfps <n>                   Set maximum framerate to <n>\n"
-		"\t\t\t\t(default: 200, availble: 1-200)\n",
-		"  -lowmem                       Lowers animation detail for better performance with\n\t\t\t\tlow memory\n",
-		"  -udp_hostaddr <s>             Use IP address/Hostname <s> for manual game joining\n"
-		"\t\t\t\t(default: localhost)\n",
-		"  -udp_hostport <n>             Use UDP port <n> for manual game joining (default: 42424)\n",
-		"  -tracker_hostport <n>         Port of Tracker server to register/query games to/from\n"
-		"\t\t\t\t(default: 42420)\n",
-		"  -gl_gettexlevelparam_ok <n>   Override DbgGlGetTexLevelParamOk (default: 1)\n",
-		"\n Help:\n\n  -help, -h, -?, ?             View this help screen\n\n\n",
-	};
-	for (const char *line : lines)
-		EXPECT_NE(help.find(line), std::string::npos) << "missing:\n" << line << "\nin:\n" << help;
-	const char *headings[] = {"\n System Options:\n\n", "\n Controls:\n\n", "\n Sound:\n\n", "\n Graphics:\n\n",
-	                          "\n Multiplayer:\n\n", "\n Debug (use only if you know what you're doing):\n\n",
-	                          "\n Help:\n\n"};
-	std::size_t at = 0;
-	for (const char *h : headings) {
-		std::size_t found = help.find(h, at);
-		ASSERT_NE(found, std::string::npos) << h;
-		at = found + 1;
-	}
-	EXPECT_TRUE(help.ends_with("View this help screen\n\n\n"));
-}
-
+// The help's exact text is checked from the outside (blackbox); here, that it lists what the
+// parser knows.
 TEST_F(ArgsTest, EveryOptionInTheHelpChangesTheOptions)
 {
 	init({});

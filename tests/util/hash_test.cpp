@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "vfs_fixture.h"
+#include "fatal.h"
 
 namespace {
-
-using vfs_test::fatal_message;
 
 TEST(HashTable, SizeIsTheNextPowerOfTwoFromTwoTo4096)
 {
@@ -26,7 +24,7 @@ TEST(HashTable, SizeIsTheNextPowerOfTwoFromTwoTo4096)
 		EXPECT_EQ(ht.size, 0);
 	}
 	hashtable ht;
-	EXPECT_EQ(fatal_message([&] { hashtable_init(&ht, 4097); }), "Error: Hashtable has size of 0");
+	EXPECT_EQ(fatal_message_of([&] { hashtable_init(&ht, 4097); }), "Error: Hashtable has size of 0");
 }
 
 TEST(HashTable, FirstValueForAKeyStaysAndLookupsIgnoreCase)
@@ -82,7 +80,7 @@ TEST(HashTable, FullTableRefusesANewKeyButStillAnswers)
 	hashtable_insert(&ht, b2, 3);  // already there: no slot needed
 	EXPECT_EQ(hashtable_search(&ht, c), -1);
 	EXPECT_EQ(hashtable_search(&ht, b2), 2);
-	EXPECT_EQ(fatal_message([&] { hashtable_insert(&ht, c, 3); }), "Error: Out of hash slots\n");
+	EXPECT_EQ(fatal_message_of([&] { hashtable_insert(&ht, c, 3); }), "Error: Out of hash slots\n");
 	hashtable_free(&ht);
 }
 

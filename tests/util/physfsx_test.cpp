@@ -11,11 +11,10 @@
 
 #include "hog_writer.h"
 #include "util/args.h"
+#include "fatal.h"
 #include "vfs_fixture.h"
 
 namespace {
-
-using vfs_test::fatal_message;
 
 class Files : public vfs_test::vfs {
 protected:
@@ -209,6 +208,14 @@ TEST_F(Files, FixedWidthReadersAreLittleEndianAndAShortReadIsFatal)
 	EXPECT_EQ(PHYSFSX_readFixAng(f), -0x8000);
 	PHYSFS_close(f);
 
+	f = open_bytes(std::string("\1\0\0\0\2\0\0\0\3\0\0\0\4\0\5\0\6\0", 18));
+	vms_vector v;
+	vms_angles a;
+	PHYSFSX_readVector(f, v);
+	PHYSFSX_readAngleVec(f, a);
+	EXPECT_EQ((std::vector<int>{v.x, v.y, v.z, a.p, a.b, a.h}), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+	PHYSFS_close(f);
+
 	const reader_row rows[] = {
 		{"byte", "", [](PHYSFS_File *h) { PHYSFSX_readByte(h); }, "Error: Error reading byte in PHYSFSX_readByte()"},
 		{"short", "1", [](PHYSFS_File *h) { PHYSFSX_readShort(h); }, "Error: Error reading short in PHYSFSX_readShort()"},
@@ -216,10 +223,12 @@ TEST_F(Files, FixedWidthReadersAreLittleEndianAndAShortReadIsFatal)
 		{"fix", "123", [](PHYSFS_File *h) { PHYSFSX_readFix(h); }, "Error: Error reading fix in PHYSFSX_readFix()"},
 		{"fixang", "1", [](PHYSFS_File *h) { PHYSFSX_readFixAng(h); },
 		 "Error: Error reading fixang in PHYSFSX_readFixAng()"},
+		{"vector", std::string(11, 'v'), [](PHYSFS_File *h) { vms_vector v; PHYSFSX_readVector(h, v); },
+		 "Error: Error reading fix in PHYSFSX_readFix()"},
 	};
 	for (const reader_row &r : rows) {
 		f = open_bytes(r.bytes);
-		EXPECT_EQ(fatal_message([&] { r.read(f); }), r.message) << r.what;
+		EXPECT_EQ(fatal_message_of([&] { r.read(f); }), r.message) << r.what;
 		PHYSFS_close(f);
 	}
 }
@@ -232,7 +241,7 @@ TEST_F(Files, ReadsFromATruncatedArchiveEntryStopAtItsRealEnd)
 	EXPECT_EQ(PHYSFSX_fsize("CUT.BIN"), 100);  // the declared length
 	PHYSFS_File *f = PHYSFSX_openReadBuffered("cut.bin");
 	ASSERT_NE(f, nullptr);
-	EXPECT_EQ(fatal_message([&] { PHYSFSX_readInt(f); }), "Error: Error reading int in PHYSFSX_readInt()");
+	EXPECT_EQ(fatal_message_of([&] { PHYSFSX_readInt(f); }), "Error: Error reading int in PHYSFSX_readInt()");
 	PHYSFS_close(f);
 	f = PHYSFSX_openReadBuffered("first.bin");
 	EXPECT_EQ(PHYSFSX_readInt(f), 0x34333231);

@@ -1,42 +1,16 @@
 #pragma once
 // Test support for the file layer: a fresh temporary directory that is PhysicsFS's write
-// directory and first search-path element, and a way to catch Error.
+// directory and first search-path element.
 #include <gtest/gtest.h>
 #include <physfs.h>
 #include <stdlib.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "harness.h"
-#include "util/error.h"
 
 namespace vfs_test {
-
-// What Error would have shown; thrown by the installed exit function.
-struct fatal_error {
-	std::string message;
-};
-
-inline void throw_fatal(int)
-{
-	throw fatal_error{exit_message};
-}
-
-// The message of the Error that `f` raised, or "" when it returned normally.
-inline std::string fatal_message(const std::function<void()> &f)
-{
-	set_error_exit(throw_fatal);
-	try {
-		f();
-	} catch (const fatal_error &e) {
-		set_error_exit(nullptr);
-		return e.message;
-	}
-	set_error_exit(nullptr);
-	return "";
-}
 
 // The whole content of a file of the search path, or "<missing>".
 inline std::string read_vfs(const char *name)
