@@ -14,9 +14,9 @@ static int SDLCALL physfsrwops_seek(SDL_RWops *rw, int offset, int whence)
 {
 	PHYSFS_File *f = rw_file(rw);
 	PHYSFS_sint64 pos;
-	if (whence == SEEK_SET) {
+	if (whence == RW_SEEK_SET) {
 		pos = offset;
-	} else if (whence == SEEK_CUR) {
+	} else if (whence == RW_SEEK_CUR) {
 		PHYSFS_sint64 current = PHYSFS_tell(f);
 		if (current == -1) {
 			SDL_SetError("Can't find position in file: %s", PHYSFSX_lastError());
@@ -27,7 +27,7 @@ static int SDLCALL physfsrwops_seek(SDL_RWops *rw, int offset, int whence)
 			return -1;
 		}
 		pos = current + offset;
-	} else if (whence == SEEK_END) {
+	} else if (whence == RW_SEEK_END) {
 		PHYSFS_sint64 len = PHYSFS_fileLength(f);
 		if (len == -1) {
 			SDL_SetError("Can't find end of file: %s", PHYSFSX_lastError());
