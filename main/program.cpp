@@ -49,10 +49,9 @@ void LeaveEvents()
 }
 
 // Key codes the default handler takes.
-constexpr int KEY_PRINT_SCREEN = 183;
-constexpr int KEY_SHIFT_ESC = 257;
-constexpr int KEY_ALT_ENTER = 540;
-constexpr int KEY_ALT_PAD_ENTER = 668;
+constexpr int KEY_SHIFT_ESC = KEY_SHIFTED | KEY_ESC;
+constexpr int KEY_ALT_ENTER = KEY_ALTED | KEY_ENTER;
+constexpr int KEY_ALT_PAD_ENTER = KEY_ALTED | KEY_PADENTER;
 
 int standard_handler(const event_record *event)
 {

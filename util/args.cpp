@@ -2,12 +2,12 @@
 
 #include <physfs.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "util/console.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
 
@@ -47,7 +47,7 @@ constexpr int NB = 0; // no bound
 #define NOFLAG(h, n, f, text) {h, n, nullptr, text, nullptr, opt_kind::on, &game_args::f, nullptr, 0, 1, nullptr, NB, NB, 0, nullptr}
 
 const option_row option_table[] = {
-	FLAG("\n System Options:\n\n", "-nonicefps", SysNiceFps, "Don't free CPU-cycles"),
+	NOFLAG("\n System Options:\n\n", "-nonicefps", SysNiceFps, "Don't free CPU-cycles"),
 	{nullptr, "-maxfps", "<n>", "Set maximum framerate to <n>", "(default: %i, availble: 1-%i)", opt_kind::integer,
 	 &game_args::SysMaxFps, nullptr, 0, 200, nullptr, 1, 200, 200, nullptr},
 	{nullptr, "-hogdir", "<s>", "set shared data directory to <s>", nullptr, opt_kind::string, nullptr,
@@ -132,7 +132,6 @@ const char *const help_aliases[] = {"-help", "-h", "-?", "?"};
 // The leading decimal number of a value, as the options read it; anything else gives 0.
 int leading_int(const char *text)
 {
-	errno = 0;
 	long v = std::strtol(text, nullptr, 10);
 	if (v > INT_MAX)
 		return INT_MAX;
@@ -141,10 +140,15 @@ int leading_int(const char *text)
 	return static_cast<int>(v);
 }
 
-void add_arg(const char *text)
+// Stores a copy; returns it, or null when the table is full or memory ran out.
+char *add_arg(const char *text)
 {
-	if (Num_args < MAX_ARGS)
-		Args[Num_args++] = d_strdup(text);
+	if (Num_args >= MAX_ARGS)
+		return nullptr;
+	char *copy = d_strdup(text);
+	if (copy)
+		Args[Num_args++] = copy;
+	return copy;
 }
 
 void AppendIniArgs()
@@ -212,6 +216,11 @@ void ReadCmdArgs()
 	// "-nohogdir" only counts when no data directory was given.
 	if (GameArg.SysDataDir)
 		GameArg.SysNoDataDir = 0;
+	// The pilot becomes a file name: a name that would reach another directory is not taken.
+	if (GameArg.SysPilotName && !PHYSFSX_isPlainName(GameArg.SysPilotName)) {
+		con_printf(CON_URGENT, "Ignoring pilot name %s: not a plain file name.\n", GameArg.SysPilotName);
+		GameArg.SysPilotName = nullptr;
+	}
 }
 
 } // namespace
@@ -220,9 +229,9 @@ void InitArgs(int argc, char **argv)
 {
 	args_exit();
 	for (int i = 0; i < argc && Num_args < MAX_ARGS; ++i) {
-		add_arg(argv[i]);
-		if (Args[Num_args - 1][0] == '-')
-			d_strlwr(Args[Num_args - 1]);
+		char *copy = add_arg(argv[i]);
+		if (copy && copy[0] == '-')
+			d_strlwr(copy);
 	}
 	AppendIniArgs();
 	ReadCmdArgs();
@@ -252,24 +261,36 @@ const char *get_str_arg(const char *option, const char *default_value)
 	return Args[i + 1];
 }
 
+// A positive decimal number of digits only; returns the character after it, or null.
+static const char *positive_number(const char *p, int *out)
+{
+	long long v = 0;
+	const char *start = p;
+	for (; *p >= '0' && *p <= '9'; ++p)
+		if ((v = v * 10 + (*p - '0')) > INT_MAX)
+			return nullptr;
+	if (p == start || v == 0)
+		return nullptr;
+	*out = static_cast<int>(v);
+	return p;
+}
+
 int FindResArg(const char *prefix, int *width, int *height)
 {
 	std::size_t plen = std::strlen(prefix);
 	for (int i = 1; i < Num_args; ++i) {
 		const char *a = Args[i];
-		if (a[0] != '-' || d_strnicmp(a + 1, prefix, plen ? plen : 1) != 0)
+		if (a[0] != '-' || (plen && d_strnicmp(a + 1, prefix, plen) != 0))
 			continue;
-		const char *p = a + 1 + plen;
-		char *end = nullptr;
-		long w = std::strtol(p, &end, 10);
-		if (end == p || *end != 'x' || w <= 0 || w > INT_MAX)
+		int w, h;
+		const char *p = positive_number(a + 1 + plen, &w);
+		if (!p || (*p != 'x' && *p != 'X'))
 			continue;
-		const char *q = end + 1;
-		long h = std::strtol(q, &end, 10);
-		if (end == q || *end || h <= 0 || h > INT_MAX)
+		p = positive_number(p + 1, &h);
+		if (!p || *p)
 			continue;
-		*width = static_cast<int>(w);
-		*height = static_cast<int>(h);
+		*width = w;
+		*height = h;
 		return i;
 	}
 	return 0;

@@ -51,5 +51,36 @@ struct config_hooks_t {
 };
 extern config_hooks_t config_hooks;
 
+// One key of "quelvor.cfg". The table of them (config.cpp) drives the defaults, the reader and
+// the writer; the file holds the keys in the table's order.
+enum class cfg_kind {
+	volume,   // uint8_t 0..limit; anything else read becomes limit
+	integer,  // int
+	text,     // char[limit + 1]; a read value is cut at limit characters and at its first "\n"
+};
+
+// Keys whose value also lives outside the record.
+enum class cfg_link {
+	none,
+	gamma,        // applied through config_hooks.set_gamma when read, refreshed when written
+	callsign,     // written from config_hooks.current_callsign
+	resolution_x, // written from Game_screen_mode
+	resolution_y,
+};
+
+struct config_key {
+	const char *name;
+	cfg_kind kind;
+	int default_value;  // numbers; texts start empty
+	int limit;          // see cfg_kind
+	cfg_link link;
+	void *(*field)(game_config &cfg);
+};
+
+constexpr int CONFIG_KEY_COUNT = 29;
+extern const config_key config_keys[CONFIG_KEY_COUNT];
+
+// Defaults, then the file if it can be opened (1 when it cannot), then the screen mode.
 int ReadConfigFile();
+// 1 when the file cannot be created, else 0.
 int WriteConfigFile();

@@ -1,6 +1,7 @@
 #include "util/physfsx.h"
 
-#include <cctype>
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +21,47 @@ const char *PHYSFSX_lastError()
 	return e ? e : "unknown error";
 }
 
-// Copies a name into a PATH_MAX_Q buffer, dropping a leading byte 1 and cutting at 258 characters.
-static void copy_name(char *out, const char *name)
+// Copies a name for case correction; false when it holds more than 258 characters.
+static bool copy_name(char (&out)[PATH_MAX_Q], const char *name)
 {
-	if (name[0] == 1)
-		++name;
-	std::snprintf(out, PATH_MAX_Q, "%s", name);
+	std::size_t n = std::strlen(name);
+	if (n >= PATH_MAX_Q)
+		return false;
+	std::memcpy(out, name, n + 1);
+	return true;
+}
+
+// A copied and case-corrected name; false when it does not fit.
+static bool corrected_name(char (&out)[PATH_MAX_Q], const char *name)
+{
+	if (!copy_name(out, name))
+		return false;
+	PHYSFSEXT_locateCorrectCase(out);
+	return true;
+}
+
+bool PHYSFSX_isSafeName(const char *name)
+{
+	if (name[0] == '/')
+		return false;
+	const char *element = name;
+	for (const char *p = name;; ++p) {
+		if (*p == '\\' || *p == ':')
+			return false;
+		if (*p == '/' || !*p) {
+			std::size_t len = static_cast<std::size_t>(p - element);
+			if ((len == 1 && element[0] == '.') || (len == 2 && element[0] == '.' && element[1] == '.'))
+				return false;
+			if (!*p)
+				return true;
+			element = p + 1;
+		}
+	}
+}
+
+bool PHYSFSX_isPlainName(const char *name)
+{
+	return *name && !std::strchr(name, '/') && PHYSFSX_isSafeName(name);
 }
 
 int PHYSFSX_init(int argc, char **argv)
@@ -135,21 +171,28 @@ int PHYSFSEXT_locateCorrectCase(char *name)
 
 int PHYSFSX_getRealPath(const char *name, char *out)
 {
+	out[0] = 0;
 	char fname[PATH_MAX_Q];
-	copy_name(fname, name);
-	PHYSFSEXT_locateCorrectCase(fname);
+	if (!PHYSFSX_isSafeName(name) || !corrected_name(fname, name))
+		return 0;
 	const char *dir = PHYSFS_getRealDir(fname);
 	if (!dir)
 		dir = PHYSFS_getWriteDir();
-	if (!dir) {
-		out[0] = 0;
+	if (!dir)
 		return 0;
-	}
+	const char *sep = PHYSFS_getDirSeparator();
 	std::string path = dir;
-	if (path.empty() || path.back() != '/')
-		path += '/';
-	path += fname;
-	std::snprintf(out, PATH_MAX_Q, "%s", path.c_str());
+	if (!path.ends_with(sep))
+		path += sep;
+	for (const char *p = fname; *p; ++p) {
+		if (*p == '/')
+			path += sep;
+		else
+			path += *p;
+	}
+	if (path.size() >= PATH_MAX_Q)
+		return 0;
+	std::memcpy(out, path.c_str(), path.size() + 1);
 	return 1;
 }
 
@@ -168,20 +211,16 @@ int PHYSFSX_isNewPath(const char *path)
 
 int PHYSFSX_addRelToSearchPath(const char *name, int append)
 {
-	char fname[PATH_MAX_Q], real[PATH_MAX_Q];
-	copy_name(fname, name);
-	PHYSFSEXT_locateCorrectCase(fname);
-	if (!PHYSFSX_getRealPath(fname, real))
+	char real[PATH_MAX_Q];
+	if (!PHYSFSX_getRealPath(name, real))
 		return 0;
 	return PHYSFS_mount(real, nullptr, append);
 }
 
 int PHYSFSX_removeRelFromSearchPath(const char *name)
 {
-	char fname[PATH_MAX_Q], real[PATH_MAX_Q];
-	copy_name(fname, name);
-	PHYSFSEXT_locateCorrectCase(fname);
-	if (!PHYSFSX_getRealPath(fname, real))
+	char real[PATH_MAX_Q];
+	if (!PHYSFSX_getRealPath(name, real))
 		return 0;
 	return PHYSFS_unmount(real);
 }
@@ -189,7 +228,8 @@ int PHYSFSX_removeRelFromSearchPath(const char *name)
 int PHYSFSX_exists(const char *name, int ignore_case)
 {
 	char fname[PATH_MAX_Q];
-	copy_name(fname, name);
+	if (!copy_name(fname, name))
+		return 0;
 	if (ignore_case)
 		PHYSFSEXT_locateCorrectCase(fname);
 	return PHYSFS_exists(fname);
@@ -198,14 +238,14 @@ int PHYSFSX_exists(const char *name, int ignore_case)
 int PHYSFSX_fsize(const char *name)
 {
 	char fname[PATH_MAX_Q];
-	copy_name(fname, name);
-	PHYSFSEXT_locateCorrectCase(fname);
+	if (!corrected_name(fname, name))
+		return -1;
 	PHYSFS_File *f = PHYSFS_openRead(fname);
 	if (!f)
 		return -1;
 	PHYSFS_sint64 len = PHYSFS_fileLength(f);
 	PHYSFS_close(f);
-	return static_cast<int>(len);
+	return len > INT_MAX ? INT_MAX : static_cast<int>(len);
 }
 
 int PHYSFSX_rename(const char *old_name, const char *new_name)
@@ -286,9 +326,8 @@ void PHYSFSX_addArchiveContent()
 	PHYSFS_freeList(list);
 	list = PHYSFSX_findFiles("demos/", archive_exts);
 	for (char **i = list; i && *i; ++i) {
-		char name[PATH_MAX_Q], real[PATH_MAX_Q];
-		std::snprintf(name, sizeof name, "demos/%s", *i);
-		if (!PHYSFSX_getRealPath(name, real))
+		char real[PATH_MAX_Q];
+		if (!PHYSFSX_getRealPath((std::string("demos/") + *i).c_str(), real))
 			continue;
 		if (PHYSFS_mount(real, "demos/", 0)) {
 			con_printf(CON_DEBUG, "PHYSFS: Added %s to %s\n", real, "demos/");
@@ -310,16 +349,21 @@ void PHYSFSX_removeArchiveContent()
 	added_archives.clear();
 }
 
+// Beyond this a larger buffer saves nothing, and a damaged archive may declare gigabytes.
+constexpr PHYSFS_uint64 READ_BUFFER_MAX = 16 * 1024 * 1024;
+
 PHYSFS_File *PHYSFSX_openReadBuffered(const char *name)
 {
+	if (name[0] == 1)
+		++name;
 	char fname[PATH_MAX_Q];
-	copy_name(fname, name);
-	PHYSFSEXT_locateCorrectCase(fname);
+	if (!corrected_name(fname, name))
+		return nullptr;
 	PHYSFS_File *f = PHYSFS_openRead(fname);
 	if (!f)
 		return nullptr;
 	PHYSFS_sint64 len = PHYSFS_fileLength(f);
-	PHYSFS_uint64 size = len > 0 ? static_cast<PHYSFS_uint64>(len) : 0;
+	PHYSFS_uint64 size = len > 0 ? std::min(static_cast<PHYSFS_uint64>(len), READ_BUFFER_MAX) : 0;
 	while (size && !PHYSFS_setBuffer(f, size))
 		size /= 2;
 	return f;
@@ -327,8 +371,10 @@ PHYSFS_File *PHYSFSX_openReadBuffered(const char *name)
 
 PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name)
 {
+	// Corrected so that the write replaces the file a later read would find.
 	char fname[PATH_MAX_Q];
-	copy_name(fname, name);
+	if (!corrected_name(fname, name))
+		return nullptr;
 	PHYSFS_File *f = PHYSFS_openWrite(fname);
 	if (!f)
 		return nullptr;
@@ -378,22 +424,39 @@ int16_t PHYSFSX_readFixAng(PHYSFS_File *f)
 	return v;
 }
 
+void PHYSFSX_readVector(PHYSFS_File *f, vms_vector &v)
+{
+	v.x = PHYSFSX_readFix(f);
+	v.y = PHYSFSX_readFix(f);
+	v.z = PHYSFSX_readFix(f);
+}
+
+void PHYSFSX_readAngleVec(PHYSFS_File *f, vms_angles &a)
+{
+	a.p = PHYSFSX_readFixAng(f);
+	a.b = PHYSFSX_readFixAng(f);
+	a.h = PHYSFSX_readFixAng(f);
+}
+
 int PHYSFSX_fseek(PHYSFS_File *f, long offset, int whence)
 {
-	PHYSFS_sint64 target;
+	PHYSFS_sint64 base;
 	switch (whence) {
 	case 0:
-		target = offset;
+		base = 0;
 		break;
 	case 1:
-		target = PHYSFS_tell(f) + offset;
+		base = PHYSFS_tell(f);
 		break;
 	case 2:
-		target = PHYSFS_fileLength(f) + offset;
+		base = PHYSFS_fileLength(f);
 		break;
 	default:
 		return 1;
 	}
+	if (base < 0)
+		return 1;
+	PHYSFS_sint64 target = base + offset;
 	if (target < 0)
 		return 1;
 	return !PHYSFS_seek(f, static_cast<PHYSFS_uint64>(target));

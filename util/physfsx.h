@@ -6,10 +6,20 @@
 
 #include <cstdint>
 
+#include "math/vecmat.h"
 #include "util/error.h"
 
-// Names are copied into buffers of this size before case correction (258 characters at most).
+// Names are copied into buffers of this size before case correction: a name holds at most 258
+// characters, and a longer one is refused rather than cut (a cut name may name another file).
+// Native paths built by PHYSFSX_getRealPath have the same limit.
 constexpr int PATH_MAX_Q = 259;
+
+// Whether a virtual name, as it may come from a data file, a pilot or a peer, stays inside the
+// search path and the write directory once made native: relative, with no "." or ".." element
+// and no "\" or ":".
+bool PHYSFSX_isSafeName(const char *name);
+// The same for a name that must be a plain file name: not empty and without "/".
+bool PHYSFSX_isPlainName(const char *name);
 
 int PHYSFSX_init(int argc, char **argv);
 int PHYSFSX_checkSupportedArchiveTypes();
@@ -19,7 +29,12 @@ int PHYSFSX_removeRelFromSearchPath(const char *name);
 void PHYSFSX_addArchiveContent();
 void PHYSFSX_removeArchiveContent();
 
+// 0 when every element of the name was found (each is rewritten to the spelling found), -2 when
+// a directory element is missing, -1 when the last element is missing.
 int PHYSFSEXT_locateCorrectCase(char *name);
+// The native path of a virtual name into `out` (PATH_MAX_Q bytes); 0 and an empty `out` when
+// the name is unsafe, no directory holds it and there is no write directory, or the path is
+// too long.
 int PHYSFSX_getRealPath(const char *name, char *out);
 int PHYSFSX_isNewPath(const char *path);
 int PHYSFSX_exists(const char *name, int ignore_case);
@@ -28,6 +43,8 @@ int PHYSFSX_rename(const char *old_name, const char *new_name);
 char **PHYSFSX_findFiles(const char *dir, const char *const *exts);
 char **PHYSFSX_findabsoluteFiles(const char *dir, const char *real_dir, const char *const *exts);
 
+// A first byte 1 of the name is dropped. The read buffer takes the file's whole length (at most
+// 16 MiB), halved until PhysicsFS accepts it.
 PHYSFS_File *PHYSFSX_openReadBuffered(const char *name);
 PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name);
 
@@ -36,10 +53,17 @@ int16_t PHYSFSX_readShort(PHYSFS_File *f);
 int32_t PHYSFSX_readInt(PHYSFS_File *f);
 int32_t PHYSFSX_readFix(PHYSFS_File *f);
 int16_t PHYSFSX_readFixAng(PHYSFS_File *f);
+// Three fixes x, y, z; three angles pitch, bank, heading.
+void PHYSFSX_readVector(PHYSFS_File *f, vms_vector &v);
+void PHYSFSX_readAngleVec(PHYSFS_File *f, vms_angles &a);
 
 int PHYSFSX_fseek(PHYSFS_File *f, long offset, int whence);
+// Writes the text built from the format, however long; returns the bytes written or -1.
 int PHYSFSX_printf(PHYSFS_File *f, const char *fmt, ...) Q_PRINTF(2, 3);
 int PHYSFSX_writeString(PHYSFS_File *f, const char *text);
+// One line of at most size - 1 characters, ending at "\n", "\r\n" or a lone "\r" (not stored);
+// the rest of a longer line stays for the next call. Null when the file ends before a line end
+// (what was read stays in buf).
 char *PHYSFSX_fgets(char *buf, int size, PHYSFS_File *f);
 // One line of any length in new memory (malloc; the caller frees it); null only without memory.
 char *fgets_unlimited(PHYSFS_File *f);

@@ -1,0 +1,44 @@
+// The HOG writer's tool, checked by what PhysicsFS reads from its archive.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hog_writer.h"
+#include "util/vfs_fixture.h"
+
+namespace {
+
+class HogWrite : public vfs_test::vfs {};
+
+TEST_F(HogWrite, ToolPacksFilesThatPhysicsFsReadsBack)
+{
+	put("in/first.txt", "first file");
+	put("in/second.bin", std::string("\0\1\2", 3));
+	std::string out;
+	ASSERT_EQ(harness::run_command({harness::build_dir() + "/tools/hogwrite", root + "pack.hog", root + "in/first.txt",
+	                                "RENAMED.BIN=" + root + "in/second.bin"},
+	                               &out),
+	          0);
+	EXPECT_EQ(out, "files 2\nfirst.txt 10 20\nRENAMED.BIN 3 47\n");
+	ASSERT_TRUE(PHYSFS_mount((root + "pack.hog").c_str(), "hog", 1));
+	EXPECT_EQ(vfs_test::read_vfs("hog/first.txt"), "first file");
+	EXPECT_EQ(vfs_test::read_vfs("hog/RENAMED.BIN"), std::string("\0\1\2", 3));
+	std::string raw = get("pack.hog");
+	EXPECT_EQ(raw.substr(20, 10), "first file");  // the manifest's offsets point at the bytes
+	EXPECT_EQ(raw.substr(47, 3), std::string("\0\1\2", 3));
+}
+
+TEST_F(HogWrite, NamesThatDoNotFitAreRefused)
+{
+	EXPECT_THROW(qtools::hog_archive({{"thirteen.char", "x"}}), std::invalid_argument);
+	EXPECT_THROW(qtools::hog_archive({{"", "x"}}), std::invalid_argument);
+	EXPECT_EQ(qtools::hog_archive({{"twelve.chars", ""}}).size(), 3u + 13 + 4);
+	put("long.txt", "x");
+	std::string out;
+	EXPECT_EQ(harness::run_command({harness::build_dir() + "/tools/hogwrite", root + "bad.hog",
+	                                "much_too_long_name.txt=" + root + "long.txt"},
+	                               &out),
+	          1);
+}
+
+} // namespace

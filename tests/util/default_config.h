@@ -1,0 +1,33 @@
+#pragma once
+// "quelvor.cfg" as a first run writes it: every key with its default, in the file's order.
+
+inline const char default_config_file[] =
+	"DigiVolume=8\n"
+	"MusicVolume=8\n"
+	"ReverseStereo=0\n"
+	"OrigTrackOrder=0\n"
+	"MusicType=1\n"
+	"CMLevelMusicPlayOrder=0\n"
+	"CMLevelMusicTrack0=-1\n"
+	"CMLevelMusicTrack1=-1\n"
+	"CMLevelMusicPath=\n"
+	"CMMiscMusic0=\n"
+	"CMMiscMusic1=\n"
+	"CMMiscMusic2=\n"
+	"CMMiscMusic3=\n"
+	"CMMiscMusic4=\n"
+	"GammaLevel=0\n"
+	"LastPlayer=\n"
+	"LastMission=\n"
+	"ResolutionX=640\n"
+	"ResolutionY=480\n"
+	"AspectX=3\n"
+	"AspectY=4\n"
+	"WindowMode=0\n"
+	"TexFilt=0\n"
+	"MovieTexFilt=0\n"
+	"MovieSubtitles=0\n"
+	"VSync=0\n"
+	"Multisample=0\n"
+	"FPSIndicator=0\n"
+	"GrabInput=1\n";

@@ -1,0 +1,65 @@
+#include "hog_writer.h"
+
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+
+namespace qtools {
+
+namespace {
+
+constexpr std::size_t name_bytes = 13;
+
+void check(const hog_file &f)
+{
+	if (f.name.empty() || f.name.size() >= name_bytes || f.name.find('\0') != std::string::npos)
+		throw std::invalid_argument("HOG file name must have 1 to 12 characters: \"" + f.name + "\"");
+	if (f.data.size() > UINT32_MAX)
+		throw std::invalid_argument("HOG file too long: " + f.name);
+}
+
+void put_le32(std::string &out, uint32_t v)
+{
+	for (int i = 0; i < 4; ++i)
+		out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+} // namespace
+
+std::string hog_archive(const std::vector<hog_file> &files)
+{
+	std::string out = "DHF";
+	for (const hog_file &f : files) {
+		check(f);
+		std::string name = f.name;
+		name.resize(name_bytes, '\0');
+		out += name;
+		put_le32(out, static_cast<uint32_t>(f.data.size()));
+		out += f.data;
+	}
+	return out;
+}
+
+void write_hog(const std::string &path, const std::vector<hog_file> &files)
+{
+	std::string bytes = hog_archive(files);
+	std::ofstream out(path, std::ios::binary | std::ios::trunc);
+	out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+	out.close();
+	if (!out)
+		throw std::runtime_error("cannot write " + path);
+}
+
+std::string hog_manifest(const std::vector<hog_file> &files)
+{
+	std::string out = "files " + std::to_string(files.size()) + "\n";
+	std::size_t offset = 3;
+	for (const hog_file &f : files) {
+		offset += name_bytes + 4;
+		out += f.name + " " + std::to_string(f.data.size()) + " " + std::to_string(offset) + "\n";
+		offset += f.data.size();
+	}
+	return out;
+}
+
+} // namespace qtools

@@ -1,0 +1,25 @@
+#pragma once
+// Writer of HOG archives: "DHF", then for each file a 13-byte zero-padded name, its length as a
+// 32-bit little-endian number, and its bytes.
+#include <string>
+#include <vector>
+
+namespace qtools {
+
+struct hog_file {
+	std::string name;  // 1 to 12 characters, so that a terminator fits the 13 bytes
+	std::string data;
+};
+
+// The archive's bytes. Throws std::invalid_argument for a name that does not fit or a file too
+// long for its 32-bit length.
+std::string hog_archive(const std::vector<hog_file> &files);
+
+// Writes the archive to a file; throws std::runtime_error when it cannot.
+void write_hog(const std::string &path, const std::vector<hog_file> &files);
+
+// What the archive holds: "files N", then one line "NAME LENGTH OFFSET" per file, where OFFSET
+// is the position of the file's bytes in the archive.
+std::string hog_manifest(const std::vector<hog_file> &files);
+
+} // namespace qtools
