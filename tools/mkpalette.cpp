@@ -11,9 +11,9 @@ int main(int argc, char **argv)
 		std::fprintf(stderr, "usage: mkpalette OUT\n");
 		return 2;
 	}
-	tools::palette_colors pal = tools::cube_palette();
+	qtools::palette_colors pal = qtools::cube_palette();
 	std::ofstream out(argv[1], std::ios::binary);
-	out << tools::write_palette_file(pal, tools::build_fade_table(pal));
+	out << qtools::write_palette_file(pal, qtools::build_fade_table(pal));
 	if (!out) {
 		std::fprintf(stderr, "mkpalette: cannot write %s\n", argv[1]);
 		return 1;

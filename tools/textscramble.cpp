@@ -26,7 +26,7 @@ int main(int argc, char **argv)
 		if (c == '\n')
 			continue;
 		auto b = static_cast<uint8_t>(c);
-		uint8_t s = decode ? tools::unscramble_text_byte(b) : tools::scramble_text_byte(b);
+		uint8_t s = decode ? qtools::unscramble_text_byte(b) : qtools::scramble_text_byte(b);
 		if (!decode && (s == '\n' || s == 0)) {
 			std::fprintf(stderr, "textscramble: byte 0x%02x cannot be scrambled\n", b);
 			return 1;

@@ -6,15 +6,20 @@
 
 namespace {
 
-class Banner : public ::testing::TestWithParam<bool> {};
+struct banner_case {
+	const char *name;
+	bool scrambled, in_archive;
+};
+
+class Banner : public ::testing::TestWithParam<banner_case> {};
 
 TEST_P(Banner, ShowsEntries11And532OfTheTextTable)
 {
 	harness::sandbox box("banner");
-	std::vector<std::string> lines = tools::numbered_text_lines(644);
+	std::vector<std::string> lines = qtools::numbered_text_lines(644);
 	lines[11] = "Banner line \\tone";
 	lines[532] = "Banner line two \\\\ with a backslash";
-	put_startup_data(box, lines, GetParam());
+	put_startup_data(box, lines, GetParam().scrambled, GetParam().in_archive);
 	harness::run_result r = box.run({"-norun"});
 	EXPECT_EQ(r.status, 0) << r.describe();
 	const std::string banner = "Quelvor Skarnation v0.0.3";
@@ -28,8 +33,12 @@ TEST_P(Banner, ShowsEntries11And532OfTheTextTable)
 	EXPECT_NE(r.log.find("Banner line two \\ with a backslash"), std::string::npos) << r.log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, Banner, ::testing::Values(false, true),
-                         [](const auto &info) { return std::string(info.param ? "scrambled" : "plain"); });
+INSTANTIATE_TEST_SUITE_P(Tables, Banner,
+                         ::testing::Values(banner_case{"plain_beside_the_archive", false, false},
+                                           banner_case{"scrambled_beside_the_archive", true, false},
+                                           banner_case{"plain_in_the_archive", false, true},
+                                           banner_case{"scrambled_in_the_archive", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Banner, WithoutATextTableStartUpEndsAtItsMessage)
 {
@@ -44,7 +53,7 @@ TEST(Banner, WithoutATextTableStartUpEndsAtItsMessage)
 TEST(Banner, MalformedTextTableEndsStartUpWithItsMessage)
 {
 	harness::sandbox box("shorttext");
-	put_startup_data(box, tools::numbered_text_lines(643));
+	put_startup_data(box, qtools::numbered_text_lines(643));
 	harness::run_result r = box.run({});
 	EXPECT_EQ(r.status, 1) << r.describe();
 	EXPECT_NE(r.err.find("Error: Not enough strings in text file - expecting 649, found 643"), std::string::npos)

@@ -1,15 +1,14 @@
 // Text tables from outside: the first byte chooses the plain ('p') or scrambled form, the rest
 // is the file. Loading either ends in one of the fatal messages or gives 649 terminated entries.
 #include <physfs.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
+#include <exception>
 
+#include "fuzz_vfs.h"
 #include "main/text.h"
 #include "util/error.h"
 
@@ -24,24 +23,12 @@ void throw_fatal(int)
 
 bool set_up()
 {
-	std::string dir = (std::filesystem::temp_directory_path() / "q-fuzz-text-XXXXXX").string();
-	if (!mkdtemp(dir.data()) || !PHYSFS_init(nullptr) || !PHYSFS_setWriteDir(dir.c_str()) ||
-	    !PHYSFS_mount(dir.c_str(), nullptr, 1))
-		std::abort();
+	fuzz_vfs_init();
 	set_error_exit(throw_fatal);
 	// Every fatal message is logged to standard output; keep the fuzzer's output readable.
 	if (!std::freopen("/dev/null", "w", stdout))
 		std::abort();
 	return true;
-}
-
-void put(const char *name, const uint8_t *data, size_t size)
-{
-	PHYSFS_File *f = PHYSFS_openWrite(name);
-	if (!f)
-		std::abort();
-	PHYSFS_writeBytes(f, data, size);
-	PHYSFS_close(f);
 }
 
 } // namespace
@@ -55,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const bool plain = data[0] == 'p';
 	PHYSFS_delete("quelvor.tex");
 	PHYSFS_delete("quelvor.txb");
-	put(plain ? "quelvor.tex" : "quelvor.txb", data + 1, size - 1);
+	fuzz_vfs_put(plain ? "quelvor.tex" : "quelvor.txb", data + 1, size - 1);
 	try {
 		load_text();
 		std::size_t total = 0;

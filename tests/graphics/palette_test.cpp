@@ -4,22 +4,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "fatal.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
-#include "graphics/test_vfs.h"
 #include "math/fix.h"
 #include "palette_file.h"
+#include "util/vfs_fixture.h"
 
 namespace {
 
 // A palette whose entry i is (i / 4, i % 64, (i * 7) % 64): every entry distinct.
-tools::palette_colors distinct_palette()
+qtools::palette_colors distinct_palette()
 {
-	tools::palette_colors p{};
+	qtools::palette_colors p{};
 	for (int i = 0; i < 256; ++i) {
 		p[i * 3] = static_cast<uint8_t>(i / 4);
 		p[i * 3 + 1] = static_cast<uint8_t>(i % 64);
@@ -29,16 +30,16 @@ tools::palette_colors distinct_palette()
 }
 
 // Level l maps index i to (i + l) % 256, so every level is told apart; entry 255 is not 255.
-tools::fade_table shifting_fade_table()
+qtools::fade_table shifting_fade_table()
 {
-	tools::fade_table t{};
-	for (int l = 0; l < tools::PALETTE_FADE_LEVELS; ++l)
+	qtools::fade_table t{};
+	for (int l = 0; l < qtools::PALETTE_FADE_LEVELS; ++l)
 		for (int i = 0; i < 256; ++i)
 			t[l * 256 + i] = static_cast<uint8_t>((i + l) % 256);
 	return t;
 }
 
-void set_game_palette(const tools::palette_colors &p)
+void set_game_palette(const qtools::palette_colors &p)
 {
 	std::copy(p.begin(), p.end(), gr_palette);
 }
@@ -50,19 +51,16 @@ void set_color(uint8_t *pal, int i, int r, int g, int b)
 	pal[i * 3 + 2] = static_cast<uint8_t>(b);
 }
 
-class PaletteFile : public ::testing::Test {
-protected:
-	temp_vfs vfs;
-};
+using PaletteFile = vfs_test::vfs;
 
 TEST_F(PaletteFile, LoadsBothBlocksAsTheyStandWithTransparencyKept)
 {
-	vfs.write("level.256", tools::write_palette_file(distinct_palette(), shifting_fade_table()));
+	put("level.256", qtools::write_palette_file(distinct_palette(), shifting_fade_table()));
 	Num_computed_colors = 5;
 	ASSERT_EQ(fatal_message_of([] { gr_use_palette_table("level.256"); }), "");
-	tools::palette_colors p = distinct_palette();
+	qtools::palette_colors p = distinct_palette();
 	EXPECT_TRUE(std::equal(p.begin(), p.end(), gr_palette));
-	tools::fade_table t = shifting_fade_table();
+	qtools::fade_table t = shifting_fade_table();
 	for (int l = 0; l < GR_FADE_LEVELS; ++l)
 		t[l * 256 + 255] = 255;
 	EXPECT_TRUE(std::equal(t.begin(), t.end(), gr_fade_table));
@@ -71,7 +69,7 @@ TEST_F(PaletteFile, LoadsBothBlocksAsTheyStandWithTransparencyKept)
 
 TEST_F(PaletteFile, ScanlinesDarkenThroughTheLoadedTable)
 {
-	vfs.write("level.256", tools::write_palette_file(distinct_palette(), shifting_fade_table()));
+	put("level.256", qtools::write_palette_file(distinct_palette(), shifting_fade_table()));
 	gr_use_palette_table("level.256");
 	grs_canvas *cv = gr_create_canvas(4, 1);
 	const uint8_t row[4] = {0, 100, 250, 255};
@@ -86,10 +84,10 @@ TEST_F(PaletteFile, ScanlinesDarkenThroughTheLoadedTable)
 
 TEST_F(PaletteFile, MissingFileFallsBackToTheDefaultOne)
 {
-	vfs.write("groupa.256", tools::write_palette_file(distinct_palette(), shifting_fade_table()));
+	put("groupa.256", qtools::write_palette_file(distinct_palette(), shifting_fade_table()));
 	ASSERT_EQ(fatal_message_of([] { gr_use_palette_table("missing.256"); }), "");
 	EXPECT_EQ(gr_palette[3 * 9 + 1], 9);
-	vfs.remove("groupa.256");
+	std::filesystem::remove(root + "groupa.256");
 	EXPECT_EQ(fatal_message_of([] { gr_use_palette_table("missing.256"); }),
 	          "Error: Can open neither palette file <missing.256> nor default palette file <groupa.256>.\n");
 }
@@ -98,8 +96,8 @@ TEST_F(PaletteFile, ShortFileLeavesTheRestAsItWas)
 {
 	std::memset(gr_palette, 1, sizeof gr_palette);
 	std::memset(gr_fade_table, 2, sizeof gr_fade_table);
-	std::string file = tools::write_palette_file(distinct_palette(), shifting_fade_table());
-	vfs.write("short.256", file.substr(0, 768 + 300));
+	std::string file = qtools::write_palette_file(distinct_palette(), shifting_fade_table());
+	put("short.256", file.substr(0, 768 + 300));
 	gr_use_palette_table("short.256");
 	EXPECT_EQ(gr_palette[767], distinct_palette()[767]);
 	EXPECT_EQ(gr_fade_table[299], shifting_fade_table()[299]);
@@ -243,7 +241,7 @@ class Remap : public ::testing::TestWithParam<remap_case> {};
 TEST_P(Remap, RewritesThroughTheNearestColoursAndMarksTransparency)
 {
 	const remap_case &c = GetParam();
-	tools::palette_colors game = distinct_palette();
+	qtools::palette_colors game = distinct_palette();
 	set_game_palette(game);
 	Num_computed_colors = 0;
 	// Foreign entry i is game entry 253 - i (for i up to 253).

@@ -38,7 +38,7 @@ TEST_P(RowCode, EncodesDecodesAndCountsTheSameBytes)
 	code.resize(c.code.size());
 	EXPECT_EQ(code, c.code);
 	EXPECT_EQ(gr_rle_getsize(w, c.pixels.data()), static_cast<int>(c.code.size()));
-	EXPECT_EQ(tools::rle_encode_row(c.pixels.data(), w), c.code);
+	EXPECT_EQ(qtools::rle_encode_row(c.pixels.data(), w), c.code);
 	bytes back(c.pixels.size());
 	EXPECT_EQ(gr_rle_decode(c.code.data(), static_cast<int>(c.code.size()), back.data(), w), static_cast<int>(c.code.size()));
 	EXPECT_EQ(back, c.pixels);
@@ -128,8 +128,8 @@ TEST(Compress, MatchesTheIndependentCoderAndExpandsBack)
 		bytes pixels = random_pixels(rng, w, h);
 		bool want_big = false;
 		for (int y = 0; y < h; ++y)
-			want_big |= tools::rle_encode_row(pixels.data() + y * w, w).size() >= 256;
-		bytes block = tools::rle_encode_block(pixels, w, h, want_big);
+			want_big |= qtools::rle_encode_row(pixels.data() + y * w, w).size() >= 256;
+		bytes block = qtools::rle_encode_block(pixels, w, h, want_big);
 
 		grs_bitmap *bm = plain_bitmap(w, h, pixels);
 		int result = gr_bitmap_rle_compress(bm);
@@ -169,7 +169,7 @@ TEST_P(RowSizeWidth, FollowsTheLongestRowCode)
 	ASSERT_EQ(gr_bitmap_rle_compress(bm), 1);
 	const bool big = code_length >= 256;
 	EXPECT_EQ(bm->bm_flags, BM_FLAG_RLE | (big ? BM_FLAG_RLE_BIG : 0));
-	bytes block = tools::rle_encode_block(pixels, w, 2, big);
+	bytes block = qtools::rle_encode_block(pixels, w, 2, big);
 	EXPECT_EQ(bytes(bm->bm_data, bm->bm_data + block.size()), block);
 	gr_free_bitmap(bm);
 }
@@ -181,7 +181,7 @@ struct coded {
 	bytes block;
 	grs_bitmap bm{};
 	coded(const bytes &pixels, int w, int h, bool big, int extra_flags = 0)
-		: block(tools::rle_encode_block(pixels, w, h, big))
+		: block(qtools::rle_encode_block(pixels, w, h, big))
 	{
 		gr_init_bitmap(&bm, BM_LINEAR, 0, 0, w, h, w, block.data());
 		bm.bm_flags = static_cast<uint8_t>(BM_FLAG_RLE | (big ? BM_FLAG_RLE_BIG : 0) | extra_flags);
@@ -349,7 +349,7 @@ TEST(Rewrite, RowOutgrowingEightBitSizesTurnsTheBlockToSixteenBits)
 	for (int x = 0; x < 170; ++x)
 		pixels.push_back(static_cast<uint8_t>(x % 2));
 	pixels.insert(pixels.end(), 170, 3);
-	bytes block = tools::rle_encode_block(pixels, 170, 2, false);
+	bytes block = qtools::rle_encode_block(pixels, 170, 2, false);
 	ASSERT_EQ(block[4], 171);
 	roomy r(block, 170, 2, 1000);
 	ASSERT_EQ(rle_swap_0_255(&r.bm, 1000), 1);
@@ -357,7 +357,7 @@ TEST(Rewrite, RowOutgrowingEightBitSizesTurnsTheBlockToSixteenBits)
 	bytes swapped = pixels;
 	for (uint8_t &p : swapped)
 		p = p == 0 ? 255 : p;
-	EXPECT_EQ(r.block(), tools::rle_encode_block(swapped, 170, 2, true));
+	EXPECT_EQ(r.block(), qtools::rle_encode_block(swapped, 170, 2, true));
 	EXPECT_EQ(r.data[4] | r.data[5] << 8, 256);
 	bytes out(340);
 	ASSERT_EQ(gr_rle_expand(&r.bm, out.data(), 170), 1);

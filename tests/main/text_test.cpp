@@ -7,33 +7,33 @@
 #include <vector>
 
 #include "fatal.h"
-#include "graphics/test_vfs.h"
 #include "main/text.h"
 #include "text_table.h"
 #include "util/args.h"
+#include "util/vfs_fixture.h"
 
 namespace {
 
 const char *const suffix_350 = "\n<Ctrl-C> converts format\nIntel <-> PowerPC";
 
-class TextTable : public ::testing::Test {
+class TextTable : public vfs_test::vfs {
 protected:
 	void TearDown() override
 	{
 		free_text();
 		GameArg.DbgTextFile = nullptr;
+		vfs::TearDown();
 	}
-	void put(const std::string &name, const std::vector<std::string> &lines, tools::text_table_options options = {})
+	void put_table(const std::string &name, const std::vector<std::string> &lines, qtools::text_table_options options = {})
 	{
-		auto bytes = tools::write_text_table(lines, options);
+		auto bytes = qtools::write_text_table(lines, options);
 		ASSERT_TRUE(bytes) << "the writer refused the table";
-		vfs.write(name, *bytes);
+		put(name, *bytes);
 	}
 	static std::string load_message()
 	{
 		return fatal_message_of([] { load_text(); });
 	}
-	temp_vfs vfs;
 };
 
 // File lines with the entries they must give.
@@ -45,7 +45,7 @@ struct table_case {
 table_case sample_table()
 {
 	table_case t;
-	t.lines = tools::numbered_text_lines(644);
+	t.lines = qtools::numbered_text_lines(644);
 	t.entries = t.lines;
 	t.lines[5] = "A\\tB";
 	t.entries[5] = "A\tB";
@@ -64,7 +64,7 @@ table_case sample_table()
 struct form_case {
 	const char *name;
 	const char *file;
-	tools::text_table_options options;
+	qtools::text_table_options options;
 };
 
 class TextTableForms : public TextTable, public ::testing::WithParamInterface<form_case> {};
@@ -72,7 +72,7 @@ class TextTableForms : public TextTable, public ::testing::WithParamInterface<fo
 TEST_P(TextTableForms, GiveTheSameEntries)
 {
 	table_case t = sample_table();
-	put(GetParam().file, t.lines, GetParam().options);
+	put_table(GetParam().file, t.lines, GetParam().options);
 	ASSERT_EQ(load_message(), "");
 	for (int i = 0; i < N_TEXT_STRINGS; ++i)
 		ASSERT_EQ(Text_string[i], t.entries[i]) << "entry " << i;
@@ -88,17 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextTable, PlainFileIsPreferredToTheScrambledOne)
 {
-	std::vector<std::string> plain = tools::numbered_text_lines(644, "plain ");
-	put("quelvor.tex", plain);
-	put("quelvor.txb", tools::numbered_text_lines(644, "scrambled "), {.scrambled = true});
+	std::vector<std::string> plain = qtools::numbered_text_lines(644, "plain ");
+	put_table("quelvor.tex", plain);
+	put_table("quelvor.txb", qtools::numbered_text_lines(644, "scrambled "), {.scrambled = true});
 	ASSERT_EQ(load_message(), "");
 	EXPECT_STREQ(Text_string[3], "plain 3");
 }
 
 TEST_F(TextTable, TextOptionNamesThePlainFile)
 {
-	put("quelvor.tex", tools::numbered_text_lines(644, "default "));
-	put("mine.tex", tools::numbered_text_lines(644, "mine "));
+	put_table("quelvor.tex", qtools::numbered_text_lines(644, "default "));
+	put_table("mine.tex", qtools::numbered_text_lines(644, "mine "));
 	GameArg.DbgTextFile = "mine.tex";
 	ASSERT_EQ(load_message(), "");
 	EXPECT_STREQ(Text_string[3], "mine 3");
@@ -106,10 +106,10 @@ TEST_F(TextTable, TextOptionNamesThePlainFile)
 
 TEST_F(TextTable, MissingTextOptionFileFallsBackToTheScrambledFileOnly)
 {
-	put("quelvor.tex", tools::numbered_text_lines(644));
+	put_table("quelvor.tex", qtools::numbered_text_lines(644));
 	GameArg.DbgTextFile = "missing.tex";
 	EXPECT_EQ(load_message(), "Error: Cannot open file QUELVOR.TEX or QUELVOR.TXB");
-	put("quelvor.txb", tools::numbered_text_lines(644, "scrambled "), {.scrambled = true});
+	put_table("quelvor.txb", qtools::numbered_text_lines(644, "scrambled "), {.scrambled = true});
 	ASSERT_EQ(load_message(), "");
 	EXPECT_STREQ(Text_string[3], "scrambled 3");
 }
@@ -132,15 +132,15 @@ class TextTableLineCount : public TextTable, public ::testing::WithParamInterfac
 TEST_P(TextTableLineCount, OnlyExactly644OrAFullTableLoads)
 {
 	const count_case &c = GetParam();
-	auto bytes = tools::write_text_table(tools::numbered_text_lines(c.lines), {.final_line_feed = c.final_line_feed});
-	vfs.write("quelvor.tex", *bytes + c.tail);
+	auto bytes = qtools::write_text_table(qtools::numbered_text_lines(c.lines), {.final_line_feed = c.final_line_feed});
+	put("quelvor.tex", *bytes + c.tail);
 	std::string message = load_message();
 	if (c.found >= 0) {
 		EXPECT_EQ(message, "Error: Not enough strings in text file - expecting 649, found " + std::to_string(c.found) + "\n");
 		return;
 	}
 	ASSERT_EQ(message, "");
-	std::vector<std::string> want = tools::numbered_text_lines(N_TEXT_STRINGS);
+	std::vector<std::string> want = qtools::numbered_text_lines(N_TEXT_STRINGS);
 	if (c.lines == 644)
 		want.erase(want.begin() + 644, want.end()), want.insert(want.end(), {"Z1", "UN", "P1", "R1", "Y1"});
 	want[350] += suffix_350;
@@ -171,9 +171,9 @@ class TextTableSequences : public TextTable, public ::testing::WithParamInterfac
 TEST_P(TextTableSequences, UnknownSequenceIsFatalWithLineAndFile)
 {
 	const sequence_case &c = GetParam();
-	std::vector<std::string> lines = tools::numbered_text_lines(644);
+	std::vector<std::string> lines = qtools::numbered_text_lines(644);
 	lines[c.line] = c.text;
-	put(c.file, lines, {.scrambled = c.scrambled});
+	put_table(c.file, lines, {.scrambled = c.scrambled});
 	EXPECT_EQ(load_message(), c.message);
 }
 
@@ -191,10 +191,10 @@ class TextTableLength : public TextTable, public ::testing::WithParamInterface<i
 
 TEST_P(TextTableLength, FileOf14677BytesGetsTheJoystickEntry)
 {
-	std::vector<std::string> lines = tools::numbered_text_lines(644);
-	std::size_t length = tools::write_text_table(lines, {})->size();
+	std::vector<std::string> lines = qtools::numbered_text_lines(644);
+	std::size_t length = qtools::write_text_table(lines, {})->size();
 	lines[0] += std::string(static_cast<std::size_t>(GetParam()) - length, 'x');
-	put("quelvor.tex", lines);
+	put_table("quelvor.tex", lines);
 	ASSERT_EQ(load_message(), "");
 	if (GetParam() == 14677) {
 		EXPECT_STREQ(Text_string[168], "text 168");
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, TextTableLength, ::testing::Values(14677, 1467
 TEST(TextDecoding, UndoesTheWritersScramblingOfEveryByte)
 {
 	for (int b = 1; b < 256; ++b) {
-		char line[2] = {static_cast<char>(tools::scramble_text_byte(static_cast<uint8_t>(b))), 0};
+		char line[2] = {static_cast<char>(qtools::scramble_text_byte(static_cast<uint8_t>(b))), 0};
 		if (line[0] == 0)
 			continue;  // such a byte cannot stand in a zero-terminated line
 		decode_text_line(line);
@@ -224,7 +224,7 @@ TEST(TextDecoding, UndoesTheWritersScramblingOfEveryByte)
 
 TEST(TextDecoding, LineStopsAtItsZeroAndBufferKeepsLineFeeds)
 {
-	auto s = [](char c) { return static_cast<char>(tools::scramble_text_byte(static_cast<uint8_t>(c))); };
+	auto s = [](char c) { return static_cast<char>(qtools::scramble_text_byte(static_cast<uint8_t>(c))); };
 	char line[] = {s('o'), s('k'), 0, s('x'), 0};
 	decode_text_line(line);
 	EXPECT_EQ(std::string(line, 5), std::string("ok\0", 3) + s('x') + '\0');

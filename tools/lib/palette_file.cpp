@@ -1,6 +1,6 @@
 #include "palette_file.h"
 
-namespace tools {
+namespace qtools {
 
 std::string write_palette_file(const palette_colors &palette, const fade_table &fade)
 {
@@ -53,4 +53,4 @@ fade_table build_fade_table(const palette_colors &palette)
 	return t;
 }
 
-} // namespace tools
+} // namespace qtools

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tools {
+namespace qtools {
 
 constexpr int PALETTE_FADE_LEVELS = 34;
 using palette_colors = std::array<uint8_t, 256 * 3>;
@@ -19,4 +19,4 @@ palette_colors cube_palette();
 // nearest of entries 0 to 253; entry 255 stays 255 and 254 stays 254.
 fade_table build_fade_table(const palette_colors &palette);
 
-} // namespace tools
+} // namespace qtools

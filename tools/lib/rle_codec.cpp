@@ -1,6 +1,6 @@
 #include "rle_codec.h"
 
-namespace tools {
+namespace qtools {
 
 bytes rle_encode_row(const uint8_t *pixels, int width)
 {
@@ -91,4 +91,4 @@ std::optional<bytes> rle_decode_block(const bytes &block, int width, int height,
 	return pixels;
 }
 
-} // namespace tools
+} // namespace qtools

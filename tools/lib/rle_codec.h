@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace tools {
+namespace qtools {
 
 using bytes = std::vector<uint8_t>;
 
@@ -19,4 +19,4 @@ std::optional<bytes> rle_decode_row(const uint8_t *code, std::size_t size, int w
 bytes rle_encode_block(const bytes &pixels, int width, int height, bool big);
 std::optional<bytes> rle_decode_block(const bytes &block, int width, int height, bool big);
 
-} // namespace tools
+} // namespace qtools

@@ -1,6 +1,6 @@
 #include "text_table.h"
 
-namespace tools {
+namespace qtools {
 
 static uint8_t rotate_left(uint8_t v)
 {
@@ -77,4 +77,4 @@ std::vector<std::string> numbered_text_lines(int count, const std::string &prefi
 	return lines;
 }
 
-} // namespace tools
+} // namespace qtools

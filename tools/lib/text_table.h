@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tools {
+namespace qtools {
 
 // The game's scrambling key, repeated here on purpose: the writer shares no header with the
 // reader, and the tests check by round trip that both agree.
@@ -32,4 +32,4 @@ std::optional<std::string> write_text_table(const std::vector<std::string> &line
 // Lines "<prefix><n>" for n from 0, the usual test table.
 std::vector<std::string> numbered_text_lines(int count, const std::string &prefix = "text ");
 
-} // namespace tools
+} // namespace qtools
