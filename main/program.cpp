@@ -39,8 +39,6 @@
 #include "util/physfsx.h"
 #include "util/strutil.h"
 
-#define GAME_TITLE "Quelvor Skarnation v0.0.3"
-
 int Quitting = 0;
 
 void LeaveEvents()
