@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
@@ -409,10 +410,25 @@ struct model_checker {
 	g3_model_check &result;
 	int ops = 0;
 	std::size_t path[MAX_MODEL_STREAM_DEPTH + 1] = {};  // starts of the streams being walked
+	// Per byte: 0 in no operation, 1 in one, 2 the start of one. Drawing rewrites the light of
+	// textured polygons in place, so no byte may be read as part of two different operations.
+	std::vector<uint8_t> claimed;
 
 	model_checker(const uint8_t *d, std::size_t n, const g3_model_limits &l, g3_model_check &r)
-		: data(d), size(n), limits(l), result(r)
+		: data(d), size(n), limits(l), result(r), claimed(n)
 	{
+	}
+
+	bool claim(std::size_t at, std::size_t bytes)
+	{
+		if (claimed[at] == 2)
+			return true;  // the same operation, reached again through a shared sub-stream
+		for (std::size_t i = at; i < at + bytes; i++)
+			if (claimed[i])
+				return fail("polygon model operations overlap at byte %zu\n", i);
+		std::fill(claimed.begin() + static_cast<std::ptrdiff_t>(at), claimed.begin() + static_cast<std::ptrdiff_t>(at + bytes), 1);
+		claimed[at] = 2;
+		return true;
 	}
 
 	bool fail(const char *fmt, ...) Q_PRINTF(2, 3)
@@ -478,12 +494,14 @@ struct model_checker {
 				return fail("polygon model stream runs past its end at byte %zu of %zu\n", at, size);
 			const uint16_t op = u16_at(data + at);
 			if (op == MODEL_OP_END)
-				return true;
+				return claim(at, 2);
 			if (op > MODEL_OP_GLOW)
 				return fail("invalid polygon model\n");
 			const std::size_t header = op == MODEL_OP_DEFINE_POINTS_FROM ? 8 : 4;
 			if (!has(at, header) || !has(at, op_size(data + at)))
 				return fail("polygon model operation %u at byte %zu runs past its end at %zu\n", op, at, size);
+			if (!claim(at, op_size(data + at)))
+				return false;
 			switch (op) {
 			case MODEL_OP_DEFINE_POINTS:
 				if (!check_points(at, 0, u16_at(data + at + 2)))

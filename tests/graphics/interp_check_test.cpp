@@ -147,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
 	                "polygon model operation at byte 52 leads to byte -8, outside its 90\n"},
 		damage_case{"sort_normal_loop", with_s16(sort_normal_at_52, 52 + 28, 0),
 	                "polygon model sub-streams loop back to byte 52\n"},
+		// A half that starts inside the point definition, reading its count as an opcode.
+		damage_case{"half_inside_another_operation", with_s16(sort_normal_at_52, 52 + 28, -50),
+	                "polygon model operations overlap at byte 2\n"},
 		damage_case{"sub_object_loop", with_s16(bytes(model_stream().sub_object(0, mv(0, 0, 0), empty)), 16, 0),
 	                "polygon model sub-streams loop back to byte 0\n"},
 		damage_case{"shared_halves", shared_halves(20), "polygon model walk longer than 65536 operations\n"},
