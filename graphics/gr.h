@@ -97,5 +97,23 @@ grs_canvas *gr_create_sub_canvas(grs_canvas *parent, int x, int y, int w, int h)
 grs_canvas *gr_init_sub_canvas(grs_canvas *cv, grs_canvas *parent, int x, int y, int w, int h);
 void gr_free_canvas(grs_canvas *cv);
 void gr_free_sub_canvas(grs_canvas *cv);
+// Null selects the screen canvas.
 void gr_set_current_canvas(grs_canvas *cv);
 void gr_setcolor(int color);
+void gr_settransblend(int fade_level, int blend_func);
+void gr_clear_canvas(int color);
+
+// Primitives on the current canvas, in its coordinates, right and bottom edges inclusive. The
+// u-prefixed ones are not clipped: staying inside the canvas is the caller's part.
+void gr_upixel(int x, int y);
+void gr_pixel(int x, int y);
+void gr_bm_pixel(grs_bitmap *bm, int x, int y, int color);
+void gr_urect(int left, int top, int right, int bot);
+void gr_rect(int left, int top, int right, int bot);
+// Fills one row with the colour, or darkens it through the fade table below GR_FADE_OFF.
+void gr_scanline(int x1, int x2, int y);
+void gr_ubox(int left, int top, int right, int bot);
+// The ends are 16.16. gr_uline returns 0, or 2 on a canvas that cannot be drawn; gr_line
+// returns 0 when nothing was cut, 1 when the line was clipped, 2 when nothing of it is visible.
+int gr_uline(fix x1, fix y1, fix x2, fix y2);
+int gr_line(fix x1, fix y1, fix x2, fix y2);

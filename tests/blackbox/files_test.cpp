@@ -9,13 +9,15 @@
 
 #include "harness.h"
 #include "hog_writer.h"
+#include "text_startup_data.h"
 #include "util/default_config.h"
 
 namespace {
 
-// A sandbox holding an empty main archive, with which start-up runs through to the end.
+// A sandbox holding a main archive with only what start-up reads, with which start-up runs
+// through to the end.
 struct game_dir : harness::sandbox {
-	game_dir() : harness::sandbox("files") { write_file("quelvor2.hog", "DHF"); }
+	game_dir() : harness::sandbox("files") { write_file("quelvor2.hog", qtools::hog_archive(startup_files())); }
 
 	harness::run_result run_ok(const std::vector<std::string> &args = {}) const
 	{
@@ -92,7 +94,7 @@ TEST(ProgramFiles, AddOnArchivesComeFirstThenWriteDirectoryHogdirDataAndMainArch
 	std::filesystem::create_directories(dir.path("data"));
 	std::filesystem::create_directories(dir.path("demos"));
 	std::filesystem::remove(shared.exe());
-	qtools::write_hog(dir.path("data/quelvor2.hog"), {});
+	qtools::write_hog(dir.path("data/quelvor2.hog"), startup_files());
 	qtools::write_hog(dir.path("extra.qka"), {{"extra.txt", "x"}});
 	qtools::write_hog(dir.path("demos/show.qka"), {{"show.dem", "d"}});
 	harness::run_result r = dir.run({"-debug", "-hogdir", shared.dir() + "/"});

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "harness.h"
+#include "text_startup_data.h"
 
 namespace {
 
@@ -109,7 +110,8 @@ TEST(Startup, DemoArchiveStandsInForTheMainArchive)
 	box.write_file("q2demo.hog", "DHF");
 	harness::run_result r = box.run({"-debug"});
 	EXPECT_EQ(r.err.find("Could not find a valid hog file"), std::string::npos) << r.describe();
-	EXPECT_NE(r.out.find("Quelvor Skarnation v0.0.3"), std::string::npos) << r.describe();
+	// The step after the archive: the (empty) archive holds no text table.
+	EXPECT_NE(r.err.find(text_table_missing), std::string::npos) << r.describe();
 }
 
 TEST(Startup, ArchiveInDataDirectoryIsFoundWhateverItsCase)
@@ -118,7 +120,7 @@ TEST(Startup, ArchiveInDataDirectoryIsFoundWhateverItsCase)
 	box.write_file("Data/Quelvor2.HOG", "DHF");
 	harness::run_result r = box.run({"-debug"});
 	EXPECT_EQ(r.err.find("Could not find a valid hog file"), std::string::npos) << r.describe();
-	EXPECT_NE(r.out.find("Quelvor Skarnation v0.0.3"), std::string::npos) << r.describe();
+	EXPECT_NE(r.err.find(text_table_missing), std::string::npos) << r.describe();
 	// "data" was found as "Data" and mounted behind the write directory.
 	EXPECT_NE(r.log.find("/Data] is in the Search Path"), std::string::npos) << r.log;
 }
@@ -129,15 +131,15 @@ TEST(Startup, EmptyArchiveGetsPastTheArchiveStep)
 	box.write_file("quelvor2.hog", "DHF");
 	harness::run_result r = box.run({"-debug"});
 	EXPECT_EQ(r.err.find("Could not find a valid hog file"), std::string::npos) << r.describe();
-	// The banner follows the archive step.
-	EXPECT_NE(r.out.find("Quelvor Skarnation v0.0.3"), std::string::npos) << r.describe();
-	EXPECT_EQ(r.status, 0) << r.describe();
+	// The text table follows the archive step, and an empty archive has none.
+	EXPECT_NE(r.err.find(text_table_missing), std::string::npos) << r.describe();
+	EXPECT_EQ(r.status, 1) << r.describe();
 }
 
 TEST(Startup, NorunStopsAfterTheGameData)
 {
 	harness::sandbox box("norun");
-	box.write_file("quelvor2.hog", "DHF");
+	put_startup_data(box);
 	harness::run_result r = box.run({"-norun", "-debug"});
 	EXPECT_EQ(r.status, 0) << r.describe();
 	EXPECT_NE(r.log.find("Doing gamedata_init..."), std::string::npos) << r.log;

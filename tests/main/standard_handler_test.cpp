@@ -16,6 +16,7 @@ namespace {
 
 int closes = 0;
 int refuse = 0;
+char no_text[] = "";
 
 int plain_handler(window *, const event_record *ev, void *)
 {
@@ -32,7 +33,9 @@ protected:
 	{
 		setenv("SDL_VIDEODRIVER", "dummy", 1);
 		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0);
-		load_text();
+		// The quit question takes its texts from the table; empty ones do.
+		for (char *&t : Text_string)
+			t = no_text;
 		set_default_handler(standard_handler);
 		event_set_flip([] {});
 		closes = 0;

@@ -1,0 +1,57 @@
+// Text tables from outside: the first byte chooses the plain ('p') or scrambled form, the rest
+// is the file. Loading either ends in one of the fatal messages or gives 649 terminated entries.
+#include <physfs.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "fuzz_vfs.h"
+#include "main/text.h"
+#include "util/error.h"
+
+namespace {
+
+struct fatal : std::exception {};
+
+void throw_fatal(int)
+{
+	throw fatal();
+}
+
+bool set_up()
+{
+	fuzz_vfs_init();
+	set_error_exit(throw_fatal);
+	// Every fatal message is logged to standard output; keep the fuzzer's output readable.
+	if (!std::freopen("/dev/null", "w", stdout))
+		std::abort();
+	return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	static bool ready = set_up();
+	(void)ready;
+	if (size == 0)
+		return 0;
+	const bool plain = data[0] == 'p';
+	PHYSFS_delete("quelvor.tex");
+	PHYSFS_delete("quelvor.txb");
+	fuzz_vfs_put(plain ? "quelvor.tex" : "quelvor.txb", data + 1, size - 1);
+	try {
+		load_text();
+		std::size_t total = 0;
+		for (const char *t : Text_string)
+			total += std::strlen(t);
+		if (total > size + 649 * 64)
+			std::abort();
+	} catch (const fatal &) {
+	}
+	free_text();
+	return 0;
+}
