@@ -17,12 +17,9 @@ fix Canv_w2, Canv_h2;
 g3_instance_context instance_stack[MAX_INSTANCE_DEPTH];
 int instance_depth;
 
-// The 2D line drawer is the default line slot; it is not in the library yet.
-static constexpr line_drawer_fn default_line_drawer = nullptr;
-
 tmap_drawer_fn tmap_drawer_ptr = draw_tmap;
 flat_drawer_fn flat_drawer_ptr = gr_upoly_tmap;
-line_drawer_fn line_drawer_ptr = default_line_drawer;
+line_drawer_fn line_drawer_ptr = gr_line;
 
 static g3_point rod_points[4];
 static g3_point *rod_point_list[4] = {&rod_points[0], &rod_points[1], &rod_points[2], &rod_points[3]};
@@ -221,7 +218,7 @@ void g3_set_special_render(tmap_drawer_fn tmap_drawer, flat_drawer_fn flat_drawe
 {
 	tmap_drawer_ptr = tmap_drawer ? tmap_drawer : draw_tmap;
 	flat_drawer_ptr = flat_drawer ? flat_drawer : gr_upoly_tmap;
-	line_drawer_ptr = line_drawer ? line_drawer : default_line_drawer;
+	line_drawer_ptr = line_drawer ? line_drawer : gr_line;
 }
 
 // The offset of a rod's corners from one of its ends: across the rod, in the view plane.

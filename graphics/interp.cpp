@@ -7,6 +7,7 @@
 
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
+#include "graphics/palette.h"
 #include "util/error.h"
 
 int highest_texture_num = -1;
@@ -65,7 +66,7 @@ static constexpr std::size_t uvl_bytes = 12;
 // The palette index a flat polygon's 15-bit colour is drawn with.
 static int flat_polygon_color(uint16_t rgb15)
 {
-	return rgb15 & 0xff;
+	return gr_find_closest_color_15bpp(rgb15);
 }
 
 static grs_bitmap *model_texture(std::span<grs_bitmap *const> textures, int n)

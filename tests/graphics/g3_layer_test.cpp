@@ -368,7 +368,6 @@ int other_line(fix, fix, fix, fix)
 
 TEST_F(G3Layer, SpecialRenderSetsTheSlotsAndNullRestoresThem)
 {
-	const line_drawer_fn default_line = line_drawer_ptr;
 	g3_set_special_render(draw_tmap_flat, other_flat, other_line);
 	EXPECT_EQ(tmap_drawer_ptr, draw_tmap_flat);
 	EXPECT_EQ(flat_drawer_ptr, other_flat);
@@ -376,7 +375,7 @@ TEST_F(G3Layer, SpecialRenderSetsTheSlotsAndNullRestoresThem)
 	g3_set_special_render(other_tmap, nullptr, nullptr);
 	EXPECT_EQ(tmap_drawer_ptr, other_tmap);
 	EXPECT_EQ(flat_drawer_ptr, gr_upoly_tmap);
-	EXPECT_EQ(line_drawer_ptr, default_line);
+	EXPECT_EQ(line_drawer_ptr, gr_line);
 	g3_set_special_render(nullptr, nullptr, nullptr);
 	EXPECT_EQ(tmap_drawer_ptr, draw_tmap);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "fatal.h"
+#include "graphics/palette.h"
 #include "interp_model.h"
 
 namespace {
@@ -344,6 +345,74 @@ TEST_F(InterpDraw, MorphingModelDrawsSubObjectsWhole)
 	EXPECT_EQ(calls[0].points, (std::vector<vms_vector>{vv(0, 0, 11), vv(0, 1, 11), vv(1, 1, 11)}));
 	EXPECT_EQ(calls[0].lights[0], (g3_lrgb{ONE, ONE, ONE}));
 	EXPECT_EQ(instance_depth, 0);
+}
+
+// A grey palette with pure red at 10, green at 20 and blue at 30.
+constexpr uint16_t RED = 0x7c00, GREEN = 0x03e0, BLUE = 0x001f;
+
+void primary_palette()
+{
+	for (int i = 0; i < 256; i++)
+		for (int c = 0; c < 3; c++)
+			gr_palette[3 * i + c] = 32;
+	gr_palette[3 * 10] = 62;
+	gr_palette[3 * 20 + 1] = 62;
+	gr_palette[3 * 30 + 2] = 62;
+	init_computed_colors();
+}
+
+qtools::model_stream flat(uint16_t rgb15, mvec normal = toward_viewer)
+{
+	return qtools::model_stream().flat_polygon(mv(0, 0, 10), normal, rgb15, {0, 1, 2});
+}
+
+TEST_F(InterpDraw, FlatPolygonsTakeTheNearestPaletteColour)
+{
+	primary_palette();
+	std::vector<uint8_t> code = checked(square_points().append(flat(RED)).append(flat(BLUE)));
+	draw(code);
+	ASSERT_EQ(calls.size(), 2u);
+	EXPECT_EQ(calls[0].color, 10);
+	EXPECT_EQ(calls[1].color, 30);
+
+	calls.clear();
+	const std::vector<vms_vector> np = {vv(0, 0, 10), vv(0, 1, 10), vv(1, 1, 10)};
+	g3_draw_morphing_model(code.data(), textures, {}, {ONE, ONE, ONE}, np);
+	ASSERT_EQ(calls.size(), 2u);
+	EXPECT_EQ(calls[1].color, 30);
+}
+
+struct color_case {
+	const char *name;
+	qtools::model_stream model;
+	int color;
+};
+
+TEST_F(InterpDraw, ColourOfTheLastFacingFlatPolygon)
+{
+	primary_palette();
+	const mvec away = mv(0, 0, 1);
+	const qtools::model_stream textured_only =
+		qtools::model_stream().textured_polygon(mv(0, 0, 10), toward_viewer, 0, {0, 1, 2}, uvls(3));
+	const color_case cases[] = {
+		{"no flat polygon", square_points().append(textured_only), 0},
+		{"the last one facing", square_points().append(flat(RED)).append(flat(GREEN)).append(flat(BLUE, away)), 20},
+		{"the near half of a sort normal",
+		 square_points().append(flat(RED)).sort_normal(toward_viewer, mv(0, 0, 5), flat(GREEN), flat(BLUE)), 20},
+		{"the far half when the plane faces away",
+		 square_points().append(flat(RED)).sort_normal(away, mv(0, 0, 5), flat(GREEN), flat(BLUE)), 30},
+		{"a near half without one gives 0",
+		 square_points().append(flat(RED)).sort_normal(toward_viewer, mv(0, 0, 5), textured_only, flat(BLUE)), 0},
+		{"the walk goes on after the sort normal",
+		 square_points().sort_normal(toward_viewer, mv(0, 0, 5), flat(GREEN), flat(BLUE)).append(flat(RED)), 10},
+		{"sub-objects are skipped", square_points().append(flat(RED)).sub_object(0, mv(0, 0, 0), square_points().append(flat(BLUE))), 10},
+	};
+	for (const color_case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<uint8_t> code = checked(c.model);
+		EXPECT_EQ(g3_poly_get_color(code.data()), c.color);
+	}
+	EXPECT_TRUE(calls.empty());
 }
 
 struct scan_case {
