@@ -1,7 +1,5 @@
 #include "graphics/3d.h"
 
-#include <cstdlib>
-
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "util/error.h"

@@ -178,11 +178,19 @@ static void rotate_points(const uint8_t *src, int first, int n)
 
 static void draw_rod(const uint8_t *p, std::span<grs_bitmap *const> textures)
 {
-	g3_point rod_bot_p, rod_top_p;
+	g3_point rod_bot_p{}, rod_top_p{};
 	g3_rotate_point(rod_bot_p, vec_at(p + 20));
 	g3_rotate_point(rod_top_p, vec_at(p + 4));
 	g3_draw_rod_tmap(model_texture(textures, u16_at(p + 2)), rod_bot_p, s16_at(p + 16), rod_top_p, s16_at(p + 32),
 	                 F1_0, F1_0, F1_0);
+}
+
+static void draw_sub_object(uint8_t *p, std::span<grs_bitmap *const> textures, std::span<const vms_angles> anim_angles,
+                            const g3_lrgb &light, std::span<const fix> glow_values)
+{
+	g3_start_instance_angles(vec_at(p + 4), &model_angles(anim_angles, u16_at(p + 2)));
+	g3_draw_polygon_model(p + s16_at(p + 16), textures, anim_angles, light, glow_values);
+	g3_done_instance();
 }
 
 int g3_draw_polygon_model(uint8_t *model, std::span<grs_bitmap *const> textures,
@@ -244,9 +252,7 @@ int g3_draw_polygon_model(uint8_t *model, std::span<grs_bitmap *const> textures,
 			draw_rod(p, textures);
 			break;
 		case MODEL_OP_SUB_OBJECT:
-			g3_start_instance_angles(vec_at(p + 4), &model_angles(anim_angles, u16_at(p + 2)));
-			g3_draw_polygon_model(p + s16_at(p + 16), textures, anim_angles, light, glow_values);
-			g3_done_instance();
+			draw_sub_object(p, textures, anim_angles, light, glow_values);
 			break;
 		case MODEL_OP_GLOW:
 			if (!glow_values.empty()) {
@@ -327,9 +333,7 @@ void g3_draw_morphing_model(uint8_t *model, std::span<grs_bitmap *const> texture
 			draw_rod(p, textures);
 			break;
 		case MODEL_OP_SUB_OBJECT:
-			g3_start_instance_angles(vec_at(p + 4), &model_angles(anim_angles, u16_at(p + 2)));
-			g3_draw_polygon_model(p + s16_at(p + 16), textures, anim_angles, light, {});
-			g3_done_instance();
+			draw_sub_object(p, textures, anim_angles, light, {});
 			break;
 		case MODEL_OP_GLOW:
 			break;

@@ -67,6 +67,9 @@ TEST_F(InterpDraw, OperationSizesAndVertexOrder)
 	EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 52, 88, 128, 200, 288}));
 	EXPECT_EQ(m.manifest.size, 290u);
 
+	EXPECT_EQ(m.manifest.flat_polygons, 2);
+	EXPECT_EQ(m.manifest.textured_polygons, 2);
+	EXPECT_EQ(m.manifest.points, 4);
 	std::vector<uint8_t> code = checked(m);
 	EXPECT_EQ(draw(code), 1);
 	const vms_vector c0 = vv(0, 0, 10), c1 = vv(0, 1, 10), c2 = vv(1, 1, 10), c3 = vv(1, 0, 10);
@@ -197,7 +200,18 @@ TEST_F(InterpDraw, SubObjectsSitAtTheirOffsetsTurnedByTheirAngles)
 	                                .sub_object(0, mv(0, 1, 0), part);
 	const qtools::assembled_model m = qtools::assemble(qtools::model_stream().sub_object(1, mv(0, 0, 5), body));
 	ASSERT_EQ(m.manifest.sub_objects.size(), 3u);
-	EXPECT_EQ(m.manifest.sub_objects[2].parent, 1);
+	const qtools::sub_object_record &b = m.manifest.sub_objects[1], &p = m.manifest.sub_objects[2];
+	EXPECT_EQ(b.parent, 0);
+	EXPECT_EQ(p.parent, 1);
+	EXPECT_EQ(p.animation, 0);
+	EXPECT_EQ(b.animation, 1);
+	auto vec = [](mvec a) { return vms_vector{a.x, a.y, a.z}; };
+	EXPECT_EQ(vec(b.min), vv(0, 0, 0));
+	EXPECT_EQ(vec(b.max), vv(1, 1, 1));
+	EXPECT_EQ(vec(p.max), vv(1, 0, 1));
+	// The part's own position only: (0, 1, 0) + (1, 0, 1), not its parent's (0, 0, 5) too.
+	EXPECT_EQ(vec(m.manifest.min), vv(0, 0, 0));
+	EXPECT_EQ(vec(m.manifest.max), vv(1, 1, 6));
 	std::vector<uint8_t> code = checked(m);
 
 	const sub_object_case cases[] = {

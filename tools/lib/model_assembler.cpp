@@ -320,16 +320,6 @@ assembled_model assemble(const model_stream &root)
 	return {l.out, l.m};
 }
 
-std::vector<uint32_t> op_offsets(const model_manifest &m, uint16_t opcode)
-{
-	std::vector<uint32_t> r;
-	for (const op_record &op : m.ops)
-		if (op.opcode == opcode)
-			r.push_back(op.offset);
-	std::sort(r.begin(), r.end());
-	return r;
-}
-
 void put_u16(std::string &bytes, std::size_t at, uint16_t v)
 {
 	bytes.at(at) = static_cast<char>(v & 0xff);

@@ -80,7 +80,7 @@ struct sub_object_record {
 	int parent;         // -1 for the root
 	uint16_t animation;
 	mvec position;      // the sub-object operation's offset, in its parent
-	int points;         // of the first point definition in its stream, 0 for none
+	int points;         // of the point definition that begins its stream, 0 for none
 	mvec min, max;      // of those points
 };
 
@@ -93,8 +93,8 @@ struct model_manifest {
 	int flat_polygons = 0, textured_polygons = 0, sort_normals = 0, rods = 0, glows = 0;
 	int highest_texture = -1;  // of the textured polygons
 	int points = 0;            // highest point number defined + 1
-	// The model's bounds: each sub-object's first definition moved by its own position (not its
-	// parents'); meaningful when the root has points.
+	// The model's bounds: the union of those points of every sub-object, each moved by its own
+	// position (not its parents').
 	mvec min{0, 0, 0}, max{0, 0, 0};
 };
 
@@ -105,9 +105,6 @@ struct assembled_model {
 
 // Throws std::length_error when a sub-stream lies beyond the reach of its s16 offset.
 assembled_model assemble(const model_stream &root);
-
-// The offsets of the operations with that opcode, in byte order.
-std::vector<uint32_t> op_offsets(const model_manifest &m, uint16_t opcode);
 
 void put_u16(std::string &bytes, std::size_t at, uint16_t v);
 void put_s16(std::string &bytes, std::size_t at, int16_t v);
