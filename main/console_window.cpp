@@ -134,6 +134,9 @@ static int con_handler(window *wind, const event_record *event, void *)
 
 void con_showup()
 {
+	// Without a screen there is nothing to open the window over.
+	if (!grd_curscreen)
+		return;
 	game_flush_inputs();
 	con_state = CON_STATE_OPENING;
 	window_create(&grd_curscreen->sc_canvas, 0, 0, SWIDTH, SHEIGHT, con_handler, nullptr);

@@ -22,5 +22,6 @@ extern int con_size;
 extern int con_scroll_offset;
 extern fix64 last_scroll_time;
 
-// Opens the console over the whole screen (nothing more when the window cannot be made).
+// Opens the console over the whole screen (nothing more when the window cannot be made, nothing
+// at all before there is a screen).
 void con_showup();
