@@ -1,0 +1,39 @@
+// The game fonts at start-up, through the program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "hog_writer.h"
+#include "text_startup_data.h"
+
+namespace {
+
+TEST(GameFontsAtStartup, WithoutAnyFontFileStartUpEndsAtItsMessage)
+{
+	harness::sandbox box("nofonts");
+	std::vector<qtools::hog_file> files;
+	for (const qtools::hog_file &f : startup_files())
+		if (f.name.find(".fnt") == std::string::npos)
+			files.push_back(f);
+	box.write_file("quelvor2.hog", qtools::hog_archive(files));
+	harness::run_result r = box.run({"-norun"});
+	EXPECT_EQ(r.status, 1) << r.describe();
+	EXPECT_NE(r.err.find("Error: no gamefont found for 640x480\n"), std::string::npos) << r.describe();
+}
+
+TEST(GameFontsAtStartup, LowResolutionFilesAloneServeAnyScreen)
+{
+	harness::sandbox box("lowfonts");
+	std::vector<qtools::hog_file> files;
+	for (const qtools::hog_file &f : startup_files())
+		if (f.name.find("h.fnt") == std::string::npos)
+			files.push_back(f);
+	box.write_file("quelvor2.hog", qtools::hog_archive(files));
+	harness::run_result r = box.run({"-norun", "-verbose"});
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_EQ(r.log.find("Can't open font file"), std::string::npos) << r.log;
+}
+
+} // namespace
