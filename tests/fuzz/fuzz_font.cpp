@@ -6,32 +6,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <string>
 
 #include "fuzz_vfs.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
-#include "util/error.h"
 
 namespace {
-
-struct fatal : std::exception {};
-
-void throw_fatal(int)
-{
-	throw fatal();
-}
 
 grs_canvas *canvas;
 
 bool set_up()
 {
 	fuzz_vfs_init();
-	set_error_exit(throw_fatal);
-	if (!std::freopen("/dev/null", "w", stdout))
-		std::abort();
+	fuzz_catch_fatal();
 	for (int i = 0; i < 768; ++i)
 		gr_palette[i] = static_cast<uint8_t>((i * 5) & 63);
 	canvas = gr_create_canvas(40, 30);
@@ -63,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			gr_ustring(0, 0, "\x03" "A\n\x01");
 			gr_remap_color_fonts();
 		}
-	} catch (const fatal &) {
+	} catch (const fuzz_fatal &) {
 	}
 	gr_close_font(font);
 	return 0;

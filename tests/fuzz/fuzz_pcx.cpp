@@ -6,28 +6,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 #include "fuzz_vfs.h"
 #include "graphics/gr.h"
 #include "graphics/pcx.h"
-#include "util/error.h"
 
 namespace {
-
-struct fatal : std::exception {};
-
-void throw_fatal(int)
-{
-	throw fatal();
-}
 
 bool set_up()
 {
 	fuzz_vfs_init();
-	set_error_exit(throw_fatal);
-	if (!std::freopen("/dev/null", "w", stdout))
-		std::abort();
+	fuzz_catch_fatal();
 	return true;
 }
 
@@ -55,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		grs_bitmap *small = gr_create_bitmap(3, 2);
 		pcx_read_bitmap("in.pcx", small, BM_LINEAR, nullptr);
 		gr_free_bitmap(small);
-	} catch (const fatal &) {
+	} catch (const fuzz_fatal &) {
 	}
 	return 0;
 }

@@ -5,9 +5,24 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
+
+#include "util/error.h"
+
+// What Error throws once fuzz_catch_fatal has run: a fatal message is a result, not a finding.
+struct fuzz_fatal : std::exception {};
+
+inline void fuzz_catch_fatal()
+{
+	set_error_exit([](int) { throw fuzz_fatal(); });
+	// Every fatal message is logged to standard output; keep the fuzzer's output readable.
+	if (!std::freopen("/dev/null", "w", stdout))
+		std::abort();
+}
 
 inline void fuzz_vfs_init()
 {
