@@ -100,6 +100,15 @@ static void read_header(PHYSFS_File *fp, pig_header &h)
 		std::snprintf(h.name, sizeof h.name, "%s", name);
 }
 
+// Every header, before any is used: a cut archive stops at the reader's message.
+static std::vector<pig_header> read_headers(PHYSFS_File *fp, int n)
+{
+	std::vector<pig_header> headers(static_cast<std::size_t>(n));
+	for (pig_header &h : headers)
+		read_header(fp, h);
+	return headers;
+}
+
 // Opens the archive or, failing that, the demo archive; null when neither is a bitmap archive.
 static PHYSFSX_file open_archive(const char *filename)
 {
@@ -259,10 +268,10 @@ void piggy_init_pigfile(const char *filename)
 	if (cache_block)
 		piggy_bitmap_page_out_all();
 
+	const std::vector<pig_header> headers = read_headers(f.get(), n);
 	Num_bitmap_files = 1;
 	for (int i = 0; i < n; ++i) {
-		pig_header h;
-		read_header(f.get(), h);
+		const pig_header &h = headers[static_cast<std::size_t>(i)];
 		set_archive_bitmap(i + 1, h, data_position(h, data_base, file_length, filename));
 		piggy_register_bitmap(GameBitmaps[i + 1], h.name);
 	}
@@ -309,10 +318,10 @@ void piggy_new_pigfile(const char *pigname)
 	const int n = read_bitmap_count(f.get(), name);
 	const long long data_base = PHYSFS_tell(f.get()) + static_cast<long long>(PIG_HEADER_BYTES) * n;
 	const long long file_length = PHYSFS_fileLength(f.get());
+	std::vector<pig_header> headers = read_headers(f.get(), n);
 	bool renamed = false;
 	for (int i = 0; i < n; ++i) {
-		pig_header h;
-		read_header(f.get(), h);
+		pig_header &h = headers[static_cast<std::size_t>(i)];
 		const int32_t pos = data_position(h, data_base, file_length, name);
 		if (i + 1 >= archive_bitmaps_end)
 			continue;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "main/gamedata.h"
 #include "main/piggy.h"
@@ -86,22 +87,29 @@ void piggy_read_sound_table(PHYSFS_File *fp, const char *filename)
 		Error("Bad sound count (%d) in <%s>.  Max is %d.", n, filename, MAX_SOUND_FILES - Num_sound_files);
 	const long long data_base = PHYSFS_tell(fp) + static_cast<long long>(SND_HEADER_BYTES) * n;
 	const long long file_length = PHYSFS_fileLength(fp);
-	long long total = 0;
-	for (int i = 0; i < n; ++i) {
-		char name[9] = {};
+	// Every header before any is used: a cut table stops at the reader's message.
+	struct header {
+		char name[9];
+		int32_t length, offset;
+	};
+	std::vector<header> headers(static_cast<std::size_t>(n));
+	for (header &h : headers) {
+		std::memset(h.name, 0, sizeof h.name);
 		for (int k = 0; k < 8; ++k)
-			name[k] = static_cast<char>(PHYSFSX_readByte(fp));
-		digi_sound snd{};
-		snd.length = PHYSFSX_readInt(fp);
+			h.name[k] = static_cast<char>(PHYSFSX_readByte(fp));
+		h.length = PHYSFSX_readInt(fp);
 		PHYSFSX_readInt(fp);  // a second length, not used
-		const int32_t offset = PHYSFSX_readInt(fp);
-		const long long pos = data_base + offset;
-		if (snd.length < 0 || offset < 0 || pos + snd.length > file_length || pos > INT32_MAX)
-			Error("Bad data of sound <%s> in <%s>", name, filename);
+		h.offset = PHYSFSX_readInt(fp);
+	}
+	long long total = 0;
+	for (const header &h : headers) {
+		const long long pos = data_base + h.offset;
+		if (h.length < 0 || h.offset < 0 || pos + h.length > file_length || pos > INT32_MAX)
+			Error("Bad data of sound <%s> in <%s>", h.name, filename);
 		SoundOffset[Num_sound_files] = static_cast<int32_t>(pos);
-		const int index = piggy_register_sound(snd, name);
+		const int index = piggy_register_sound({0, 0, h.length, nullptr}, h.name);
 		if (piggy_is_needed(index))
-			total += snd.length;
+			total += h.length;
 	}
 	if (total > INT32_MAX - SOUND_BLOCK_SLACK)
 		Error("Not enough memory to load sounds\n");
