@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,11 @@ struct cut_case {
 	record_layout layout;
 	std::function<void(PHYSFS_File *)> read_two;
 };
+
+void PrintTo(const cut_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 class GameRecordCut : public GameRecords, public ::testing::WithParamInterface<cut_case> {};
 

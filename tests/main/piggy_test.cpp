@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,11 @@ struct open_failure {
 	const char *message;
 };
 
+void PrintTo(const open_failure &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
 std::string with_int_at(std::string bytes, std::size_t at, int32_t v)
 {
 	for (int k = 0; k < 4; ++k)
@@ -230,6 +236,11 @@ struct page_failure {
 	std::string bytes;
 	const char *message;
 };
+
+void PrintTo(const page_failure &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 std::vector<page_failure> page_failures()
 {
@@ -316,6 +327,11 @@ struct restart_case {
 	int cache_minus_block;  // cache size minus the coded bitmap's block size, times two
 };
 
+void PrintTo(const restart_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
 class PiggyRestart : public Piggy, public ::testing::WithParamInterface<restart_case> {};
 
 TEST_P(PiggyRestart, CodedBitmapWithoutRoomBehindItMovesToTheFrontOnce)
@@ -379,6 +395,11 @@ struct length_case {
 	long length;
 	bool exchanged;
 };
+
+void PrintTo(const length_case &c, std::ostream *os)
+{
+	*os << c.length;
+}
 
 class PiggyColourExchange : public Piggy, public ::testing::WithParamInterface<length_case> {};
 

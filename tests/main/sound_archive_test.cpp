@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,11 @@ struct rate_case {
 	int rate;
 	const char *file;
 };
+
+void PrintTo(const rate_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 class SoundArchiveRate : public SoundArchive, public ::testing::WithParamInterface<rate_case> {};
 
@@ -176,6 +182,11 @@ struct start_failure {
 	std::string sound;  // quelvor2.s22, absent when empty
 	const char *message;
 };
+
+void PrintTo(const start_failure &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 std::vector<start_failure> start_failures()
 {
