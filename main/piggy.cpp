@@ -453,19 +453,9 @@ void compute_average_rgb(const grs_bitmap *bm, int32_t *rgb)
 	const int w = bm->bm_w, h = bm->bm_h;
 	if (!bm->bm_data || w <= 0 || h <= 0)
 		return;
-	const uint8_t *pixels = bm->bm_data;
-	long rowsize = bm->bm_rowsize;
-	static std::vector<uint8_t> expanded;
-	if (bm->bm_flags & BM_FLAG_RLE) {
-		// Whatever a corrupt block leaves undecoded stays 255 and counts for nothing.
-		expanded.assign(static_cast<std::size_t>(w) * h, 255);
-		gr_rle_expand(bm, expanded.data(), w);
-		pixels = expanded.data();
-		rowsize = w;
-	}
-	for (int y = 0; y < h; ++y)
-		for (int x = 0; x < w; ++x) {
-			const uint8_t c = pixels[y * rowsize + x];
+	auto add_row = [rgb](const uint8_t *row, int n) {
+		for (int x = 0; x < n; ++x) {
+			const uint8_t c = row[x];
 			const uint8_t r = gr_palette[c * 3], g = gr_palette[c * 3 + 1], b = gr_palette[c * 3 + 2];
 			if (c == 255 || (r == g && g == b))
 				continue;
@@ -473,6 +463,29 @@ void compute_average_rgb(const grs_bitmap *bm, int32_t *rgb)
 			rgb[1] += g;
 			rgb[2] += b;
 		}
+	};
+	if (!(bm->bm_flags & BM_FLAG_RLE)) {
+		for (int y = 0; y < h; ++y)
+			add_row(bm->bm_data + static_cast<long>(y) * bm->bm_rowsize, w);
+		return;
+	}
+	// Row by row within the block's stated size; a corrupt row ends the sums, and what it left
+	// undecoded stays 255, which counts for nothing.
+	const uint8_t *block = bm->bm_data;
+	const bool big = bm->bm_flags & BM_FLAG_RLE_BIG;
+	const long total = get_s32(block);
+	long offset = 4 + (big ? 2L : 1L) * h;
+	std::vector<uint8_t> row(static_cast<std::size_t>(w));
+	for (int y = 0; y < h && offset < total; ++y) {
+		const uint8_t *entry = block + 4 + (big ? 2L * y : y);
+		const long size = big ? entry[0] | entry[1] << 8 : entry[0];
+		std::fill(row.begin(), row.end(), 255);
+		const int used = gr_rle_decode(block + offset, static_cast<int>(std::min(size, total - offset)), row.data(), w);
+		add_row(row.data(), w);
+		if (used < 0)
+			return;
+		offset += size;
+	}
 }
 
 void free_bitmap_replacements()
