@@ -77,35 +77,52 @@ void bitmap_index_read_n(bitmap_index *bi, int n, PHYSFS_File *fp)
 		bi[i] = bitmap_index_read(fp);
 }
 
-static uint8_t read_u8(PHYSFS_File *fp)
+static void put_s32(uint8_t *p, int32_t v)
 {
-	return static_cast<uint8_t>(PHYSFSX_readByte(fp));
+	const auto u = static_cast<uint32_t>(v);
+	for (int k = 0; k < 4; ++k)
+		p[k] = static_cast<uint8_t>(u >> (8 * k));
 }
 
-static void read_header(PHYSFS_File *fp, pig_header &h)
+static int32_t get_s32(const uint8_t *p)
+{
+	return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+static void parse_header(const uint8_t *raw, pig_header &h)
 {
 	char name[9] = {};
-	for (int i = 0; i < 8; ++i)
-		name[i] = static_cast<char>(read_u8(fp));
-	const uint8_t frame = read_u8(fp);
-	const uint8_t w = read_u8(fp), hgt = read_u8(fp), ext = read_u8(fp);
-	h.flags = read_u8(fp);
-	h.avg_color = read_u8(fp);
-	h.offset = PHYSFSX_readInt(fp);
-	h.width = w | (ext & 0x0f) << 8;
-	h.height = hgt | (ext & 0xf0) << 4;
+	std::memcpy(name, raw, 8);
+	const uint8_t frame = raw[8], ext = raw[11];
+	h.width = raw[9] | (ext & 0x0f) << 8;
+	h.height = raw[10] | (ext & 0xf0) << 4;
+	h.flags = raw[12];
+	h.avg_color = raw[13];
+	h.offset = get_s32(raw + 14);
 	if (frame & DBM_FLAG_ABM)
 		std::snprintf(h.name, sizeof h.name, "%s#%d", name, frame & DBM_NUM_FRAMES);
 	else
 		std::snprintf(h.name, sizeof h.name, "%s", name);
 }
 
-// Every header, before any is used: a cut archive stops at the reader's message.
+// Every header, before any is used. They are read in one block; when the file ends inside
+// them, field by field again, so that the cut stops at that field's reader message.
 static std::vector<pig_header> read_headers(PHYSFS_File *fp, int n)
 {
 	std::vector<pig_header> headers(static_cast<std::size_t>(n));
-	for (pig_header &h : headers)
-		read_header(fp, h);
+	std::vector<uint8_t> raw(static_cast<std::size_t>(PIG_HEADER_BYTES) * headers.size());
+	const PHYSFS_sint64 start = PHYSFS_tell(fp);
+	if (PHYSFS_readBytes(fp, raw.data(), raw.size()) != static_cast<PHYSFS_sint64>(raw.size())) {
+		PHYSFS_seek(fp, static_cast<PHYSFS_uint64>(start));
+		for (std::size_t i = 0; i < headers.size(); ++i) {
+			uint8_t *field = raw.data() + i * PIG_HEADER_BYTES;
+			for (int k = 0; k < 14; ++k)
+				field[k] = static_cast<uint8_t>(PHYSFSX_readByte(fp));
+			put_s32(field + 14, PHYSFSX_readInt(fp));
+		}
+	}
+	for (std::size_t i = 0; i < headers.size(); ++i)
+		parse_header(raw.data() + i * PIG_HEADER_BYTES, headers[i]);
 	return headers;
 }
 
@@ -343,18 +360,6 @@ static void read_pixels(uint8_t *dst, long long n, int i)
 {
 	if (PHYSFS_readBytes(Piggy_fp, dst, static_cast<PHYSFS_uint64>(n)) != n)
 		Error("Cannot read bitmap <%s> from <%s>", AllBitmaps[i], Current_pigfile);
-}
-
-static void put_s32(uint8_t *p, int32_t v)
-{
-	const auto u = static_cast<uint32_t>(v);
-	for (int k = 0; k < 4; ++k)
-		p[k] = static_cast<uint8_t>(u >> (8 * k));
-}
-
-static int32_t get_s32(const uint8_t *p)
-{
-	return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Reads bitmap i into the cache, emptying the cache first when it does not fit behind what is
