@@ -65,20 +65,27 @@ accessors<eclip> eclip_fields()
 
 const accessors<reactor> reactor_fields = {FIELD(model_num), FIELD(n_guns), VECTORS(gun_points), VECTORS(gun_dirs)};
 
-// Every field of the layout holds the written value in every record.
+// The engine's reading of every field of the layout, in the writer's manifest form.
+template <class R>
+std::string read_manifest(const record_layout &layout, const accessors<R> &fields, std::size_t n, const R *read)
+{
+	std::string out = "records " + std::to_string(n) + "\n";
+	for (std::size_t r = 0; r < n; ++r)
+		for (const qtools::record_field &f : layout) {
+			auto it = fields.find(f.name);
+			if (it == fields.end())
+				return "no engine field for " + f.name;
+			for (int k = 0; k < f.count; ++k)
+				out += std::to_string(r) + " " + f.name + "[" + std::to_string(k) + "] " + std::to_string(it->second(read[r], k)) + "\n";
+		}
+	return out;
+}
+
 template <class R>
 void expect_fields(const record_layout &layout, const accessors<R> &fields, const std::vector<record_values> &written,
                    const R *read)
 {
-	for (std::size_t r = 0; r < written.size(); ++r) {
-		std::size_t i = 0;
-		for (const qtools::record_field &f : layout) {
-			auto it = fields.find(f.name);
-			ASSERT_NE(it, fields.end()) << "no engine field for " << f.name;
-			for (int k = 0; k < f.count; ++k, ++i)
-				EXPECT_EQ(it->second(read[r], k), written[r][i]) << "record " << r << " " << f.name << "[" << k << "]";
-		}
-	}
+	EXPECT_EQ(read_manifest(layout, fields, written.size(), read), qtools::records_manifest(layout, written));
 }
 
 class GameRecords : public vfs_test::vfs {

@@ -78,6 +78,7 @@ std::vector<qtools::pig_bitmap> sample_bitmaps()
 TEST_F(Piggy, RegistersEveryBitmapPagedOutAndPagesInItsPixels)
 {
 	qtools::pig_result pig = put_pig("groupa.pig", sample_bitmaps());
+	SCOPED_TRACE(pig.manifest());
 	ASSERT_EQ(init_message(), "");
 	EXPECT_EQ(Num_bitmap_files, 1 + static_cast<int>(pig.entries.size()));
 	EXPECT_EQ(Piggy_bitmap_cache_size, PIGGY_BITMAP_CACHE_SIZE);

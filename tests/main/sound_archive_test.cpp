@@ -75,6 +75,7 @@ TEST_F(SoundArchive, StartUpRegistersAndLoadsEverySample)
 {
 	put("quelvor2.ham", ham_header(3));
 	qtools::sound_result r = put_sounds("quelvor2.s22", sample_sounds());
+	SCOPED_TRACE(r.manifest());
 	ASSERT_EQ(start_up(), "");
 	expect_loaded(r);
 	EXPECT_EQ(SoundBits_size, 100 + 257 + 1 + 0 + 33 + 16);
@@ -193,7 +194,12 @@ std::vector<start_failure> start_failures()
 	const std::string ham = ham_header(3);
 	const std::string two = qtools::write_sound_archive({{"one", {1, 2}}, {"two", {3, 4}}}).bytes;
 	auto with_int_at = [](std::string bytes, std::size_t at, int32_t v) { return bytes.replace(at, 4, le32(v)); };
+	// Every sound claims the whole data of the first: together more than a block can hold.
+	std::vector<qtools::sound_sample> greedy = {{"first", std::vector<uint8_t>(8500000, 0x80)}};
+	for (int i = 1; i < 254; ++i)
+		greedy.push_back({.name = "s" + std::to_string(i), .samples = {}, .length = 8500000, .data_offset = 0});
 	return {
+		{"more_than_a_block_holds", ham, qtools::write_sound_archive(greedy).bytes, "Error: Not enough memory to load sounds\n"},
 		{"no_game_data", "", two, "Error: Cannot open ham file\n"},
 		{"game_data_of_another_kind", "MAH!" + ham.substr(4), two, "Error: Cannot open ham file quelvor2.ham or q2demo.ham\n"},
 		{"game_data_without_a_version", "HAM!\x03", two, "Error: Error reading int in PHYSFSX_readInt()"},
