@@ -2,33 +2,13 @@
 // file is switched to as a second archive; the rest is the archive. Opening it and paging every
 // bitmap in ends in a fatal message or leaves each loaded bitmap inside the cache.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 #include "fuzz_vfs.h"
 #include "main/piggy.h"
 #include "util/args.h"
-#include "util/error.h"
 
 namespace {
-
-struct fatal : std::exception {};
-
-void throw_fatal(int)
-{
-	throw fatal();
-}
-
-bool set_up()
-{
-	fuzz_vfs_init();
-	set_error_exit(throw_fatal);
-	// Every fatal message is logged to standard output; keep the fuzzer's output readable.
-	if (!std::freopen("/dev/null", "w", stdout))
-		std::abort();
-	return true;
-}
 
 int32_t block_size(const uint8_t *p)
 {
@@ -53,7 +33,7 @@ void check_loaded()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	static bool ready = set_up();
+	static bool ready = fuzz_fatal_init();
 	(void)ready;
 	if (size == 0)
 		return 0;
@@ -77,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		for (int i = Num_bitmap_files - 1; i > 0; --i)
 			piggy_bitmap_page_in({static_cast<uint16_t>(i)});
 		check_loaded();
-	} catch (const fatal &) {
+	} catch (const fuzz_fatal &) {
 	}
 	return 0;
 }

@@ -5,42 +5,19 @@
 #include <physfs.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "fuzz_vfs.h"
 #include "main/gamedata.h"
 #include "main/piggy.h"
 #include "main/sound_archive.h"
 #include "util/args.h"
-#include "util/error.h"
 #include "util/physfsx.h"
-
-namespace {
-
-struct fatal : std::exception {};
-
-void throw_fatal(int)
-{
-	throw fatal();
-}
-
-bool set_up()
-{
-	fuzz_vfs_init();
-	set_error_exit(throw_fatal);
-	if (!std::freopen("/dev/null", "w", stdout))
-		std::abort();
-	return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	static bool ready = set_up();
+	static bool ready = fuzz_fatal_init();
 	(void)ready;
 	constexpr std::size_t tables = 8;
 	if (size < 1 + tables)
@@ -83,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		}
 		if (used + 16 > SoundBits_size && Num_sound_files)
 			std::abort();
-	} catch (const fatal &) {
+	} catch (const fuzz_fatal &) {
 	}
 	return 0;
 }

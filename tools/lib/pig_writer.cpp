@@ -2,18 +2,12 @@
 
 #include <stdexcept>
 
+#include "le_bytes.h"
 #include "rle_codec.h"
 
 namespace qtools {
 
 namespace {
-
-void put_le32(std::string &out, int32_t v)
-{
-	const auto u = static_cast<uint32_t>(v);
-	for (int k = 0; k < 4; ++k)
-		out += static_cast<char>((u >> (8 * k)) & 0xff);
-}
 
 void check(const pig_bitmap &b)
 {
@@ -53,7 +47,7 @@ pig_result write_pig(const std::vector<pig_bitmap> &bitmaps, const pig_options &
 	std::string &out = result.bytes;
 	out = "TPIG";
 	put_le32(out, 2);
-	put_le32(out, options.count ? *options.count : static_cast<int32_t>(bitmaps.size()));
+	put_le32(out, static_cast<uint32_t>(options.count ? *options.count : static_cast<int32_t>(bitmaps.size())));
 	const std::size_t data_base = out.size() + PIG_HEADER_SIZE * bitmaps.size();
 	std::string data;
 	int index = 1;
@@ -76,7 +70,7 @@ pig_result write_pig(const std::vector<pig_bitmap> &bitmaps, const pig_options &
 		out += static_cast<char>((b.width >> 8 & 0x0f) | (b.height >> 8 & 0x0f) << 4);
 		out += static_cast<char>(flags);
 		out += static_cast<char>(b.avg_color);
-		put_le32(out, b.data_offset ? *b.data_offset : offset);
+		put_le32(out, static_cast<uint32_t>(b.data_offset ? *b.data_offset : offset));
 
 		result.entries.push_back({index++, b.frame >= 0 ? b.name + "#" + std::to_string(b.frame) : b.name, b.width,
 		                          b.height, flags, b.avg_color, static_cast<int32_t>(data_base + offset),

@@ -2,25 +2,16 @@
 
 #include <stdexcept>
 
+#include "le_bytes.h"
+
 namespace qtools {
-
-namespace {
-
-void put_le32(std::string &out, int32_t v)
-{
-	const auto u = static_cast<uint32_t>(v);
-	for (int k = 0; k < 4; ++k)
-		out += static_cast<char>((u >> (8 * k)) & 0xff);
-}
-
-} // namespace
 
 sound_result write_sound_table(const std::vector<sound_sample> &sounds, std::size_t table_position,
                                const sound_options &options)
 {
 	sound_result result;
 	std::string &out = result.bytes;
-	put_le32(out, options.count ? *options.count : static_cast<int32_t>(sounds.size()));
+	put_le32(out, static_cast<uint32_t>(options.count ? *options.count : static_cast<int32_t>(sounds.size())));
 	const std::size_t data_base = table_position + out.size() + SOUND_HEADER_SIZE * sounds.size();
 	std::string data;
 	int index = 0;
@@ -32,9 +23,9 @@ sound_result write_sound_table(const std::vector<sound_sample> &sounds, std::siz
 		std::string name = s.name;
 		name.resize(8, '\0');
 		out += name;
-		put_le32(out, s.length ? *s.length : length);
-		put_le32(out, length);
-		put_le32(out, s.data_offset ? *s.data_offset : offset);
+		put_le32(out, static_cast<uint32_t>(s.length ? *s.length : length));
+		put_le32(out, static_cast<uint32_t>(length));
+		put_le32(out, static_cast<uint32_t>(s.data_offset ? *s.data_offset : offset));
 		result.entries.push_back({index++, s.name, length, static_cast<int32_t>(data_base + offset), s.samples});
 		data.append(s.samples.begin(), s.samples.end());
 	}
