@@ -50,6 +50,13 @@ char **PHYSFSX_findabsoluteFiles(const char *dir, const char *real_dir, const ch
 PHYSFS_File *PHYSFSX_openReadBuffered(const char *name);
 PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name);
 
+// An open file closed when it goes out of scope, also when a fatal error unwinds through a
+// reader (tests and fuzzers turn Error into an exception).
+struct PHYSFSX_closer {
+	void operator()(PHYSFS_File *f) const { PHYSFS_close(f); }
+};
+using PHYSFSX_file = std::unique_ptr<PHYSFS_File, PHYSFSX_closer>;
+
 int8_t PHYSFSX_readByte(PHYSFS_File *f);
 int16_t PHYSFSX_readShort(PHYSFS_File *f);
 int32_t PHYSFSX_readInt(PHYSFS_File *f);
@@ -75,12 +82,6 @@ char *splitword(char *text, char separator);
 // At most `limit` bytes from the current position on: as many as reads give, never more than
 // the file really holds (a truncated archive entry gives fewer than its stated length).
 std::vector<uint8_t> PHYSFSX_readUpTo(PHYSFS_File *f, std::size_t limit);
-
-// An open file that closes itself, also when a fatal error unwinds past it in a test.
-struct PHYSFSX_closer {
-	void operator()(PHYSFS_File *f) const { PHYSFS_close(f); }
-};
-using PHYSFSX_file = std::unique_ptr<PHYSFS_File, PHYSFSX_closer>;
 
 // PhysicsFS's text for its last error.
 const char *PHYSFSX_lastError();

@@ -19,8 +19,7 @@ grs_canvas *canvas;
 
 bool set_up()
 {
-	fuzz_vfs_init();
-	fuzz_catch_fatal();
+	fuzz_fatal_init();
 	for (int i = 0; i < 768; ++i)
 		gr_palette[i] = static_cast<uint8_t>((i * 5) & 63);
 	canvas = gr_create_canvas(40, 30);

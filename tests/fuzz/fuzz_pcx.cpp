@@ -11,20 +11,9 @@
 #include "graphics/gr.h"
 #include "graphics/pcx.h"
 
-namespace {
-
-bool set_up()
-{
-	fuzz_vfs_init();
-	fuzz_catch_fatal();
-	return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	static bool ready = set_up();
+	static bool ready = fuzz_fatal_init();
 	(void)ready;
 	PHYSFS_delete("in.pcx");
 	fuzz_vfs_put("in.pcx", data, size);

@@ -3,27 +3,15 @@
 #include <physfs.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "fuzz_vfs.h"
 #include "main/text.h"
 
-namespace {
-
-bool set_up()
-{
-	fuzz_vfs_init();
-	fuzz_catch_fatal();
-	return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	static bool ready = set_up();
+	static bool ready = fuzz_fatal_init();
 	(void)ready;
 	if (size == 0)
 		return 0;
