@@ -18,7 +18,9 @@
 #include "main/game.h"
 #include "main/gamefont.h"
 #include "main/gauges.h"
+#include "main/piggy.h"
 #include "palette_file.h"
+#include "pig_writer.h"
 #include "util/args.h"
 #include "util/config.h"
 #include "util/vfs_fixture.h"
@@ -196,16 +198,21 @@ TEST_F(Palettes, LoadsOnceAndInstallsTheScreenPalette)
 
 TEST_F(Palettes, ALevelPaletteSwitchesTheArchiveEvenWhenAlreadyLoaded)
 {
+	put("one.pig", qtools::write_pig({{.name = "rock", .width = 2, .height = 2, .pixels = {1, 2, 3, 4}}}).bytes);
+	piggy_init_tables();
 	load_palette("one.256", 0, 0);
+	EXPECT_STREQ(Current_pigfile, "");
 	grs_bitmap marker{};
 	rle_cache[3].rle_bitmap = &marker;
 	load_palette("one.256", 1, 1);
+	EXPECT_STREQ(Current_pigfile, "one.pig");
 	EXPECT_STREQ(last_palette_loaded_pig, "one.256");
 	EXPECT_EQ(rle_cache[3].rle_bitmap, nullptr) << "expanded copies of the old archive are forgotten";
 	rle_cache[3].rle_bitmap = &marker;
 	load_palette(nullptr, 1, 1);
 	EXPECT_EQ(rle_cache[3].rle_bitmap, &marker) << "the archive in use is kept";
 	rle_cache[3].rle_bitmap = nullptr;
+	piggy_close();
 }
 
 TEST_F(Palettes, ARunningGamesScreenAndTheColourFontsFollowTheNewPalette)

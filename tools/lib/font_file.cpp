@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "le_bytes.h"
+
 namespace qtools {
 
 namespace {
@@ -175,18 +177,6 @@ font_glyph make_glyph(const glyph_rows &design, int scale, int width_override = 
 	return g;
 }
 
-void put16(std::string &out, int v)
-{
-	out.push_back(static_cast<char>(v & 0xFF));
-	out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void put32(std::string &out, int32_t v)
-{
-	for (int i = 0; i < 4; ++i)
-		out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
-}
-
 } // namespace
 
 std::string write_font_file(const font_design &font)
@@ -217,7 +207,7 @@ std::string write_font_file(const font_design &font)
 	std::string widths;
 	if (font.proportional)
 		for (const font_glyph &g : font.glyphs)
-			put16(widths, g.width);
+			put_le16(widths, g.width);
 	std::string kerning;
 	if (font.kerned) {
 		for (const font_kern &k : font.kerning) {
@@ -231,18 +221,18 @@ std::string write_font_file(const font_design &font)
 	constexpr int header = 28;
 	const int flags = (font.color ? 1 : 0) | (font.proportional ? 2 : 0) | (font.kerned ? 4 : 0);
 	std::string out = "TMFN";
-	put32(out, header + static_cast<int32_t>(glyphs.size() + widths.size() + kerning.size()));
-	put16(out, font.cell_width);
-	put16(out, font.height);
-	put16(out, flags);
-	put16(out, font.baseline);
+	put_le32(out, header + static_cast<int32_t>(glyphs.size() + widths.size() + kerning.size()));
+	put_le16(out, font.cell_width);
+	put_le16(out, font.height);
+	put_le16(out, flags);
+	put_le16(out, font.baseline);
 	out.push_back(static_cast<char>(font.first));
 	out.push_back(static_cast<char>(font.first + n - 1));
-	put16(out, row_bytes(font.cell_width));
-	put32(out, header);  // glyphs start the block
-	put32(out, 0);
-	put32(out, font.proportional ? header + static_cast<int32_t>(glyphs.size()) : 0);
-	put32(out, font.kerned ? header + static_cast<int32_t>(glyphs.size() + widths.size()) : 0);
+	put_le16(out, row_bytes(font.cell_width));
+	put_le32(out, header);  // glyphs start the block
+	put_le32(out, 0);
+	put_le32(out, font.proportional ? header + static_cast<int32_t>(glyphs.size()) : 0);
+	put_le32(out, font.kerned ? header + static_cast<int32_t>(glyphs.size() + widths.size()) : 0);
 	out += glyphs + widths + kerning;
 	if (font.color)
 		out.append(reinterpret_cast<const char *>(font.palette.data()), font.palette.size());

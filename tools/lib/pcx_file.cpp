@@ -4,17 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "le_bytes.h"
+
 namespace qtools {
-
-namespace {
-
-void put16(std::string &out, int v)
-{
-	out.push_back(static_cast<char>(v & 0xFF));
-	out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-} // namespace
 
 std::string write_pcx(const pcx_picture &picture)
 {
@@ -29,17 +21,17 @@ std::string write_pcx(const pcx_picture &picture)
 	out.push_back(5);  // version
 	out.push_back(1);  // run-length encoding
 	out.push_back(8);  // bits per pixel
-	put16(out, 0);
-	put16(out, 0);
-	put16(out, w - 1);
-	put16(out, h - 1);
-	put16(out, 72);
-	put16(out, 72);
+	put_le16(out, 0);
+	put_le16(out, 0);
+	put_le16(out, w - 1);
+	put_le16(out, h - 1);
+	put_le16(out, 72);
+	put_le16(out, 72);
 	out.append(48, '\0');
 	out.push_back(0);  // reserved
 	out.push_back(1);  // planes
-	put16(out, w);     // bytes per line
-	put16(out, 1);     // palette kind: colour
+	put_le16(out, w);     // bytes per line
+	put_le16(out, 1);     // palette kind: colour
 	out.append(58, '\0');
 
 	for (int y = 0; y < h; ++y) {
