@@ -315,8 +315,10 @@ void software_string(int x, int y, const char *s)
 			const int w = glyph_width(f, i);
 			const uint8_t *g = glyph_data(f, i);
 			const int rb = row_bytes(f, w);
-			for (int r = 0; r < f.ft_h; ++r)
-				for (int col = 0; col < w; ++col) {
+			// Only the rows and columns that land on the canvas.
+			const int r_end = std::min<int>(f.ft_h, bm.bm_h - cy), col_end = std::min(w, bm.bm_w - cx);
+			for (int r = std::max(0, -cy); r < r_end; ++r)
+				for (int col = std::max(0, -cx); col < col_end; ++col) {
 					if (underline && (r == f.ft_baseline + 2 || r == f.ft_baseline + 3)) {
 						put(cx + col, cy + r, fg);
 						continue;
