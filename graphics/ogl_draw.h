@@ -1,9 +1,49 @@
 #pragma once
-// The OpenGL 2D primitives the screen canvas draws with. Until the OpenGL back end lands they
-// draw nothing.
+// The OpenGL drawing primitives and the OpenGL state of a frame. Outside a 3D frame the
+// projection is an orthographic box from 0 to 1 with y up: canvas pixel (x, y) lies at
+// ((x + canvas x) / W, 1 - (y + canvas y) / H), W and H being the viewport's size. The 2D
+// primitives take their colours from the screen palette. Without a window nothing is drawn.
+#include <GL/gl.h>
 
+struct grs_bitmap;
+
+// The size of the current viewport.
+extern int last_width;
+extern int last_height;
+// What texturing was last set to: 0 off, 1 on, -1 unknown (a new context).
+extern int GL_TEXTURE_2D_enabled;
+// Counters of one 3D frame: flat and textured polygons, sprites, movie-frame blits, points.
+extern int r_polyc, r_tpolyc, r_bitmapc, r_ubitbltc, r_upixelc;
+
+struct ogl_rgba {
+	GLfloat r, g, b, a;
+};
+
+// One array draw: 2D or 3D positions (vsize floats each), a colour per vertex, and texture
+// coordinates when given.
+void ogl_draw_arrays(GLenum mode, int count, int vsize, const GLfloat *vertices, const ogl_rgba *colors,
+                     const GLfloat *texcoords = nullptr);
+
+// Turns texturing on or off unless it is known to be so already.
+void ogl_set_texturing(bool on);
+// Projection identity with the 0 to 1 box, model-view identity.
+void ogl_ortho_2d();
+// Blending on, with source alpha and one minus source alpha.
+void ogl_blend_normal();
 // Sets the blend function from the current canvas's blend mode.
 void ogl_set_blending();
+void ogl_toggle_depth_test(int enable);
+
 void ogl_upixelc(int x, int y, int color);
 void ogl_urect(int left, int top, int right, int bot);
 void ogl_ulinec(int x0, int y0, int x1, int y1, int color);
+// The bitmap as a textured quad at (x, y), dw by dh (below 0: the canvas's size; 0: the
+// bitmap's), tinted with a palette colour, or white for a colour below 0; scale 0x10000 is 1.0.
+void ogl_ubitmapm_cs(int x, int y, int dw, int dh, grs_bitmap *bm, int color, int scale);
+// A sw by sh rectangle of src from (sx, sy), through a texture made for this one draw, at
+// (dx, dy) of dest, dw by dh; colours from the screen palette.
+void ogl_ubitblt_i(int dw, int dh, int dx, int dy, int sw, int sh, int sx, int sy, grs_bitmap *src,
+                   grs_bitmap *dest, int texfilt);
+
+// Frees the cached vertex arrays; done whenever every texture is dropped.
+void ogl_drop_vertex_caches();
