@@ -86,6 +86,10 @@ static void set_sdl_mode(int w, int h)
 		Error("Could not set %dx%dx%d opengl video mode: %s\n", w, h, bits_per_pixel(), SDL_GetError());
 	// The context may be a new one, whose texturing is off.
 	GL_TEXTURE_2D_enabled = -1;
+	// Some drivers (Mesa's software one under X) give a resized window's back buffer its new
+	// size only at the next swap: one black frame brings it there before anything is drawn.
+	dglClear(GL_COLOR_BUFFER_BIT);
+	SDL_GL_SwapBuffers();
 }
 
 int ogl_init_window(int w, int h)

@@ -141,7 +141,7 @@ TEST(Startup, NorunStopsAfterTheGameData)
 	harness::sandbox box("norun");
 	put_startup_data(box);
 	harness::xvfb screen;
-	harness::run_result r = box.run({"-norun", "-debug"}, {.display = screen.display()});
+	harness::run_result r = box.run({"-norun", "-debug"}, on_display(screen));
 	EXPECT_EQ(r.status, 0) << r.describe();
 	EXPECT_NE(r.log.find("Doing gamedata_init..."), std::string::npos) << r.log;
 	EXPECT_EQ(r.log.find("Initializing texture caching system"), std::string::npos) << r.log;
@@ -164,7 +164,7 @@ TEST(Startup, OpensTheWindowAndLogsTheDriver)
 	harness::sandbox box("window");
 	put_startup_data(box);
 	harness::xvfb screen;
-	harness::run_result r = box.run({"-norun", "-verbose", "-window"}, {.display = screen.display()});
+	harness::run_result r = box.run({"-norun", "-verbose", "-window"}, on_display(screen));
 	EXPECT_EQ(r.status, 0) << r.describe();
 	EXPECT_NE(r.log.find("OpenGL: renderer: llvmpipe"), std::string::npos) << r.log;
 	EXPECT_NE(r.log.find("OpenGL: vendor: "), std::string::npos) << r.log;
