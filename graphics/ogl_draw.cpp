@@ -1,13 +1,22 @@
 #include "graphics/ogl_draw.h"
 
+#include <GL/glu.h>
+
+#include <cmath>
+#include <vector>
+
+#include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_entry.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_texture.h"
 #include "graphics/ogl_video.h"
+#include "graphics/palette.h"
 
 int last_width = -1;
 int last_height = -1;
+// Where the viewport starts, with last_width and last_height its size.
+static int last_x = 0, last_y = 0;
 int GL_TEXTURE_2D_enabled = -1;
 int r_polyc, r_tpolyc, r_bitmapc, r_ubitbltc, r_upixelc;
 
@@ -226,4 +235,231 @@ void ogl_ubitblt_i(int dw, int dh, int dx, int dy, int sw, int sh, int sx, int s
 	++r_ubitbltc;
 }
 
-void ogl_drop_vertex_caches() {}
+void ogl_set_viewport(int x, int y, int w, int h)
+{
+	if (x == last_x && y == last_y && w == last_width && h == last_height)
+		return;
+	dglViewport(x, y, w, h);
+	last_x = x;
+	last_y = y;
+	last_width = w;
+	last_height = h;
+}
+
+// The unit circle of the spheres, made on first use.
+static std::vector<GLfloat> sphere_va;
+
+void ogl_drop_vertex_caches()
+{
+	sphere_va.clear();
+	sphere_va.shrink_to_fit();
+}
+
+static GLfloat f2fl(fix f)
+{
+	return static_cast<GLfloat>(f) / 65536.0f;
+}
+
+// View-space points as vertices: z points into the screen, OpenGL's the other way.
+static void view_vertex(std::vector<GLfloat> &out, const vms_vector &p)
+{
+	out.push_back(f2fl(p.x));
+	out.push_back(f2fl(p.y));
+	out.push_back(-f2fl(p.z));
+}
+
+// Per-polygon buffers, kept between draws.
+static std::vector<GLfloat> poly_vertices, poly_texcoords;
+static std::vector<ogl_rgba> poly_colors;
+
+void g3_draw_line(g3_point *p0, g3_point *p1)
+{
+	if (!gl_initialized)
+		return;
+	ogl_set_texturing(false);
+	poly_vertices.clear();
+	view_vertex(poly_vertices, p0->pos);
+	view_vertex(poly_vertices, p1->pos);
+	const ogl_rgba c = palette_color(gr_palette, grd_curcanv->cv_color, 1.0f);
+	const ogl_rgba colors[2] = {c, c};
+	ogl_draw_arrays(GL_LINES, 2, 3, poly_vertices.data(), colors);
+}
+
+void g3_draw_poly(int nv, g3_point **pointlist)
+{
+	if (!gl_initialized || nv < 1)
+		return;
+	++r_polyc;
+	ogl_set_texturing(false);
+	poly_vertices.clear();
+	for (int i = 0; i < nv; ++i)
+		view_vertex(poly_vertices, pointlist[i]->pos);
+	poly_colors.assign(static_cast<std::size_t>(nv),
+	                   palette_color(gr_palette, grd_curcanv->cv_color, fade_alpha(*grd_curcanv)));
+	ogl_draw_arrays(GL_TRIANGLE_FAN, nv, 3, poly_vertices.data(), poly_colors.data());
+}
+
+// The colour of a textured polygon's corner: its light, or full bright.
+static ogl_rgba corner_light(const grs_bitmap *bm, const g3_lrgb &light, GLfloat alpha)
+{
+	if (bm->bm_flags & BM_FLAG_NO_LIGHTING)
+		return {1.0f, 1.0f, 1.0f, alpha};
+	return {f2fl(light.r), f2fl(light.g), f2fl(light.b), alpha};
+}
+
+void g3_draw_tmap(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const g3_lrgb *light_rgb, grs_bitmap *bm)
+{
+	if (!gl_initialized || nv < 1)
+		return;
+	const bool textured = tmap_drawer_ptr == draw_tmap;
+	if (textured) {
+		ogl_set_texturing(true);
+		ogl_texwrap(ogl_bindbmtex(bm), GL_REPEAT);
+		++r_tpolyc;
+	} else if (tmap_drawer_ptr == draw_tmap_flat) {
+		ogl_set_texturing(false);
+	} else {
+		return;
+	}
+	const GLfloat alpha = textured ? fade_alpha(*grd_curcanv)
+	                               : 1.0f - static_cast<GLfloat>(grd_curcanv->cv_fade_level) / 32.0f;
+	poly_vertices.clear();
+	poly_texcoords.clear();
+	poly_colors.clear();
+	for (int i = 0; i < nv; ++i) {
+		view_vertex(poly_vertices, pointlist[i]->pos);
+		if (textured) {
+			poly_colors.push_back(corner_light(bm, light_rgb[i], alpha));
+			poly_texcoords.push_back(f2fl(uvl_list[i].u));
+			poly_texcoords.push_back(f2fl(uvl_list[i].v));
+		} else {
+			poly_colors.push_back({0.0f, 0.0f, 0.0f, alpha});
+		}
+	}
+	ogl_draw_arrays(GL_TRIANGLE_FAN, nv, 3, poly_vertices.data(), poly_colors.data(),
+	                textured ? poly_texcoords.data() : nullptr);
+}
+
+void g3_draw_tmap_2(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const g3_lrgb *light_rgb,
+                    grs_bitmap *bmbot, grs_bitmap *bm, int orient)
+{
+	g3_draw_tmap(nv, pointlist, uvl_list, light_rgb, bmbot);
+	if (!gl_initialized || nv < 1)
+		return;
+	ogl_set_texturing(true);
+	ogl_texwrap(ogl_bindbmtex(bm), GL_REPEAT);
+	++r_tpolyc;
+	const GLfloat alpha = fade_alpha(*grd_curcanv);
+	poly_vertices.clear();
+	poly_texcoords.clear();
+	poly_colors.clear();
+	for (int i = 0; i < nv; ++i) {
+		view_vertex(poly_vertices, pointlist[i]->pos);
+		poly_colors.push_back(corner_light(bm, light_rgb[i], alpha));
+		const GLfloat u = f2fl(uvl_list[i].u), v = f2fl(uvl_list[i].v);
+		switch (orient & 3) {
+		case 1:
+			poly_texcoords.insert(poly_texcoords.end(), {1.0f - v, u});
+			break;
+		case 2:
+			poly_texcoords.insert(poly_texcoords.end(), {1.0f - u, 1.0f - v});
+			break;
+		case 3:
+			poly_texcoords.insert(poly_texcoords.end(), {v, 1.0f - u});
+			break;
+		default:
+			poly_texcoords.insert(poly_texcoords.end(), {u, v});
+			break;
+		}
+	}
+	// Same depth as the base: the frame's less-or-equal test lets the overlay through.
+	ogl_draw_arrays(GL_TRIANGLE_FAN, nv, 3, poly_vertices.data(), poly_colors.data(), poly_texcoords.data());
+}
+
+void g3_draw_bitmap(const vms_vector &pos, fix width, fix height, grs_bitmap *bm)
+{
+	if (!gl_initialized)
+		return;
+	width = fixmul(width, Matrix_scale.x);
+	height = fixmul(height, Matrix_scale.y);
+	vms_vector delta, centre;
+	vm_vec_sub(delta, pos, View_position);
+	vm_vec_rotate(centre, delta, View_matrix);
+	const GLfloat x = f2fl(centre.x), y = f2fl(centre.y), z = -f2fl(centre.z);
+	const GLfloat w = f2fl(width), h = f2fl(height);
+
+	ogl_set_texturing(true);
+	ogl_texture *t = ogl_bindbmtex(bm);
+	ogl_texwrap(t, GL_CLAMP_TO_EDGE);
+	++r_bitmapc;
+	const GLfloat vertices[12] = {x - w, y + h, z, x + w, y + h, z, x + w, y - h, z, x - w, y - h, z};
+	const GLfloat texcoords[8] = {0, 0, t->u, 0, t->u, t->v, 0, t->v};
+	const ogl_rgba c{1.0f, 1.0f, 1.0f, fade_alpha(*grd_curcanv)};
+	const ogl_rgba colors[4] = {c, c, c, c};
+	ogl_draw_arrays(GL_TRIANGLE_FAN, 4, 3, vertices, colors, texcoords);
+}
+
+void g3_draw_sphere(g3_point *pnt, fix rad)
+{
+	if (!gl_initialized)
+		return;
+	constexpr int SPHERE_POINTS = 20;
+	if (sphere_va.empty())
+		for (int i = 0; i < SPHERE_POINTS; ++i) {
+			const double a = 6.28318 * i / SPHERE_POINTS;
+			sphere_va.push_back(static_cast<GLfloat>(std::cos(a)));
+			sphere_va.push_back(static_cast<GLfloat>(std::sin(a)));
+		}
+	ogl_set_texturing(false);
+	// Culling stays off until the next frame start.
+	dglDisable(GL_CULL_FACE);
+	dglPushMatrix();
+	dglTranslatef(f2fl(pnt->pos.x), f2fl(pnt->pos.y), -f2fl(pnt->pos.z));
+	const float a = static_cast<float>(grd_curcanv->cv_bitmap.bm_w) / static_cast<float>(grd_curcanv->cv_bitmap.bm_h);
+	if (a >= 1.0f) {
+		const float r = std::trunc(static_cast<float>(rad) / a);
+		dglScalef(r / 65536.0f, a * r / 65536.0f, r / 65536.0f);
+	} else {
+		const float r = std::trunc(a * static_cast<float>(rad));
+		dglScalef(r / a / 65536.0f, r / 65536.0f, r / 65536.0f);
+	}
+	std::vector<ogl_rgba> colors(SPHERE_POINTS, palette_color(gr_current_pal, grd_curcanv->cv_color, 1.0f));
+	ogl_draw_arrays(GL_TRIANGLE_FAN, SPHERE_POINTS, 2, sphere_va.data(), colors.data());
+	dglPopMatrix();
+}
+
+void ogl_start_frame()
+{
+	if (!gl_initialized)
+		return;
+	r_polyc = r_tpolyc = r_bitmapc = r_ubitbltc = r_upixelc = 0;
+	// Two canvases of one size at different places need their own viewports: the place counts too.
+	const grs_bitmap &cv = grd_curcanv->cv_bitmap;
+	ogl_set_viewport(cv.bm_x, SHEIGHT - cv.bm_y - cv.bm_h, cv.bm_w, cv.bm_h);
+	dglClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+	dglLineWidth(static_cast<GLfloat>(linedotscale));
+	ogl_blend_normal();
+	dglEnable(GL_ALPHA_TEST);
+	dglAlphaFunc(GL_GEQUAL, 0.02f);
+	dglEnable(GL_DEPTH_TEST);
+	dglDepthFunc(GL_LEQUAL);
+	dglClear(GL_DEPTH_BUFFER_BIT);
+	dglEnable(GL_CULL_FACE);
+	dglCullFace(GL_FRONT);
+	dglShadeModel(GL_SMOOTH);
+	dglMatrixMode(GL_PROJECTION);
+	dglLoadIdentity();
+	gluPerspective(90.0, 1.0, 0.1, 5000.0);
+	dglMatrixMode(GL_MODELVIEW);
+	dglLoadIdentity();
+}
+
+void ogl_end_frame()
+{
+	if (!gl_initialized)
+		return;
+	ogl_set_viewport(0, 0, SWIDTH, SHEIGHT);
+	ogl_ortho_2d();
+	dglDisable(GL_CULL_FACE);
+	dglDisable(GL_DEPTH_TEST);
+}

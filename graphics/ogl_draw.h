@@ -5,6 +5,8 @@
 // primitives take their colours from the screen palette. Without a window nothing is drawn.
 #include <GL/gl.h>
 
+#include "graphics/3d.h"
+
 struct grs_bitmap;
 
 // The size of the current viewport.
@@ -45,5 +47,24 @@ void ogl_ubitmapm_cs(int x, int y, int dw, int dh, grs_bitmap *bm, int color, in
 void ogl_ubitblt_i(int dw, int dh, int dx, int dy, int sw, int sh, int sx, int sy, grs_bitmap *src,
                    grs_bitmap *dest, int texfilt);
 
+// 3D primitives, on view-space points inside a 3D frame. A point (x, y, z) becomes the vertex
+// (x, y, -z); lines and flat polygons take the canvas colour from the game palette.
+void g3_draw_line(g3_point *p0, g3_point *p1);
+void g3_draw_poly(int nv, g3_point **pointlist);
+// Textured with tmap_drawer_ptr at draw_tmap; black, untextured, at draw_tmap_flat; else nothing.
+void g3_draw_tmap(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const g3_lrgb *light_rgb, grs_bitmap *bm);
+// The base, then the overlay over it turned by orient quarter turns (0 to 3).
+void g3_draw_tmap_2(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const g3_lrgb *light_rgb,
+                    grs_bitmap *bmbot, grs_bitmap *bm, int orient);
+// A sprite facing the viewer at a world position, of half width and half height.
+void g3_draw_bitmap(const vms_vector &pos, fix width, fix height, grs_bitmap *bm);
+// A filled disc facing the viewer, in the canvas colour of the screen palette.
+void g3_draw_sphere(g3_point *pnt, fix rad);
+// The OpenGL state of a 3D frame on the current canvas, and back to 2D.
+void ogl_start_frame();
+void ogl_end_frame();
+
+// Sets the viewport unless it already is so.
+void ogl_set_viewport(int x, int y, int w, int h);
 // Frees the cached vertex arrays; done whenever every texture is dropped.
 void ogl_drop_vertex_caches();

@@ -179,11 +179,7 @@ int gr_set_mode(uint32_t mode)
 	ogl_init_window(w, h);
 	ogl_get_verinfo();
 
-	if (w != last_width || h != last_height) {
-		dglViewport(0, 0, w, h);
-		last_width = w;
-		last_height = h;
-	}
+	ogl_set_viewport(0, 0, w, h);
 	dglClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 	ogl_ortho_2d();
 	ogl_blend_normal();
@@ -247,6 +243,7 @@ void gr_close()
 	gl_initialized = 0;
 	gr_installed = 0;
 	last_width = last_height = -1;
+	ogl_drop_vertex_caches();
 }
 
 int gr_check_fullscreen()
