@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "graphics/3d.h"
 #include "graphics/gr.h"
+#include "graphics/interp.h"
 #include "graphics/ogl_draw.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_texture.h"
 #include "graphics/palette.h"
+#include "model_assembler.h"
 #include "ogl_fixture.h"
 
 namespace {
@@ -193,7 +196,16 @@ struct picture {
 	~picture() { ogl_freebmtexture(&bm); }
 };
 
-// Everything the 2D layer draws, in one frame.
+// Where the composite frame's model is drawn, and its six textures: checkers of two colours,
+// full bright so that their texels show as they are.
+constexpr int MODEL_X = 250, MODEL_Y = 330, MODEL_W = 160, MODEL_H = 130;
+
+int model_texel(int texture, int x, int y)
+{
+	return 20 + texture * 35 + 30 * ((x / 2 + y / 2) % 2);
+}
+
+// Everything the 2D and 3D layers draw, in one frame.
 void draw_composite_frame()
 {
 	gr_clear_canvas(0);
@@ -218,6 +230,42 @@ void draw_composite_frame()
 	gr_set_current_canvas(&sub);
 	ogl_ubitmapm_cs(0, 0, 128, 128, &checker.bm, -1, F1_0);
 	ogl_ubitmapm_cs(140, 0, 0, 0, &checker.bm, 200, F1_0);
+
+	// A textured box, turned so that three of its faces show.
+	static std::vector<picture> faces;
+	static grs_bitmap *textures[6];
+	if (faces.empty()) {
+		faces.reserve(6);
+		for (int t = 0; t < 6; ++t) {
+			std::vector<uint8_t> pixels(64);
+			for (int y = 0; y < 8; ++y)
+				for (int x = 0; x < 8; ++x)
+					pixels[y * 8 + x] = static_cast<uint8_t>(model_texel(t, x, y));
+			faces.emplace_back(8, 8, 0);
+			faces.back().data = pixels;
+			gr_init_bitmap(&faces.back().bm, BM_LINEAR, 0, 0, 8, 8, 8, faces.back().data.data());
+			gr_set_bitmap_flags(&faces.back().bm, BM_FLAG_NO_LIGHTING);
+			textures[t] = &faces.back().bm;
+		}
+	}
+	static std::vector<uint8_t> model;
+	if (model.empty()) {
+		const qtools::assembled_model m =
+			qtools::assemble(qtools::box({-F1_0, -F1_0, -F1_0}, {F1_0, F1_0, F1_0}, {true, 0}));
+		model.assign(m.bytes.begin(), m.bytes.end());
+	}
+	static g3_point points[16];
+	g3_set_interp_points(points, 16);
+	grs_canvas view;
+	gr_init_sub_canvas(&view, &grd_curscreen->sc_canvas, MODEL_X, MODEL_Y, MODEL_W, MODEL_H);
+	gr_set_current_canvas(&view);
+	g3_start_frame();
+	g3_set_view_matrix(vmd_zero_vector, vmd_identity_matrix, F1_0);
+	const vms_angles turn{0x1200, 0, 0x1a00};
+	g3_start_instance_angles({0, 0, 5 * F1_0 / 2}, &turn);
+	g3_draw_polygon_model(model.data(), textures, {}, {F1_0, F1_0, F1_0}, {});
+	g3_done_instance();
+	g3_end_frame();
 	gr_set_current_canvas(nullptr);
 }
 
@@ -259,6 +307,14 @@ TEST_F(Shot, FileHoldsTheFrameWithItsTintAsAnIndependentReaderSeesIt)
 	EXPECT_EQ(at(40 + 8 + 3, 240 + 16 + 1), tinted(texel_color(30 + 2 * 16 + 1)));
 	EXPECT_EQ(at(40 + 40, 240 + 8), tinted(screen_color(0))) << "a transparent square shows the background";
 	EXPECT_EQ(at(5, 5), tinted(screen_color(0))) << "outside the box";
+	// The model's middle shows a texel of one of its faces; its canvas's corner the background.
+	const rgb middle = at(MODEL_X + MODEL_W / 2, MODEL_Y + MODEL_H / 2);
+	bool face_texel = false;
+	for (int t = 0; t < 6; ++t)
+		for (int k = 0; k < 2; ++k)
+			face_texel = face_texel || middle == tinted(texel_color(model_texel(t, k, 0)));
+	EXPECT_TRUE(face_texel) << middle;
+	EXPECT_EQ(at(MODEL_X + 2, MODEL_Y + 2), tinted(screen_color(0)));
 }
 
 TEST_F(Shot, NumbersPastExistingFilesAndTellsThePlayer)
