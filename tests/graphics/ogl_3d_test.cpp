@@ -24,18 +24,7 @@ fix fl(double d)
 	return static_cast<fix>(d * 65536.0);
 }
 
-// A bitmap whose pixels are given, row by row.
-struct picture {
-	std::vector<uint8_t> data;
-	grs_bitmap bm{};
-	picture(int w, int h, std::vector<uint8_t> pixels, int flags = 0) : data(std::move(pixels))
-	{
-		data.resize(static_cast<std::size_t>(w) * h);
-		gr_init_bitmap(&bm, BM_LINEAR, 0, 0, w, h, w, data.data());
-		gr_set_bitmap_flags(&bm, flags);
-	}
-	~picture() { ogl_freebmtexture(&bm); }
-};
+using ogl_test::picture;
 
 class View3d : public ogl_test::screen {
 protected:

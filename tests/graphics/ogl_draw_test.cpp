@@ -137,18 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
 		return "level" + std::to_string(info.param.fade_level) + "_blend" + std::to_string(info.param.blend);
 	});
 
-// A bitmap of w x h whose pixel (x, y) is first + y * w + x, except those set to 255.
-struct test_bitmap {
-	std::vector<uint8_t> data;
-	grs_bitmap bm{};
-	test_bitmap(int w, int h, int first = 10)
-	    : data(static_cast<std::size_t>(w) * h)
-	{
-		for (std::size_t i = 0; i < data.size(); ++i)
-			data[i] = static_cast<uint8_t>(first + i);
-		gr_init_bitmap(&bm, BM_LINEAR, 0, 0, w, h, w, data.data());
-	}
-	~test_bitmap() { ogl_freebmtexture(&bm); }
+// A bitmap of w x h whose pixel (x, y) is first + y * w + x.
+struct test_bitmap : ogl_test::picture {
+	test_bitmap(int w, int h, int first = 10) : picture(w, h, ogl_test::counting(w * h, first)) {}
 };
 
 TEST_F(Draw, BitmapsShowTheirPixelsAndLeaveTransparentOnesAlone)

@@ -15,6 +15,7 @@
 #include "graphics/gr.h"
 #include "graphics/ogl_entry.h"
 #include "graphics/ogl_screen.h"
+#include "graphics/ogl_texture.h"
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
 #include "harness.h"
@@ -97,6 +98,31 @@ inline void start_sdl()
 	setenv("GALLIUM_DRIVER", "llvmpipe", 1);
 	ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
 	started = true;
+}
+
+// A plain bitmap over pixels of its own, given row by row (missing ones are 0); its texture goes
+// with it.
+struct picture {
+	std::vector<uint8_t> data;
+	grs_bitmap bm{};
+	picture(int w, int h, std::vector<uint8_t> pixels, int flags = 0) : data(std::move(pixels))
+	{
+		data.resize(static_cast<std::size_t>(w) * h);
+		gr_init_bitmap(&bm, BM_LINEAR, 0, 0, w, h, w, data.data());
+		gr_set_bitmap_flags(&bm, flags);
+	}
+	~picture() { ogl_freebmtexture(&bm); }
+	picture(const picture &) = delete;
+	picture &operator=(const picture &) = delete;
+};
+
+// n pixels first, first + 1, ..., wrapping before the two see-through indices.
+inline std::vector<uint8_t> counting(int n, int first)
+{
+	std::vector<uint8_t> p(static_cast<std::size_t>(n));
+	for (int i = 0; i < n; ++i)
+		p[i] = static_cast<uint8_t>((first + i) % 254);
+	return p;
 }
 
 class screen : public ::testing::Test {

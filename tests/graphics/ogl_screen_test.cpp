@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -182,19 +183,7 @@ protected:
 	}
 };
 
-// A test bitmap of w x h: pixel (x, y) is (first + x + y * w) % 254, with 255 where asked.
-struct picture {
-	std::vector<uint8_t> data;
-	grs_bitmap bm{};
-	picture(int w, int h, int first)
-	    : data(static_cast<std::size_t>(w) * h)
-	{
-		for (int i = 0; i < w * h; ++i)
-			data[i] = static_cast<uint8_t>((first + i) % 254);
-		gr_init_bitmap(&bm, BM_LINEAR, 0, 0, w, h, w, data.data());
-	}
-	~picture() { ogl_freebmtexture(&bm); }
-};
+using ogl_test::picture;
 
 // Where the composite frame's model is drawn, and its six textures: checkers of two colours,
 // full bright so that their texels show as they are.
@@ -219,7 +208,7 @@ void draw_composite_frame()
 	for (int i = 0; i < 10; ++i)
 		gr_line(i2f(330 + i * 20), i2f(20), i2f(620 - i * 20), i2f(460));
 	gr_ubox(10, 10, 629, 469);
-	static picture checker(16, 16, 30);
+	static picture checker(16, 16, ogl_test::counting(16 * 16, 30));
 	for (int y = 0; y < 16; ++y)
 		for (int x = 0; x < 16; ++x)
 			if ((x / 4 + y / 4) % 2)
@@ -232,22 +221,17 @@ void draw_composite_frame()
 	ogl_ubitmapm_cs(140, 0, 0, 0, &checker.bm, 200, F1_0);
 
 	// A textured box, turned so that three of its faces show.
-	static std::vector<picture> faces;
+	static std::vector<std::unique_ptr<picture>> faces;
 	static grs_bitmap *textures[6];
-	if (faces.empty()) {
-		faces.reserve(6);
+	if (faces.empty())
 		for (int t = 0; t < 6; ++t) {
 			std::vector<uint8_t> pixels(64);
 			for (int y = 0; y < 8; ++y)
 				for (int x = 0; x < 8; ++x)
 					pixels[y * 8 + x] = static_cast<uint8_t>(model_texel(t, x, y));
-			faces.emplace_back(8, 8, 0);
-			faces.back().data = pixels;
-			gr_init_bitmap(&faces.back().bm, BM_LINEAR, 0, 0, 8, 8, 8, faces.back().data.data());
-			gr_set_bitmap_flags(&faces.back().bm, BM_FLAG_NO_LIGHTING);
-			textures[t] = &faces.back().bm;
+			faces.push_back(std::make_unique<picture>(8, 8, pixels, BM_FLAG_NO_LIGHTING));
+			textures[t] = &faces.back()->bm;
 		}
-	}
 	static std::vector<uint8_t> model;
 	if (model.empty()) {
 		const qtools::assembled_model m =

@@ -27,18 +27,7 @@ std::ostream &operator<<(std::ostream &os, const rgba8 &c)
 	return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
 
-// A plain bitmap over its own pixels.
-struct test_bitmap {
-	std::vector<uint8_t> data;
-	grs_bitmap bm{};
-	test_bitmap(int w, int h, std::vector<uint8_t> pixels, int flags = 0) : data(std::move(pixels))
-	{
-		data.resize(static_cast<std::size_t>(w) * h);
-		gr_init_bitmap(&bm, BM_LINEAR, 0, 0, w, h, w, data.data());
-		gr_set_bitmap_flags(&bm, flags);
-	}
-	~test_bitmap() { ogl_freebmtexture(&bm); }
-};
+using test_bitmap = ogl_test::picture;
 
 class Texture : public ogl_test::screen {
 protected:
