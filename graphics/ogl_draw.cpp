@@ -2,6 +2,7 @@
 
 #include <GL/glu.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -423,7 +424,8 @@ void g3_draw_sphere(g3_point *pnt, fix rad)
 		const float r = std::trunc(a * static_cast<float>(rad));
 		dglScalef(r / a / 65536.0f, r / 65536.0f, r / 65536.0f);
 	}
-	std::vector<ogl_rgba> colors(SPHERE_POINTS, palette_color(gr_current_pal, grd_curcanv->cv_color, 1.0f));
+	std::array<ogl_rgba, SPHERE_POINTS> colors;
+	colors.fill(palette_color(gr_current_pal, grd_curcanv->cv_color, 1.0f));
 	ogl_draw_arrays(GL_TRIANGLE_FAN, SPHERE_POINTS, 2, sphere_va.data(), colors.data());
 	dglPopMatrix();
 }
