@@ -156,6 +156,35 @@ TEST_F(Video, StartsOnceWithTheScreenCanvasCurrent)
 	EXPECT_STRNE(gl_renderer, "");
 }
 
+struct flags_case {
+	int window_mode, window_option, noborders_option;
+	uint32_t flags;
+};
+
+class StartFlags : public Video, public ::testing::WithParamInterface<flags_case> {};
+
+TEST_P(StartFlags, ComeFromTheConfigurationAndTheOptions)
+{
+	gr_close();
+	GameCfg.WindowMode = GetParam().window_mode;
+	GameArg.SysWindowed = GetParam().window_option;
+	GameArg.SysNoBorders = GetParam().noborders_option;
+	ASSERT_EQ(gr_init(0), 0);
+	EXPECT_EQ(sdl_video_flags, GetParam().flags);
+	EXPECT_EQ(gl_initialized, 0) << "mode 0 opens no window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, StartFlags,
+                         ::testing::Values(flags_case{0, 0, 0, SDL_OPENGL | SDL_FULLSCREEN},
+                                           flags_case{1, 0, 0, SDL_OPENGL}, flags_case{0, 1, 0, SDL_OPENGL},
+                                           flags_case{1, 0, 1, SDL_OPENGL | SDL_NOFRAME},
+                                           flags_case{0, 0, 1, SDL_OPENGL | SDL_FULLSCREEN | SDL_NOFRAME}),
+                         [](const auto &info) {
+	                         return "cfg" + std::to_string(info.param.window_mode) + "_window" +
+	                                std::to_string(info.param.window_option) + "_noborders" +
+	                                std::to_string(info.param.noborders_option);
+                         });
+
 TEST_F(Video, ModeSetRebuildsTheScreenRecordAndTheWindow)
 {
 	EXPECT_EQ(gr_set_mode(SM(1280, 720)), 0);
