@@ -7,6 +7,7 @@
 
 window *Game_wind = nullptr;
 int Game_mode = GM_GAME_OVER;
+int time_paused = 0;
 
 // The game itself comes with the game-flow work.
 void init_game() {}
@@ -19,4 +20,16 @@ void game_flush_inputs()
 	key_flush();
 	joy_flush();
 	mouse_flush();
+}
+
+// Only the nesting for now: the game clock comes with the game-flow work.
+void stop_time()
+{
+	++time_paused;
+}
+
+void start_time()
+{
+	if (time_paused > 0)
+		--time_paused;
 }

@@ -8,9 +8,14 @@ constexpr int GM_GAME_OVER = 0x80;
 extern window *Game_wind;
 // The bits of the current game; GM_GAME_OVER while no game runs.
 extern int Game_mode;
+// How many stops of the game time are in force.
+extern int time_paused;
 
 void init_game();
 void close_game();
 // Screen modes of the game: 0 the menus.
 void set_screen_mode(int mode);
 void game_flush_inputs();
+// Game time stops while disk reads run; stops nest, each undone by one start_time.
+void stop_time();
+void start_time();

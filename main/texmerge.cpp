@@ -6,3 +6,4 @@ int texmerge_init(int)
 	return 1;
 }
 void texmerge_close() {}
+void texmerge_flush() {}

@@ -1,5 +1,7 @@
 #include "platform/digi.h"
 
+digi_sound GameSounds[MAX_SOUND_FILES];
+
 static int digi_system_selected = SDLMIXER_SYSTEM;
 
 void digi_select_system(int system)

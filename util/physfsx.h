@@ -5,6 +5,7 @@
 #include <physfs.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "math/vecmat.h"
 #include "util/error.h"
@@ -47,6 +48,13 @@ char **PHYSFSX_findabsoluteFiles(const char *dir, const char *real_dir, const ch
 // 16 MiB), halved until PhysicsFS accepts it.
 PHYSFS_File *PHYSFSX_openReadBuffered(const char *name);
 PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name);
+
+// An open file closed when it goes out of scope, also when a fatal error unwinds through a
+// reader (tests and fuzzers turn Error into an exception).
+struct PHYSFSX_closer {
+	void operator()(PHYSFS_File *f) const { PHYSFS_close(f); }
+};
+using PHYSFSX_file = std::unique_ptr<PHYSFS_File, PHYSFSX_closer>;
 
 int8_t PHYSFSX_readByte(PHYSFS_File *f);
 int16_t PHYSFSX_readShort(PHYSFS_File *f);

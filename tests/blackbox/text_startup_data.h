@@ -1,24 +1,45 @@
 #pragma once
-// What start-up reads before the game data, for black-box runs: the main archive, with a text
-// table and the default palette inside it or in the program's directory (read like files of
-// the archive).
+// What start-up reads, for black-box runs: the main archive, with a text table, the default
+// palette, the game data file, the sound archive and the bitmap archive inside it or in the
+// program's directory (read like files of the archive).
 #include <string>
 #include <vector>
 
 #include "harness.h"
 #include "hog_writer.h"
 #include "palette_file.h"
+#include "pig_writer.h"
+#include "sound_writer.h"
 #include "text_table.h"
 
 constexpr const char *text_table_missing = "Error: Cannot open file QUELVOR.TEX or QUELVOR.TXB";
 
-// The text table (numbered lines unless given) and the default palette, as archive files.
+// A game data file of version 3 that ends after its version: start-up reads no further yet.
+inline std::string game_data_header()
+{
+	return std::string("HAM!\x03\0\0\0", 8);
+}
+
+// The files start-up needs beside the text table and the palette.
+inline std::vector<qtools::hog_file> game_data_files()
+{
+	return {{"quelvor2.ham", game_data_header()},
+	        {"quelvor2.s22", qtools::write_sound_archive({{"laser", qtools::numbered_tone(0, 300)}}).bytes},
+	        {"groupa.pig", qtools::write_pig({{.name = "rock", .width = 2, .height = 2, .pixels = {1, 2, 3, 4}}}).bytes}};
+}
+
+// The text table (numbered lines unless given), the default palette and the game data files,
+// as archive files.
 inline std::vector<qtools::hog_file> startup_files(const std::vector<std::string> &lines = qtools::numbered_text_lines(644),
                                                    bool scrambled = false)
 {
 	qtools::palette_colors pal = qtools::cube_palette();
-	return {{scrambled ? "quelvor.txb" : "quelvor.tex", *qtools::write_text_table(lines, {.scrambled = scrambled})},
-	        {"default.256", qtools::write_palette_file(pal, qtools::build_fade_table(pal))}};
+	std::vector<qtools::hog_file> files = {
+		{scrambled ? "quelvor.txb" : "quelvor.tex", *qtools::write_text_table(lines, {.scrambled = scrambled})},
+		{"default.256", qtools::write_palette_file(pal, qtools::build_fade_table(pal))}};
+	for (qtools::hog_file &f : game_data_files())
+		files.push_back(f);
+	return files;
 }
 
 // Runs on the given X server: past the graphics start-up, the program needs a window.

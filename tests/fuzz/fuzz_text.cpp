@@ -3,39 +3,15 @@
 #include <physfs.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "fuzz_vfs.h"
 #include "main/text.h"
-#include "util/error.h"
-
-namespace {
-
-struct fatal : std::exception {};
-
-void throw_fatal(int)
-{
-	throw fatal();
-}
-
-bool set_up()
-{
-	fuzz_vfs_init();
-	set_error_exit(throw_fatal);
-	// Every fatal message is logged to standard output; keep the fuzzer's output readable.
-	if (!std::freopen("/dev/null", "w", stdout))
-		std::abort();
-	return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	static bool ready = set_up();
+	static bool ready = fuzz_fatal_init();
 	(void)ready;
 	if (size == 0)
 		return 0;
@@ -50,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			total += std::strlen(t);
 		if (total > size + 649 * 64)
 			std::abort();
-	} catch (const fatal &) {
+	} catch (const fuzz_fatal &) {
 	}
 	free_text();
 	return 0;

@@ -1,13 +1,17 @@
 #pragma once
 // A fresh directory as PhysicsFS's write directory and search path, for the fuzz targets that
-// read their input as a file.
+// read their input as a file; and fatal errors that end an input rather than the process.
 #include <physfs.h>
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
+
+#include "util/error.h"
 
 inline void fuzz_vfs_init()
 {
@@ -38,4 +42,23 @@ inline std::string fuzz_vfs_get(const char *name)
 	s.resize(static_cast<std::size_t>(PHYSFS_readBytes(f, s.data(), s.size())));
 	PHYSFS_close(f);
 	return s;
+}
+
+// What Error throws once fuzz_fatal_init has run.
+struct fuzz_fatal : std::exception {};
+
+inline void fuzz_throw_fatal(int)
+{
+	throw fuzz_fatal();
+}
+
+// The file system, and Error throwing fuzz_fatal. Every fatal message is logged to standard
+// output, which goes nowhere, to keep the fuzzer's output readable.
+inline bool fuzz_fatal_init()
+{
+	fuzz_vfs_init();
+	set_error_exit(fuzz_throw_fatal);
+	if (!std::freopen("/dev/null", "w", stdout))
+		std::abort();
+	return true;
 }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "le_bytes.h"
+
 namespace qtools {
 
 namespace {
@@ -16,12 +18,6 @@ void check(const hog_file &f)
 		throw std::invalid_argument("HOG file name must have 1 to 12 characters: \"" + f.name + "\"");
 	if (f.data.size() > UINT32_MAX)
 		throw std::invalid_argument("HOG file too long: " + f.name);
-}
-
-void put_le32(std::string &out, uint32_t v)
-{
-	for (int i = 0; i < 4; ++i)
-		out += static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
 } // namespace

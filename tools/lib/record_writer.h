@@ -1,0 +1,50 @@
+#pragma once
+// Writer of the game data file's fixed records of weapons, powerups, sprite clips, effect clips
+// and reactors. Each record is described by its layout: the fields in file order, little-endian
+// and packed. A record's values are given in layout order, one value per array element.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qtools {
+
+enum class field_kind { s8, u8, s16, u16, s32, fix };
+
+struct record_field {
+	std::string name;  // arrays of vectors are listed by component: x, y, z of each vector
+	field_kind kind;
+	int count = 1;
+};
+
+using record_layout = std::vector<record_field>;
+using record_values = std::vector<int64_t>;
+
+// 125 bytes from version 3 on; before, the record lacks child_weapon, net_damage_scale and
+// hires_picture.
+record_layout weapon_layout(int version);
+record_layout powerup_layout();  // 16 bytes
+record_layout vclip_layout();    // 82 bytes
+record_layout eclip_layout();    // 130 bytes: a clip's fields as "vc.NAME", then its own
+record_layout reactor_layout();  // 200 bytes
+
+int field_size(field_kind kind);
+std::size_t record_size(const record_layout &layout);
+// Values per record: the sum of the fields' counts.
+std::size_t value_count(const record_layout &layout);
+
+// Record n's values: each distinct within the record, negative for signed kinds and above the
+// signed range for unsigned ones, so that a mixed-up field or a lost sign shows.
+record_values sample_values(const record_layout &layout, int n);
+// The position in `values` of the named field's first element; throws for an unknown name.
+std::size_t value_index(const record_layout &layout, const std::string &name);
+
+// The records one after the other. Throws std::invalid_argument for a value that does not fit
+// its field or a wrong number of values.
+std::string write_records(const record_layout &layout, const std::vector<record_values> &records);
+// "records N", then "I NAME[K] VALUE" per value.
+std::string records_manifest(const record_layout &layout, const std::vector<record_values> &records);
+
+// The kind of the field that holds byte `offset` of a record.
+field_kind kind_at(const record_layout &layout, std::size_t offset);
+
+} // namespace qtools
