@@ -65,7 +65,8 @@ TEST_P(StartupArchives, StartUpNeedsThem)
 	files.insert(files.end(), c.added.begin(), c.added.end());
 	harness::sandbox box("archives");
 	box.write_file("quelvor2.hog", qtools::hog_archive(files));
-	harness::run_result r = box.run(c.args);
+	harness::xvfb screen;
+	harness::run_result r = box.run(c.args, on_display(screen));
 	EXPECT_EQ(r.status, c.status) << r.describe();
 	if (c.message) {
 		EXPECT_NE(r.err.find(c.message), std::string::npos) << r.describe();

@@ -45,6 +45,14 @@ inline std::vector<qtools::hog_file> startup_files(const std::vector<std::string
 	return files;
 }
 
+// Runs on the given X server: past the graphics start-up, the program needs a window.
+inline harness::run_options on_display(const harness::xvfb &server)
+{
+	harness::run_options options;
+	options.display = server.display();
+	return options;
+}
+
 inline void put_startup_data(const harness::sandbox &box, const std::vector<std::string> &lines = qtools::numbered_text_lines(644),
                              bool scrambled = false, bool in_archive = false)
 {
