@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/ogl_draw.h"
 #include "graphics/rle.h"
 
 namespace {
@@ -179,4 +180,30 @@ void scale_bitmap(const grs_bitmap *bm, const grs_point corners[3], int)
 			if (src[u >> 16] != 255)
 				dst[x] = src[u >> 16];
 	}
+}
+
+void gr_bitmap(int x, int y, grs_bitmap *bm)
+{
+	const grs_bitmap &cv = grd_curcanv->cv_bitmap;
+	if (x >= cv.bm_w || x + bm->bm_w <= 0 || y >= cv.bm_h || y + bm->bm_h <= 0)
+		return;
+	if (cv.bm_type == BM_OGL)
+		ogl_ubitmapm_cs(x, y, 0, 0, bm, -1, F1_0);
+}
+
+void show_fullscr(grs_bitmap *bm)
+{
+	grs_bitmap &target = grd_curcanv->cv_bitmap;
+	if (bm->bm_type == BM_LINEAR && target.bm_type == BM_OGL && bm->bm_w <= SWIDTH && bm->bm_h <= SHEIGHT) {
+		ogl_ubitmapm_cs(0, 0, -1, -1, bm, -1, F1_0);
+		return;
+	}
+	if (target.bm_type == BM_LINEAR) {
+		gr_bitmap_scale_to(bm, &target);
+		return;
+	}
+	grs_bitmap *scaled = gr_create_bitmap(target.bm_w, target.bm_h);
+	gr_bitmap_scale_to(bm, scaled);
+	gr_bitmap(0, 0, scaled);
+	gr_free_bitmap(scaled);
 }

@@ -24,3 +24,11 @@ void gr_bitblt_find_transparent_area(const grs_bitmap *bm, int *minx, int *miny,
 // stretches rows in runs; otherwise pixels are sampled and index 255 is skipped. corners[1] and
 // the orientation (mirroring, never asked for) are not used.
 void scale_bitmap(const grs_bitmap *bm, const grs_point corners[3], int orientation);
+
+// Draws bm at its own size at (x, y) of the current canvas when any of it overlaps the canvas;
+// on the screen and its sub-canvases only.
+void gr_bitmap(int x, int y, grs_bitmap *bm);
+// Shows bm over the whole current canvas: one stretched quad when it is a plain bitmap no larger
+// than the screen, a scaled copy on a memory canvas, else through a scaled copy of the canvas's
+// size.
+void show_fullscr(grs_bitmap *bm);

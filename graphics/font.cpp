@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/ogl_draw.h"
 #include "graphics/ogl_texture.h"
 #include "graphics/palette.h"
+#include "util/config.h"
 #include "util/console.h"
 #include "util/error.h"
 #include "util/physfsx.h"
@@ -359,14 +361,6 @@ bool atlas_fits(const grs_font &f, int gap, int w, int h)
 	return y + f.ft_h + gap <= h;
 }
 
-int pow2_at_least(int n)
-{
-	int p = 2;
-	while (p < n)
-		p <<= 1;
-	return p;
-}
-
 } // namespace
 
 grs_font *gr_init_font(const char *fontfile)
@@ -539,7 +533,7 @@ void ogl_font_choose_size(const grs_font *font, int gap, int *rw, int *rh)
 		const int rows = h / (font->ft_h + gap);
 		if (rows == 0)
 			continue;
-		int w = pow2_at_least((total + gap * (n - rows)) / rows);
+		int w = pow2ize((total + gap * (n - rows)) / rows);
 		bool fits = false;
 		for (int tries = 0; tries < 4 && w <= ATLAS_MAX_WIDTH; ++tries, w *= 2)
 			if (atlas_fits(*font, gap, w, h)) {
@@ -580,9 +574,12 @@ void ogl_init_font(grs_font *font)
 	grs_bitmap &atlas = font->ft_parent_bitmap;
 	gr_init_bitmap(&atlas, BM_LINEAR, 0, 0, tw, th, tw, slot->atlas.data());
 	gr_set_transparent(&atlas, 1);
+	const bool color = font->ft_flags & FT_COLOR;
+	// One-colour glyphs carry coverage only; the colour comes with each draw.
+	atlas.gltexture = ogl_get_free_texture();
+	ogl_init_texture(atlas.gltexture, tw, th, color ? OGL_FLAG_ALPHA : OGL_FLAG_ALPHA | OGL_FLAG_NOCOLOR);
 
 	const int n = char_count(*font);
-	const bool color = font->ft_flags & FT_COLOR;
 	const int white = color ? 0 : gr_find_closest_color(63, 63, 63);
 	slot->bitmaps.assign(static_cast<std::size_t>(n), grs_bitmap{});
 	int curx = 0, cury = 0;
@@ -616,13 +613,81 @@ void ogl_init_font(grs_font *font)
 		curx += w + ATLAS_GAP;
 	}
 	font->ft_bitmaps = slot->bitmaps.data();
+	ogl_loadbmtexture_f(&atlas, GameCfg.TexFilt);
 }
 
+void ogl_internal_string(int x, int y, const char *s)
+{
+	if (grd_curscreen->sc_canvas.cv_bitmap.bm_type != BM_OGL)
+		Error("carp.\n");
+	const grs_font &f = *grd_curcanv->cv_font;
+	const int first_fg = grd_curcanv->cv_font_fg_color;
+	int fg = first_fg;
+	const float step = line_step(f, FNTScaleY);
+	const int glyph_h = static_cast<int>(FNTScaleY * static_cast<float>(f.ft_h));
+	float xx = static_cast<float>(line_start(f, x, s, FNTScaleX));
+	int yy = y;
+	for (const auto *p = reinterpret_cast<const uint8_t *>(s); *p;) {
+		const uint8_t c = *p;
+		if (c == '\n') {
+			yy = static_cast<int>(static_cast<float>(yy) + step);
+			xx = static_cast<float>(line_start(f, x, reinterpret_cast<const char *>(p + 1), FNTScaleX));
+			++p;
+			continue;
+		}
+		if (c == CC_COLOR || c == CC_LSPACING) {
+			if (!p[1])
+				break;
+			if (gr_message_color_level >= c)
+				fg = p[1];
+			p += 2;
+			continue;
+		}
+		if (c == CC_UNDERLINE) {
+			const int saved = grd_curcanv->cv_color;
+			gr_setcolor(fg);
+			const int ux = static_cast<int>(xx);
+			gr_rect(ux, yy + f.ft_baseline + 2, ux + f.ft_w, yy + f.ft_baseline + 3);
+			gr_setcolor(saved);
+			++p;
+			continue;
+		}
+		if (c >= CC_RESTORE_FIRST && c <= CC_RESTORE_LAST) {
+			if (gr_message_color_level >= c - 3)
+				fg = first_fg;
+			++p;
+			continue;
+		}
+		float width, spacing;
+		char_width(f, c, p[1], FNTScaleX, width, spacing);
+		if (in_range(f, c)) {
+			grs_bitmap &glyph = f.ft_bitmaps[c - f.ft_minchar];
+			// A glyph without a place in the atlas (0 or more than 256 wide) only advances.
+			if (glyph.bm_w > 0) {
+				const int w = static_cast<int>(FNTScaleX * static_cast<float>(glyph.bm_w));
+				if (f.ft_flags & FT_COLOR) {
+					ogl_ubitmapm_cs(static_cast<int>(xx), yy, w, glyph_h, &glyph, -1, F1_0);
+				} else {
+					if (grd_curcanv->cv_bitmap.bm_type != BM_OGL)
+						Error("ogl_internal_string: non-color string to non-ogl dest\n");
+					ogl_ubitmapm_cs(static_cast<int>(xx), yy, w, glyph_h, &glyph, fg, F1_0);
+				}
+			}
+		}
+		xx += spacing;
+		++p;
+	}
+}
+
+// Memory canvases draw in software, also colour fonts: the OpenGL path would draw them on the
+// screen instead.
 int gr_ustring(int x, int y, const char *s)
 {
 	if (!current_font() || !s)
 		return 0;
-	if (grd_curcanv->cv_bitmap.bm_type == BM_LINEAR)
+	if (grd_curcanv->cv_bitmap.bm_type == BM_OGL)
+		ogl_internal_string(x, y, s);
+	else if (grd_curcanv->cv_bitmap.bm_type == BM_LINEAR)
 		software_string(x, y, s);
 	return 0;
 }
@@ -634,21 +699,12 @@ int gr_string(int x, int y, const char *s)
 	int w, h, aw;
 	gr_get_string_size(s, &w, &h, &aw);
 	const int cw = grd_curcanv->cv_bitmap.bm_w, ch = grd_curcanv->cv_bitmap.bm_h;
-	bool partly, wholly;
-	if (x == CENTERED) {
-		partly = w > cw || y < 0 || y + h > ch;
-		wholly = y + h <= 0 || y >= ch;
-	} else {
-		partly = x < 0 || y < 0 || x + w > cw || y + h > ch;
-		wholly = x + w <= 0 || y + h <= 0 || x >= cw || y >= ch;
-	}
-	if (wholly)
+	const bool outside = x == CENTERED ? y + h <= 0 || y >= ch : x + w <= 0 || y + h <= 0 || x >= cw || y >= ch;
+	if (outside)
 		return 0;
-	if (!partly)
-		return gr_ustring(x, y, s);
-	if (grd_curcanv->cv_bitmap.bm_type == BM_LINEAR)
-		software_string(x, y, s);
-	return 0;
+	// Text partly outside needs no path of its own: OpenGL draws whole glyphs and the window
+	// cuts them, the software path clips every pixel.
+	return gr_ustring(x, y, s);
 }
 
 int gr_printf(int x, int y, const char *format, ...)

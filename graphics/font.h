@@ -74,7 +74,11 @@ void get_char_width_f(uint8_t c, uint8_t c2, float *width, float *spacing);
 int get_centered_x(const char *s);
 int get_font_total_width(const grs_font *font);
 
-// Packs the glyphs into the atlas and gives each placed character its view of it.
+// Packs the glyphs into the atlas, gives each placed character its view of it, and uploads it
+// (once there is a window; else at its first use).
 void ogl_init_font(grs_font *font);
+// Draws text on the screen as textured quads at the text scale; fatal when the screen is not an
+// OpenGL canvas, or when a one-colour font is asked to draw on another canvas.
+void ogl_internal_string(int x, int y, const char *s);
 // The atlas size for a font: the smallest area from heights 32 to 256; fatal when none fits.
 void ogl_font_choose_size(const grs_font *font, int gap, int *rw, int *rh);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/ogl_screen.h"
+#include "graphics/ogl_video.h"
 #include "graphics/palette.h"
 #include "graphics/rle.h"
 #include "main/game.h"
@@ -73,6 +74,27 @@ static void addfontconf(int gf, int x, int y, const char *name)
 	std::snprintf(c.name, sizeof c.name, "%s", name);
 }
 
+static void remap_fonts()
+{
+	gr_remap_color_fonts();
+	gr_remap_mono_fonts();
+}
+
+// "-renderstats": the lines at the left edge of the whole screen, one font line apart.
+static void draw_render_stats(const char *const lines[4])
+{
+	grs_font *font = Gamefonts[GFONT_SMALL];
+	if (!font)
+		return;
+	gr_set_current_canvas(nullptr);
+	gr_set_curfont(font);
+	gr_set_fontcolor(gr_find_closest_color(510, 510, 510), -1);
+	const float line = FNTScaleY * static_cast<float>(font->ft_h + font->ft_h / 5);
+	const int x = static_cast<int>(space_x(2));
+	for (int i = 0; i < 4; ++i)
+		gr_string(x, static_cast<int>(space_y(1) + line * static_cast<float>(i)), lines[i]);
+}
+
 void gamefont_init()
 {
 	if (Gamefont_installed)
@@ -87,6 +109,9 @@ void gamefont_init()
 		addfontconf(gf, 320, 200, Gamefont_filenames_l[gf]);
 	}
 	font_hooks.small_font = [] { return static_cast<const grs_font *>(Gamefonts[GFONT_SMALL]); };
+	gr_video_hooks.choose_game_fonts = gamefont_choose_game_font;
+	gr_video_hooks.remap_fonts = remap_fonts;
+	screen_hooks.draw_render_stats = draw_render_stats;
 	gamefont_choose_game_font(grd_curscreen->sc_w, grd_curscreen->sc_h);
 }
 

@@ -24,7 +24,8 @@ TEST(GameFontsAtStartup, WithoutAnyFontFileStartUpEndsAtItsMessage)
 {
 	harness::sandbox box("nofonts");
 	box.write_file("quelvor2.hog", archive_without(".fnt"));
-	harness::run_result r = box.run({"-norun"});
+	harness::xvfb screen;
+	harness::run_result r = box.run({"-norun"}, on_display(screen));
 	EXPECT_EQ(r.status, 1) << r.describe();
 	EXPECT_NE(r.err.find("Error: no gamefont found for 640x480\n"), std::string::npos) << r.describe();
 }
@@ -33,7 +34,8 @@ TEST(GameFontsAtStartup, LowResolutionFilesAloneServeAnyScreen)
 {
 	harness::sandbox box("lowfonts");
 	box.write_file("quelvor2.hog", archive_without("h.fnt"));
-	harness::run_result r = box.run({"-norun", "-verbose"});
+	harness::xvfb screen;
+	harness::run_result r = box.run({"-norun", "-verbose"}, on_display(screen));
 	EXPECT_EQ(r.status, 0) << r.describe();
 	EXPECT_EQ(r.log.find("Can't open font file"), std::string::npos) << r.log;
 }
