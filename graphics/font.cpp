@@ -618,7 +618,7 @@ void ogl_init_font(grs_font *font)
 
 void ogl_internal_string(int x, int y, const char *s)
 {
-	if (grd_curscreen->sc_canvas.cv_bitmap.bm_type != BM_OGL)
+	if (!grd_curscreen || grd_curscreen->sc_canvas.cv_bitmap.bm_type != BM_OGL)
 		Error("carp.\n");
 	const grs_font &f = *grd_curcanv->cv_font;
 	const int first_fg = grd_curcanv->cv_font_fg_color;
