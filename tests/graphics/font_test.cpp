@@ -500,6 +500,25 @@ TEST_F(Font, MissingFileAndShortHeader)
 	EXPECT_EQ(fatal_message_of([] { gr_init_font("h.fnt"); }), "Error: Error reading short in PHYSFSX_readShort()");
 }
 
+TEST_F(Font, ScreenPathRefusesWhatItCannotDraw)
+{
+	grs_font *mono = load(tiny_font(), "m.fnt");
+	ASSERT_NE(mono, nullptr);
+	grs_screen screen{};
+	std::vector<uint8_t> pixels(16 * 16);
+	gr_init_canvas(&screen.sc_canvas, pixels.data(), BM_LINEAR, 16, 16);
+	grd_curscreen = &screen;
+	EXPECT_EQ(fatal_message_of([] { ogl_internal_string(0, 0, "A"); }), "Error: carp.\n");
+	screen.sc_canvas.cv_bitmap.bm_type = BM_OGL;
+	EXPECT_EQ(fatal_message_of([] { ogl_internal_string(0, 0, "A"); }),
+	          "Error: ogl_internal_string: non-color string to non-ogl dest\n");
+	grs_font hand = *mono;
+	int16_t widths[2] = {3, -1};
+	hand.ft_widths = widths;
+	EXPECT_EQ(fatal_message_of([&] { get_font_total_width(&hand); }), "Error: heh?\n");
+	grd_curscreen = nullptr;
+}
+
 TEST_F(Font, TooTallForAnyAtlasIsFatal)
 {
 	qtools::font_design f = tiny_font();
