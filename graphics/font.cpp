@@ -268,6 +268,31 @@ int line_start(const grs_font &f, int x, const char *line, float scale)
 	return static_cast<int>((static_cast<float>(grd_curcanv->cv_bitmap.bm_w) - centred_line_width(f, line, scale)) / 2);
 }
 
+enum class colour_code { none, taken, end };
+
+// The colour codes at p: 1 or 2 and a colour byte set the foreground colour, 4 to 6 bring back
+// the first one, each when gr_message_color_level allows; p moves past what they take. A code
+// with the terminator where its colour byte should be ends the text.
+colour_code take_colour_code(const uint8_t *&p, int &fg, int first_fg)
+{
+	const uint8_t c = *p;
+	if (c == CC_COLOR || c == CC_LSPACING) {
+		if (!p[1])
+			return colour_code::end;
+		if (gr_message_color_level >= c)
+			fg = p[1];
+		p += 2;
+		return colour_code::taken;
+	}
+	if (c >= CC_RESTORE_FIRST && c <= CC_RESTORE_LAST) {
+		if (gr_message_color_level >= c - 3)
+			fg = first_fg;
+		++p;
+		return colour_code::taken;
+	}
+	return colour_code::none;
+}
+
 // Memory canvases: every pixel clipped to the canvas, unscaled.
 void software_string(int x, int y, const char *s)
 {
@@ -291,22 +316,13 @@ void software_string(int x, int y, const char *s)
 			++p;
 			continue;
 		}
-		if (c == CC_COLOR || c == CC_LSPACING) {
-			if (!p[1])
-				break;
-			if (gr_message_color_level >= c)
-				fg = p[1];
-			p += 2;
+		const colour_code code = take_colour_code(p, fg, first_fg);
+		if (code == colour_code::end)
+			break;
+		if (code == colour_code::taken)
 			continue;
-		}
 		if (c == CC_UNDERLINE) {
 			underline = true;
-			++p;
-			continue;
-		}
-		if (c >= CC_RESTORE_FIRST && c <= CC_RESTORE_LAST) {
-			if (gr_message_color_level >= c - 3)
-				fg = first_fg;
 			++p;
 			continue;
 		}
@@ -635,26 +651,17 @@ void ogl_internal_string(int x, int y, const char *s)
 			++p;
 			continue;
 		}
-		if (c == CC_COLOR || c == CC_LSPACING) {
-			if (!p[1])
-				break;
-			if (gr_message_color_level >= c)
-				fg = p[1];
-			p += 2;
+		const colour_code code = take_colour_code(p, fg, first_fg);
+		if (code == colour_code::end)
+			break;
+		if (code == colour_code::taken)
 			continue;
-		}
 		if (c == CC_UNDERLINE) {
 			const int saved = grd_curcanv->cv_color;
 			gr_setcolor(fg);
 			const int ux = static_cast<int>(xx);
 			gr_rect(ux, yy + f.ft_baseline + 2, ux + f.ft_w, yy + f.ft_baseline + 3);
 			gr_setcolor(saved);
-			++p;
-			continue;
-		}
-		if (c >= CC_RESTORE_FIRST && c <= CC_RESTORE_LAST) {
-			if (gr_message_color_level >= c - 3)
-				fg = first_fg;
 			++p;
 			continue;
 		}
