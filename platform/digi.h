@@ -19,6 +19,7 @@ struct digi_sound {
 // The game sounds by sound index.
 extern digi_sound GameSounds[MAX_SOUND_FILES];
 
+// Selector 1 chooses the mixer-library back end, anything else the plain one.
 void digi_select_system(int system);
 int digi_init();
 void digi_close();

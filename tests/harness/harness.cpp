@@ -33,6 +33,10 @@ std::string source_dir()
 {
 	return Q_SOURCE_DIR;
 }
+std::string demo_data_dir()
+{
+	return std::string(Q_BUILD_DIR) + "/demodata";
+}
 
 std::string read_file(const std::string &path)
 {

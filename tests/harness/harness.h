@@ -15,6 +15,8 @@ namespace harness {
 std::string program_path();
 std::string build_dir();
 std::string source_dir();
+// The demonstration data set the build wrote ("quelvor2.hog" and its "manifest.txt").
+std::string demo_data_dir();
 
 struct run_result {
 	int status = -1;        // exit status, or -1 when killed by a signal

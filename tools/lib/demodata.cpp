@@ -1,0 +1,156 @@
+#include "demodata.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "font_file.h"
+#include "text_table.h"
+
+namespace qtools {
+
+namespace {
+
+std::string numbered(const char *format, int n)
+{
+	char name[16];
+	std::snprintf(name, sizeof name, format, n);
+	return name;
+}
+
+bool is_placeholder(const std::string &text, int index)
+{
+	return text == "text " + std::to_string(index);
+}
+
+} // namespace
+
+demo_manifest make_demo_manifest()
+{
+	demo_manifest m;
+	m.texts = demo_text_entries();
+	m.default_palette = demo_default_palette();
+	m.level_palette = demo_level_palette();
+	m.credits_palette = demo_credits_palette();
+	// The "b" pictures are for screens of 640 x 480 and more.
+	m.pictures = {
+		{"menub.pcx", demo_picture_kind::menu, 640, 480},   {"menu.pcx", demo_picture_kind::menu, 320, 200},
+		{"quelvorb.pcx", demo_picture_kind::title, 640, 480}, {"quelvor.pcx", demo_picture_kind::title, 320, 200},
+		{"logob.pcx", demo_picture_kind::logo, 640, 480},   {"logo.pcx", demo_picture_kind::logo, 320, 200},
+		{"scoresb.pcx", demo_picture_kind::box, 640, 480},  {"scores.pcx", demo_picture_kind::box, 320, 200},
+	};
+	for (int t = 0; t < 16; ++t)
+		m.bitmaps.push_back({numbered("tex%03d", t), -1, 64, 64});
+	for (int s = 0; s < 16; ++s)
+		m.sounds.push_back({numbered("snd%03d", s)});
+	return m;
+}
+
+std::string demo_text_table(const demo_manifest &m, bool scrambled)
+{
+	std::vector<std::string> lines;
+	for (const std::string &t : m.texts)
+		lines.push_back(escape_text_entry(t));
+	std::optional<std::string> bytes = write_text_table(lines, {.scrambled = scrambled});
+	if (!bytes)
+		throw std::invalid_argument("a demonstration text does not fit the text table");
+	return *bytes;
+}
+
+std::string demo_palette_file(const palette_colors &palette)
+{
+	return write_palette_file(palette, build_fade_table(palette));
+}
+
+std::vector<hog_file> demo_font_files()
+{
+	std::vector<hog_file> files;
+	for (auto &[name, bytes] : game_font_files())
+		files.push_back({name, bytes});
+	return files;
+}
+
+std::string demo_picture_file(const demo_manifest &m, const demo_picture &picture)
+{
+	return write_pcx(demo_picture_image(m, picture));
+}
+
+// Version 3 with nothing after the version: all the game data start-up reads so far.
+std::string demo_game_data(const demo_manifest &)
+{
+	return std::string("HAM!\x03\0\0\0", 8);
+}
+
+pig_result demo_bitmap_archive(const demo_manifest &m)
+{
+	std::vector<pig_bitmap> bitmaps;
+	for (const demo_bitmap &b : m.bitmaps)
+		bitmaps.push_back(demo_bitmap_pixels(m, b));
+	return write_pig(bitmaps);
+}
+
+sound_result demo_sound_archive(const demo_manifest &m, int rate)
+{
+	std::vector<sound_sample> sounds;
+	for (const demo_sound &s : m.sounds)
+		sounds.push_back({.name = s.name, .samples = demo_sound_samples(s, rate)});
+	return write_sound_archive(sounds);
+}
+
+std::vector<hog_file> demo_archive_files(const demo_manifest &m)
+{
+	std::vector<hog_file> files = {
+		{"quelvor.tex", demo_text_table(m)},
+		{"default.256", demo_palette_file(m.default_palette)},
+		{"groupa.256", demo_palette_file(m.level_palette)},
+		{"credits.256", demo_palette_file(m.credits_palette)},
+	};
+	for (hog_file &f : demo_font_files())
+		files.push_back(std::move(f));
+	for (const demo_picture &p : m.pictures)
+		files.push_back({p.name, demo_picture_file(m, p)});
+	files.push_back({"quelvor2.ham", demo_game_data(m)});
+	files.push_back({"quelvor2.s22", demo_sound_archive(m, DEMO_SOUND_RATE).bytes});
+	files.push_back({"quelvor2.s11", demo_sound_archive(m, DEMO_SOUND_RATE_LOW).bytes});
+	files.push_back({"groupa.pig", demo_bitmap_archive(m).bytes});
+	return files;
+}
+
+std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_file> &files)
+{
+	std::ostringstream out;
+	out << "demo quelvor2.hog\n";
+	for (const hog_file &f : files)
+		out << "file " << f.name << ' ' << f.data.size() << '\n';
+	for (std::size_t i = 0; i < m.texts.size(); ++i)
+		if (!is_placeholder(m.texts[i], static_cast<int>(i)))
+			out << "text " << i << ' ' << escape_text_entry(m.texts[i]) << '\n';
+	for (const demo_picture &p : m.pictures)
+		out << "picture " << p.name << ' ' << p.width << 'x' << p.height << '\n';
+	for (std::size_t i = 0; i < m.bitmaps.size(); ++i) {
+		const demo_bitmap &b = m.bitmaps[i];
+		out << "bitmap " << i + 1 << ' ' << b.name << ' ' << b.frame << ' ' << b.width << 'x' << b.height << '\n';
+	}
+	for (std::size_t i = 0; i < m.sounds.size(); ++i)
+		out << "sound " << i << ' ' << m.sounds[i].name << '\n';
+	return out.str();
+}
+
+void write_demo_data(const std::string &dir)
+{
+	std::error_code ec;
+	std::filesystem::create_directories(dir, ec);
+	if (ec)
+		throw std::runtime_error("cannot create " + dir + ": " + ec.message());
+	const demo_manifest m = make_demo_manifest();
+	const std::vector<hog_file> files = demo_archive_files(m);
+	write_hog(dir + "/quelvor2.hog", files);
+	std::ofstream manifest(dir + "/manifest.txt", std::ios::binary);
+	manifest << demo_manifest_text(m, files);
+	if (!manifest)
+		throw std::runtime_error("cannot write " + dir + "/manifest.txt");
+}
+
+} // namespace qtools

@@ -1,0 +1,87 @@
+#pragma once
+// The demonstration data set: everything start-up reads, made by our writers from procedural
+// content of our own (texts, palettes, glyphs, pictures, textures, sounds). One manifest says
+// what the set holds; each file of the main archive "quelvor2.hog" is written by one function
+// from it, so that what one file refers to (the bitmaps and sounds of the game data) is what
+// the others hold. Everything is deterministic: the same bytes on every run and machine.
+#include <string>
+#include <vector>
+
+#include "hog_writer.h"
+#include "palette_file.h"
+#include "pcx_file.h"
+#include "pig_writer.h"
+#include "sound_writer.h"
+
+namespace qtools {
+
+constexpr int DEMO_TEXT_ENTRIES = 644;
+constexpr int DEMO_SOUND_RATE = 22050;
+constexpr int DEMO_SOUND_RATE_LOW = 11025;
+
+// A full-screen picture and what it shows.
+enum class demo_picture_kind { menu, title, logo, box };
+
+struct demo_picture {
+	std::string name;  // "menub.pcx"
+	demo_picture_kind kind;
+	int width, height;
+};
+
+// A bitmap of the bitmap archive: what the game data names, sized as it says.
+struct demo_bitmap {
+	std::string name;
+	int frame;  // animation frame, or -1
+	int width, height;
+};
+
+// A sound of the sound archives, by name; its samples follow from the name.
+struct demo_sound {
+	std::string name;
+};
+
+struct demo_manifest {
+	std::vector<std::string> texts;  // DEMO_TEXT_ENTRIES entries, as the program shows them
+	palette_colors default_palette;  // "default.256": menus, pictures, fonts
+	palette_colors level_palette;    // "groupa.256": the bitmap archive's textures
+	palette_colors credits_palette;  // "credits.256"
+	std::vector<demo_picture> pictures;
+	std::vector<demo_bitmap> bitmaps;  // in archive order: bitmap 1 first
+	std::vector<demo_sound> sounds;    // in archive order: sound 0 first
+};
+
+// The manifest of the whole set.
+demo_manifest make_demo_manifest();
+
+// The text table's entries, in our own words where the program shows them.
+std::vector<std::string> demo_text_entries();
+// The palettes: seven colour ramps each, with a grey ramp and the pure colours.
+palette_colors demo_default_palette();
+palette_colors demo_level_palette();
+palette_colors demo_credits_palette();
+
+// One function per file.
+std::string demo_text_table(const demo_manifest &m, bool scrambled = false);  // "quelvor.tex" / ".txb"
+std::string demo_palette_file(const palette_colors &palette);                // ".256", with its fade table
+std::vector<hog_file> demo_font_files();                                     // the ten game fonts
+pcx_picture demo_picture_image(const demo_manifest &m, const demo_picture &picture);
+std::string demo_picture_file(const demo_manifest &m, const demo_picture &picture);  // ".pcx"
+std::string demo_game_data(const demo_manifest &m);                          // "quelvor2.ham"
+pig_result demo_bitmap_archive(const demo_manifest &m);                      // "groupa.pig"
+sound_result demo_sound_archive(const demo_manifest &m, int rate);           // ".s22", ".s11"
+
+// The pixels of one archive bitmap (in the level palette) and the samples of one sound.
+pig_bitmap demo_bitmap_pixels(const demo_manifest &m, const demo_bitmap &bitmap);
+std::vector<uint8_t> demo_sound_samples(const demo_sound &sound, int rate);
+
+// Every file of the main archive, in archive order.
+std::vector<hog_file> demo_archive_files(const demo_manifest &m);
+
+// "demo quelvor2.hog", then "file NAME LENGTH" per archive file, "text N TEXT" per entry shown
+// in our own words, "picture NAME WxH", "bitmap INDEX NAME FRAME WxH" and "sound INDEX NAME".
+std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_file> &files);
+
+// Writes DIR/quelvor2.hog and DIR/manifest.txt; throws std::runtime_error when it cannot.
+void write_demo_data(const std::string &dir);
+
+} // namespace qtools
