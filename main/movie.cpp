@@ -1,6 +1,7 @@
 #include "main/movie.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "util/args.h"
 #include "util/console.h"
@@ -18,4 +19,21 @@ void init_movies()
 		if (!PHYSFSX_addRelToSearchPath(filename, 1))
 			con_printf(CON_URGENT, "Can't open movielib <%s>: %s\n", filename, PHYSFSX_lastError());
 	}
+}
+
+int PlayMovie(const char *filename, int must_have)
+{
+	if (GameArg.SysNoMovies)
+		return MOVIE_NOT_PLAYED;
+	char name[13];
+	if (std::snprintf(name, sizeof name, std::strchr(filename, '.') ? "%s" : "%s.mve", filename) >= static_cast<int>(sizeof name))
+		return MOVIE_NOT_PLAYED;
+	PHYSFSX_file f{PHYSFSX_openReadBuffered(name)};
+	if (!f) {
+		if (must_have)
+			con_printf(CON_URGENT, "Can't open movie <%s>: %s\n", name, PHYSFSX_lastError());
+		return MOVIE_NOT_PLAYED;
+	}
+	// There is no movie player yet: a movie that exists is not played either.
+	return MOVIE_NOT_PLAYED;
 }

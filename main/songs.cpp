@@ -1,4 +1,5 @@
 #include "main/songs.h"
 
-// Music comes with the music work.
+// Music comes with the music work; until then no song plays.
+void songs_play_song(int, int) {}
 void songs_uninit() {}
