@@ -304,8 +304,8 @@ void paint_box(canvas &cv)
 			const double u = static_cast<double>(x) / cv.w, v = static_cast<double>(y) / cv.h;
 			const double streak = fbm(u * 3, v * 60, 37, 4);
 			const double grain = fbm(u * 40, v * 40, 41, 2);
-			const double k = 0.13 + 0.07 * streak + 0.03 * grain;
-			cv.at(x, y) = rgb{k * 0.9, k, k * 1.15};
+			const double k = 0.08 + 0.22 * streak + 0.06 * grain;
+			cv.at(x, y) = rgb{k * 0.85, k, k * 1.3};
 		}
 }
 
