@@ -4,7 +4,8 @@
 //   SIGUSR1: flush the keyboard and the mouse buttons, then print the state.
 //   SIGUSR2: take the input focus as the game does (grab and cursor off).
 //   SIGTERM: arrives as SDL's quit request; the state is printed and the program ends.
-// Options: the program's own ("-debug", "-nomouse", "-nostickykeys") and "-norepeat".
+// Options: the program's own ("-debug", "-nomouse", "-nostickykeys"), "-norepeat", and
+// "-joystick", which opens the joysticks and prints the names of their flat axes and buttons.
 #include <SDL.h>
 #include <physfs.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 #include "platform/event.h"
+#include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/window.h"
@@ -39,6 +41,16 @@ static int recorder(window *, const event_record *event, void *)
 	case EVENT_MOUSE_BUTTON_UP:
 	case EVENT_MOUSE_DOUBLE_CLICKED:
 		std::printf("event %s button=%d\n", event_type_name(event->type), event_mouse_get_button(event));
+		break;
+	case EVENT_JOYSTICK_MOVED: {
+		int axis, value;
+		event_joystick_get_axis(event, &axis, &value);
+		std::printf("event %s axis=%d value=%d\n", event_type_name(event->type), axis, value);
+		break;
+	}
+	case EVENT_JOYSTICK_BUTTON_DOWN:
+	case EVENT_JOYSTICK_BUTTON_UP:
+		std::printf("event %s button=%d\n", event_type_name(event->type), event_joystick_get_button(event));
 		break;
 	case EVENT_MOUSE_MOVED: {
 		int dx, dy, dz;
@@ -103,6 +115,14 @@ int main(int argc, char **argv)
 	mouse_flush();
 	if (FindArg("-norepeat"))
 		key_toggle_repeat(0);
+	const bool joysticks = FindArg("-joystick");
+	if (joysticks) {
+		joy_init();
+		for (int a = 0; a < Joystick.n_axes; ++a)
+			std::printf("axis %d %s\n", a, joyaxis_text[a]);
+		for (int b = 0; b < Joystick.n_buttons; ++b)
+			std::printf("button %d %s\n", b, joybutton_text[b]);
+	}
 	if (!window_create(nullptr, 0, 0, 320, 240, recorder, nullptr))
 		return 1;
 
@@ -126,6 +146,8 @@ int main(int argc, char **argv)
 		SDL_Delay(2);
 	}
 	print_state();
+	if (joysticks)
+		joy_close();
 	SDL_Quit();
 	return 0;
 }
