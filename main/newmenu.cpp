@@ -36,6 +36,8 @@ float BGScaleX = 1.0f, BGScaleY = 1.0f;
 static bool nm_background_failed = false;
 static bool nm_background1_failed = false;
 static int sub_w = -1, sub_h = -1;
+// The screen size the scale factors were set for.
+static int scaled_w = -1, scaled_h = -1;
 
 // The text-table entry that marks an input-menu item as still empty.
 constexpr int TXT_EMPTY = 67;
@@ -308,9 +310,20 @@ static bool load_box_background()
 		return false;
 	}
 	gr_remap_bitmap_good(&nm_background, palette, -1, -1);
+	scaled_w = scaled_h = -1;
+	return true;
+}
+
+// The scale follows the screen, also when its size changes after the picture was loaded.
+static void set_background_scale()
+{
+	if (scaled_w == SWIDTH && scaled_h == SHEIGHT)
+		return;
+	scaled_w = SWIDTH;
+	scaled_h = SHEIGHT;
 	BGScaleX = static_cast<float>(SWIDTH) / static_cast<float>(nm_background.bm_w);
 	BGScaleY = static_cast<float>(SHEIGHT) / static_cast<float>(nm_background.bm_h);
-	return true;
+	sub_w = sub_h = -1;
 }
 
 void nm_draw_background(int x1, int y1, int x2, int y2)
@@ -328,6 +341,7 @@ void nm_draw_background(int x1, int y1, int x2, int y2)
 
 	const int w = x2 - x1, h = y2 - y1;
 	if (load_box_background()) {
+		set_background_scale();
 		if (!nm_background_sub || w != sub_w || h != sub_h) {
 			if (nm_background_sub)
 				gr_free_sub_bitmap(nm_background_sub);
@@ -623,10 +637,10 @@ static int newmenu_key_command(window *wind, const event_record *event, newmenu 
 				const int len = static_cast<int>(std::strlen(item->text));
 				if (item->value == -1 || item->value > len)
 					item->value = len;
-				if (item->value > 0)
-					--item->value;
-				item->text[item->value] = 0;
-				changed = report;
+				if (item->value > 0) {
+					item->text[--item->value] = 0;
+					changed = report;
+				}
 				rval = 1;
 			} else if (ascii != KEY_NO_CHAR) {
 				int c = ascii;
@@ -730,6 +744,29 @@ static int newmenu_mouse(window *wind, const event_record *event, newmenu *menu,
 
 	if (button == MBTN_LEFT && down) {
 		gr_set_curfont(menu->tiny_mode ? Gamefonts[GFONT_SMALL] : Gamefonts[GFONT_MEDIUM_2]);
+		// The arrows lie inside the items' columns: they go first.
+		if (menu->is_scroll_box) {
+			const int arrow_x = nm_margin_x() - static_cast<int>(space_x(12));
+			const int arrow_w = glyph_width(NM_GLYPH_UP);
+			const int line = menu_line_height(menu);
+			auto on_row = [&](int index) {
+				const newmenu_item &item = menu->items[index];
+				const int y = item.y - line * menu->scroll_offset;
+				return px >= arrow_x && px <= arrow_x + arrow_w && py >= y && py <= y + item.h;
+			};
+			int dir = 0;
+			if (menu->scroll_offset > 0 && on_row(menu->scroll_offset))
+				dir = -1;
+			else if (last_visible < menu->nitems && on_row(last_visible - 1))
+				dir = 1;
+			if (dir) {
+				if (timer_query() - menu->last_scroll_check >= ARROW_SCROLL_INTERVAL) {
+					menu->last_scroll_check = timer_query();
+					newmenu_scroll(menu, dir);
+				}
+				return 1;
+			}
+		}
 		if (!menu->all_text)
 			for (int i = menu->scroll_offset; i < last_visible; ++i) {
 				newmenu_item &item = menu->items[i];
@@ -760,28 +797,6 @@ static int newmenu_mouse(window *wind, const event_record *event, newmenu *menu,
 					report_change(menu, wind);
 				return 1;
 			}
-		if (menu->is_scroll_box) {
-			const int arrow_x = nm_margin_x() - static_cast<int>(space_x(12));
-			const int arrow_w = glyph_width(NM_GLYPH_UP);
-			const int line = menu_line_height(menu);
-			auto on_row = [&](int index) {
-				const newmenu_item &item = menu->items[index];
-				const int y = item.y - line * menu->scroll_offset;
-				return px >= arrow_x && px <= arrow_x + arrow_w && py >= y && py <= y + item.h;
-			};
-			int dir = 0;
-			if (menu->scroll_offset > 0 && on_row(menu->scroll_offset))
-				dir = -1;
-			else if (last_visible < menu->nitems && on_row(last_visible - 1))
-				dir = 1;
-			if (dir) {
-				if (timer_query() - menu->last_scroll_check >= ARROW_SCROLL_INTERVAL) {
-					menu->last_scroll_check = timer_query();
-					newmenu_scroll(menu, dir);
-				}
-				return 1;
-			}
-		}
 		return 0;
 	}
 
@@ -1054,6 +1069,8 @@ static newmenu *newmenu_open(const char *title, const char *subtitle, int nitems
 	menu->tabs_flag = tabs_flag;
 	menu->reorderitems = reorder;
 	menu->max_on_menu = tiny_mode ? MAXDISPLAYABLEITEMS_TINY : MAXDISPLAYABLEITEMS;
+	// The first arrow click scrolls at once, however early.
+	menu->last_scroll_check = timer_query() - ARROW_SCROLL_INTERVAL;
 	newmenu_create_structure(menu);
 	window *wind = window_create(&grd_curscreen->sc_canvas, menu->x, menu->y, menu->w, menu->h, newmenu_handler, menu);
 	if (!wind) {
