@@ -239,6 +239,7 @@ static void listbox_draw(listbox *lb)
 	nm_draw_background(lb->box_x - nm_margin_x(), lb->box_y - lb->title_height - nm_margin_y(),
 	                   lb->box_x + lb->box_w + nm_margin_x(), lb->box_y + lb->height + nm_margin_y());
 	gr_set_curfont(Gamefonts[GFONT_MEDIUM_3]);
+	gr_set_fontcolor(gr_find_closest_color(62, 62, 62), -1);
 	gr_string(0x8000, lb->box_y - lb->title_height, lb->title);
 
 	const int line = lb_line_height();
