@@ -294,9 +294,7 @@ static int listbox_handler(window *wind, const event_record *event, void *data)
 	case EVENT_KEY_COMMAND:
 		return listbox_key_command(wind, event, lb);
 	case EVENT_WINDOW_ACTIVATED:
-		game_flush_inputs();
-		event_toggle_focus(0);
-		key_toggle_repeat(1);
+		nm_window_activated();
 		return 0;
 	case EVENT_WINDOW_DEACTIVATED:
 		key_toggle_repeat(0);

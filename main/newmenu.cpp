@@ -990,6 +990,13 @@ static void newmenu_draw(window *wind, newmenu *menu)
 	send_menu_event(menu, EVENT_NEWMENU_DRAW);
 }
 
+void nm_window_activated()
+{
+	game_flush_inputs();
+	event_toggle_focus(0);
+	key_toggle_repeat(1);
+}
+
 static int newmenu_handler(window *wind, const event_record *event, void *data)
 {
 	auto *menu = static_cast<newmenu *>(data);
@@ -1028,9 +1035,7 @@ static int newmenu_handler(window *wind, const event_record *event, void *data)
 	case EVENT_KEY_COMMAND:
 		return newmenu_key_command(wind, event, menu);
 	case EVENT_WINDOW_ACTIVATED:
-		game_flush_inputs();
-		event_toggle_focus(0);
-		key_toggle_repeat(1);
+		nm_window_activated();
 		return 0;
 	case EVENT_WINDOW_DEACTIVATED:
 		key_toggle_repeat(1);

@@ -124,5 +124,8 @@ void nm_draw_background(int x1, int y1, int x2, int y2);
 // The spacing of menus: 15 pixels of a 320 by 200 screen, scaled by whole steps.
 int nm_margin_x();
 int nm_margin_y();
+// A menu or list box that comes in front: pending game input goes, the pointer is free and
+// keys repeat.
+void nm_window_activated();
 // The height of one line in a font: its own height and a fifth of the small font's, scaled.
 int nm_line_height(const grs_font *font);

@@ -136,10 +136,10 @@ TEST_F(ListBox, EnterAsksTheCallbackAndEscapeCancels)
 	lines l(4);
 	watcher w;
 	w.select_answer = 1;
-	listbox *lb = newmenu_listbox("List", 4, l.ptrs.data(), 1, watcher::callback, &w);
+	window *first = listbox_get_window(newmenu_listbox("List", 4, l.ptrs.data(), 1, watcher::callback, &w));
 	key(KEY_DOWN);
 	key(KEY_ENTER);
-	EXPECT_TRUE(window_exists(listbox_get_window(lb))) << "the callback keeps it";
+	EXPECT_TRUE(window_exists(first)) << "the callback keeps it";
 	w.select_answer = 0;
 	key(KEY_PADENTER);
 	EXPECT_EQ(window_get_first(), nullptr);
@@ -184,9 +184,9 @@ TEST_F(ListBox, TheMouseChoosesLinesAndTheWheelMoves)
 	button(EVENT_MOUSE_BUTTON_DOWN, MBTN_RIGHT);
 	EXPECT_EQ(w.events, (std::vector<std::pair<int, int>>{{EVENT_WINDOW_CLOSE, -1}}));
 
-	lb = newmenu_listbox("List", 20, l.ptrs.data(), 0, nullptr, nullptr);
+	window *kept = listbox_get_window(newmenu_listbox("List", 20, l.ptrs.data(), 0, nullptr, nullptr));
 	button(EVENT_MOUSE_BUTTON_DOWN, MBTN_RIGHT);
-	EXPECT_TRUE(window_exists(listbox_get_window(lb))) << "nothing to cancel without the abort flag";
+	EXPECT_TRUE(window_exists(kept)) << "nothing to cancel without the abort flag";
 }
 
 TEST_F(ListBox, DeletingLines)

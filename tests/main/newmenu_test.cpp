@@ -101,9 +101,10 @@ TEST_P(Navigation, KeysMoveTheCurrentItemAndTheView)
 	nav_case c = GetParam();
 	keyd_pressed[KEY_NUMLOCK] = c.numlock;
 	newmenu *m = open(c.items, c.start);
+	window *w = m->wind;
 	for (const typed_key &k : c.keys)
 		key(k.code, k.ch);
-	ASSERT_TRUE(window_exists(m->wind));
+	ASSERT_TRUE(window_exists(w));
 	EXPECT_EQ(m->citem, c.citem);
 	EXPECT_EQ(m->scroll_offset, c.scroll_offset);
 }
@@ -251,6 +252,7 @@ TEST_F(Menu, InputMenuItemsEditOnEnterAndGiveTheirTextBackWhenLeft)
 	                                   item(NM_TYPE_MENU, "Other")};
 	recorder r;
 	newmenu *m = open(items, 0, recorder::callback, &r);
+	window *w = m->wind;
 	int result = -5;
 	m->rval = &result;
 
@@ -260,7 +262,7 @@ TEST_F(Menu, InputMenuItemsEditOnEnterAndGiveTheirTextBackWhenLeft)
 	key(KEY_X, 'x');
 	EXPECT_STREQ(slot, "x");
 	key(KEY_ESC);  // stops editing only
-	EXPECT_TRUE(window_exists(m->wind));
+	EXPECT_TRUE(window_exists(w));
 	EXPECT_EQ(items[0].group, 0);
 	EXPECT_STREQ(slot, "<EMPTY> slot");
 
@@ -278,7 +280,7 @@ TEST_F(Menu, InputMenuItemsEditOnEnterAndGiveTheirTextBackWhenLeft)
 	key(KEY_ENTER);
 	key(KEY_Z, 'z');
 	key(KEY_ENTER);  // the edited item is chosen with its new text
-	EXPECT_FALSE(window_exists(newmenu_get_window(m)));
+	EXPECT_FALSE(window_exists(w));
 	EXPECT_EQ(result, 1);
 	EXPECT_STREQ(name, "z");
 	EXPECT_EQ(r.events, (std::vector<std::pair<int, int>>{{EVENT_NEWMENU_SELECTED, 1}}));
@@ -385,9 +387,10 @@ TEST_F(Menu, TheMouseMakesItemsCurrentAndSetsThem)
 
 	int result = -5;
 	m->rval = &result;
+	window *w = m->wind;
 	press(1);  // released on an entry: chosen
 	EXPECT_EQ(result, 1);
-	EXPECT_FALSE(window_exists(m->wind));
+	EXPECT_FALSE(window_exists(w));
 }
 
 TEST_F(Menu, RightButtonClosesAndTheWheelScrolls)
