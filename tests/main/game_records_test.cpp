@@ -1,10 +1,9 @@
 // The game data file's records of weapons, powerups, clips, effect clips and reactors, read
-// from our writer's layouts field by field; older weapon records and their defaults; short
-// reads at every length.
+// from our writer's layouts field by field; older weapon records and their defaults; counts
+// kept within their records' slots; short reads at every length.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,7 +13,9 @@
 #include "main/cntrlcen.h"
 #include "main/effects.h"
 #include "main/powerup.h"
+#include "main/robot.h"
 #include "main/vclip.h"
+#include "main/wall.h"
 #include "main/weapon.h"
 #include "record_writer.h"
 #include "util/physfsx.h"
@@ -140,6 +141,35 @@ TEST_F(GameRecords, FrameAndGunCountsStayWithinTheirSlots)
 	ASSERT_EQ(read_back(qtools::write_records(gun, guns), [&](PHYSFS_File *f) { reactor_read_n(rc, 2, f); }), "");
 	EXPECT_EQ(rc[0].n_guns, MAX_CONTROLCEN_GUNS);
 	EXPECT_EQ(rc[1].n_guns, 0);
+}
+
+TEST_F(GameRecords, RobotGunsAndWallAnimationFramesStayWithinTheirSlots)
+{
+	const record_layout robot = qtools::robot_info_layout();
+	ASSERT_EQ(qtools::record_size(robot), 480u);
+	std::vector<record_values> robots = samples(robot, 2);
+	qtools::set_value(robots[0], robot, "n_guns", 9);
+	qtools::set_values(robots[0], robot, "gun_submodels", {1, 9, 10, 255, 0, 0, 0, 0});
+	qtools::set_value(robots[1], robot, "n_guns", -3);
+	robot_info ri[2];
+	ASSERT_EQ(read_back(qtools::write_records(robot, robots), [&](PHYSFS_File *f) { robot_info_read_n(ri, 2, f); }), "");
+	EXPECT_EQ(ri[0].n_guns, MAX_GUNS);
+	EXPECT_EQ(std::vector<int>(ri[0].gun_submodels, ri[0].gun_submodels + 4), (std::vector<int>{1, 9, 0, 0}));
+	// No guns is a count the animation code knows.
+	EXPECT_EQ(ri[1].n_guns, -3);
+
+	const record_layout anim = qtools::wclip_layout();
+	ASSERT_EQ(qtools::record_size(anim), 126u);
+	std::vector<record_values> anims = samples(anim, 2);
+	qtools::set_value(anims[0], anim, "num_frames", 51);
+	qtools::set_value(anims[1], anim, "num_frames", -1);
+	wclip wc[2];
+	ASSERT_EQ(read_back(qtools::write_records(anim, anims), [&](PHYSFS_File *f) { wclip_read_n(wc, 2, f); }), "");
+	EXPECT_EQ(wc[0].num_frames, MAX_CLIP_FRAMES);
+	EXPECT_EQ(wc[1].num_frames, 0);
+	// Thirteen bytes of name and never an unterminated one.
+	EXPECT_EQ(wc[0].filename[12], 0);
+	EXPECT_EQ(std::string(wc[0].filename).size(), 12u);
 }
 
 struct cut_case {
