@@ -87,8 +87,7 @@ int tmap_info_read_n(tmap_info *ti, int n, PHYSFS_File *fp)
 	for (int i = 0; i < n; ++i) {
 		tmap_info &t = ti[i];
 		t.flags = static_cast<uint8_t>(PHYSFSX_readByte(fp));
-		for (uint8_t &b : t.pad)
-			b = static_cast<uint8_t>(PHYSFSX_readByte(fp));
+		PHYSFSX_readByteArray(fp, t.pad, 3);
 		t.lighting = PHYSFSX_readFix(fp);
 		t.damage = PHYSFSX_readFix(fp);
 		t.eclip_num = PHYSFSX_readShort(fp);
@@ -126,12 +125,6 @@ static int read_count(PHYSFS_File *fp, const char *what, int capacity)
 	return n;
 }
 
-static void read_bytes(PHYSFS_File *fp, uint8_t *p, int n)
-{
-	for (int i = 0; i < n; ++i)
-		p[i] = static_cast<uint8_t>(PHYSFSX_readByte(fp));
-}
-
 static void read_ints(PHYSFS_File *fp, int *p, int n)
 {
 	for (int i = 0; i < n; ++i)
@@ -145,8 +138,8 @@ void bm_read_all(PHYSFS_File *fp)
 	tmap_info_read_n(TmapInfo, NumTextures, fp);
 
 	const int n_sounds = read_count(fp, "sound", MAX_SOUNDS);
-	read_bytes(fp, Sounds, n_sounds);
-	read_bytes(fp, AltSounds, n_sounds);
+	PHYSFSX_readByteArray(fp, Sounds, n_sounds);
+	PHYSFSX_readByteArray(fp, AltSounds, n_sounds);
 
 	Num_vclips = read_count(fp, "clip", VCLIP_MAXNUM);
 	vclip_read_n(Vclip, Num_vclips, fp);
@@ -163,8 +156,9 @@ void bm_read_all(PHYSFS_File *fp)
 	N_powerup_types = read_count(fp, "powerup", MAX_POWERUP_TYPES);
 	powerup_type_info_read_n(Powerup_info, N_powerup_types, fp);
 
-	// The last file's models go first, also when the caller has not freed them.
-	free_polygon_models();
+	// The last file's models go first, also those the caller has not freed or no longer counts.
+	for (polymodel &pm : Polygon_models)
+		free_model(&pm);
 	N_polygon_models = 0;
 	const int n_models = read_count(fp, "polygon model", MAX_POLYGON_MODELS);
 	polymodel_read_n(Polygon_models, n_models, fp);

@@ -10,18 +10,6 @@ int N_robot_types = 0;
 jointpos Robot_joints[MAX_ROBOT_JOINTS];
 int N_robot_joints = 0;
 
-static void read_bytes(PHYSFS_File *fp, uint8_t *p, int n)
-{
-	for (int i = 0; i < n; ++i)
-		p[i] = static_cast<uint8_t>(PHYSFSX_readByte(fp));
-}
-
-static void read_bytes(PHYSFS_File *fp, int8_t *p, int n)
-{
-	for (int i = 0; i < n; ++i)
-		p[i] = PHYSFSX_readByte(fp);
-}
-
 static void read_fixes(PHYSFS_File *fp, fix *p)
 {
 	for (int i = 0; i < NDL; ++i)
@@ -52,7 +40,7 @@ int robot_info_read_n(robot_info *ri, int n, PHYSFS_File *fp)
 			v.y = PHYSFSX_readFix(fp);
 			v.z = PHYSFSX_readFix(fp);
 		}
-		read_bytes(fp, r.gun_submodels, MAX_GUNS);
+		PHYSFSX_readByteArray(fp, r.gun_submodels, MAX_GUNS);
 		r.exp1_vclip_num = PHYSFSX_readShort(fp);
 		r.exp1_sound_num = PHYSFSX_readShort(fp);
 		r.exp2_vclip_num = PHYSFSX_readShort(fp);
@@ -78,8 +66,8 @@ int robot_info_read_n(robot_info *ri, int n, PHYSFS_File *fp)
 		read_fixes(fp, r.turn_time);
 		read_fixes(fp, r.max_speed);
 		read_fixes(fp, r.circle_distance);
-		read_bytes(fp, r.rapidfire_count, NDL);
-		read_bytes(fp, r.evade_speed, NDL);
+		PHYSFSX_readByteArray(fp, reinterpret_cast<uint8_t *>(r.rapidfire_count), NDL);
+		PHYSFSX_readByteArray(fp, reinterpret_cast<uint8_t *>(r.evade_speed), NDL);
 		r.cloak_type = PHYSFSX_readByte(fp);
 		r.attack_type = PHYSFSX_readByte(fp);
 		r.see_sound = static_cast<uint8_t>(PHYSFSX_readByte(fp));
@@ -95,7 +83,7 @@ int robot_info_read_n(robot_info *ri, int n, PHYSFS_File *fp)
 		r.lightcast = PHYSFSX_readByte(fp);
 		r.death_roll = PHYSFSX_readByte(fp);
 		r.flags = static_cast<uint8_t>(PHYSFSX_readByte(fp));
-		read_bytes(fp, r.pad, 3);
+		PHYSFSX_readByteArray(fp, r.pad, 3);
 		r.deathroll_sound = static_cast<uint8_t>(PHYSFSX_readByte(fp));
 		r.glow = static_cast<uint8_t>(PHYSFSX_readByte(fp));
 		r.behavior = static_cast<uint8_t>(PHYSFSX_readByte(fp));

@@ -282,10 +282,12 @@ TEST_F(GameData, CompleteDataRefersOnlyToEntriesThatExist)
 	for (int w = 0; w < N_weapon_types; ++w) {
 		SCOPED_TRACE("weapon " + std::to_string(w));
 		const weapon_info &wi = Weapon_info[w];
-		if (wi.render_type == 2)
+		if (wi.render_type == 2) {
 			EXPECT_TRUE(model(wi.model_num));
-		if (wi.render_type == 3)
+		}
+		if (wi.render_type == 3) {
 			EXPECT_TRUE(clip(wi.flight_vclip));
+		}
 		EXPECT_TRUE(clip(wi.muzzle_vclip) && clip(wi.robot_hit_vclip) && clip(wi.wall_hit_vclip));
 		EXPECT_TRUE(sound(wi.fire_sound));
 		EXPECT_LT(wi.child_weapon, N_weapon_types);
@@ -297,8 +299,9 @@ TEST_F(GameData, CompleteDataRefersOnlyToEntriesThatExist)
 	for (int e = 0; e < Num_effects; ++e) {
 		EXPECT_LT(Effects[e].wall_texture, NumTextures) << e;
 		EXPECT_LT(Effects[e].object_texture, N_ObjBitmaps) << e;
-		if (Effects[e].wall_texture >= 0)
+		if (Effects[e].wall_texture >= 0) {
 			EXPECT_EQ(TmapInfo[Effects[e].wall_texture].eclip_num, e);
+		}
 	}
 	for (int w = 0; w < Num_wall_anims; ++w)
 		for (int f = 0; f < WallAnims[w].num_frames; ++f)

@@ -196,8 +196,9 @@ TEST_P(AnimState, ListsOutsideTheJointsInUseCountNone)
 	Robot_info[0].anim_states[1][2] = {static_cast<int16_t>(c.n_joints), static_cast<int16_t>(c.offset)};
 	jointpos *jl = nullptr;
 	EXPECT_EQ(robot_get_anim_state(&jl, 0, c.row, c.state), c.expected);
-	if (c.expected)
+	if (c.expected) {
 		EXPECT_EQ(jl, &Robot_joints[c.offset]);
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, AnimState,
