@@ -1,13 +1,5 @@
 #include "graphics/g3_draw.h"
 
-void g3_draw_poly(int, g3_point **) {}
-void g3_draw_tmap(int, g3_point **, const g3_uvl *, const g3_lrgb *, grs_bitmap *) {}
-void g3_draw_line(g3_point *, g3_point *) {}
-void g3_draw_sphere(g3_point *, fix) {}
-void g3_draw_bitmap(const vms_vector &, fix, fix, grs_bitmap *) {}
-void ogl_start_frame() {}
-void ogl_end_frame() {}
-
 void draw_tmap(grs_bitmap *, int, g3_point **) {}
 void draw_tmap_flat(grs_bitmap *, int, g3_point **) {}
 void gr_upoly_tmap(int, const int *) {}

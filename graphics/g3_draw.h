@@ -3,6 +3,7 @@
 // through g3_draw, so that a headless caller or a test can put its own table in place of the
 // OpenGL one.
 #include "graphics/3d.h"
+#include "graphics/ogl_draw.h"
 
 struct grs_bitmap;
 
@@ -22,17 +23,9 @@ extern const g3_draw_ops g3_ogl_draw_ops;
 // The table in use; g3_ogl_draw_ops unless replaced.
 extern g3_draw_ops g3_draw;
 
-// Installs a table; null puts the OpenGL one back.
+// Installs a table; null puts the OpenGL one back. The OpenGL primitives themselves are in
+// graphics/ogl_draw.h.
 void g3_set_draw_ops(const g3_draw_ops *ops);
-
-// The OpenGL primitives themselves. They draw nothing until the OpenGL back end lands.
-void g3_draw_poly(int nv, g3_point **pointlist);
-void g3_draw_tmap(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const g3_lrgb *light_rgb, grs_bitmap *bm);
-void g3_draw_line(g3_point *p0, g3_point *p1);
-void g3_draw_sphere(g3_point *pnt, fix rad);
-void g3_draw_bitmap(const vms_vector &pos, fix width, fix height, grs_bitmap *bm);
-void ogl_start_frame();
-void ogl_end_frame();
 
 // Texture drawers for tmap_drawer_ptr: textured, or untextured for cloaked objects. They only
 // serve as values of the slot, as does the flat drawer gr_upoly_tmap.

@@ -1,8 +1,340 @@
 #include "graphics/ogl_texture.h"
 
-#include "graphics/gr.h"
+#include <GL/glu.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/gr.h"
+#include "graphics/ogl_draw.h"
+#include "graphics/ogl_entry.h"
+#include "graphics/ogl_video.h"
+#include "graphics/palette.h"
+#include "graphics/rle.h"
+#include "util/args.h"
+#include "util/config.h"
+#include "util/error.h"
+
+ogl_texture ogl_texture_list[OGL_TEXTURE_LIST_SIZE];
+int ogl_texture_list_cur = 0;
+int r_texcount = 0;
+int r_cachedtexcount = 0;
+
+static uint8_t *texbuf = nullptr;
+// The screen size the staging buffer was made for.
+static int texbuf_w = 0, texbuf_h = 0;
+static uint8_t decodebuf[OGL_DECODEBUF_SIZE];
+
+int pow2ize(int n)
+{
+	int p = 2;
+	while (p < n && p < (1 << 30))
+		p <<= 1;
+	return p;
+}
+
+void ogl_texbuf_resize(int w, int h)
+{
+	const std::size_t texels =
+		static_cast<std::size_t>(std::max(pow2ize(w), 1024)) * static_cast<std::size_t>(std::max(pow2ize(h), 256));
+	auto *p = static_cast<uint8_t *>(std::realloc(texbuf, texels * 4));
+	if (!p)
+		Error("Not enough memory for current resolution");
+	texbuf = p;
+	texbuf_w = w;
+	texbuf_h = h;
+}
+
+void ogl_texbuf_free()
+{
+	std::free(texbuf);
+	texbuf = nullptr;
+	texbuf_w = texbuf_h = 0;
+}
+
+void ogl_init_texture(ogl_texture *t, int w, int h, int flags)
+{
+	*t = ogl_texture{};
+	if ((flags & OGL_FLAG_ALPHA) && (flags & OGL_FLAG_NOCOLOR)) {
+		if (GameArg.DbgGlIntensity4Ok) {
+			t->internalformat = GL_INTENSITY4;
+			t->format = GL_LUMINANCE;
+		} else if (GameArg.DbgGlLuminance4Alpha4Ok) {
+			t->internalformat = GL_LUMINANCE4_ALPHA4;
+			t->format = GL_LUMINANCE_ALPHA;
+		} else {
+			t->internalformat = GameArg.DbgGlRGBA2Ok ? GL_RGBA2 : GL_RGBA8;
+			t->format = GL_RGBA;
+		}
+	} else if (flags & OGL_FLAG_ALPHA) {
+		t->internalformat = GL_RGBA8;
+		t->format = GL_RGBA;
+	} else {
+		t->internalformat = GL_RGB8;
+		t->format = GL_RGB;
+	}
+	t->w = w;
+	t->lw = w;
+	t->h = h;
+	t->prio = 0.3f;
+	t->wrapstate = -1;
+}
+
+void ogl_reset_texture(ogl_texture *t)
+{
+	ogl_init_texture(t, 0, 0, 0);
+}
+
+void ogl_init_texture_list_internal()
+{
+	for (ogl_texture &t : ogl_texture_list)
+		ogl_reset_texture(&t);
+	ogl_texture_list_cur = 0;
+}
+
+void ogl_smash_texture_list_internal()
+{
+	ogl_drop_vertex_caches();
+	for (ogl_texture &t : ogl_texture_list) {
+		if (t.handle) {
+			if (dglDeleteTextures)
+				dglDeleteTextures(1, &t.handle);
+			t.handle = 0;
+			--r_texcount;
+		}
+		t.wrapstate = -1;
+	}
+}
+
+ogl_texture *ogl_get_free_texture()
+{
+	for (int n = 0; n < OGL_TEXTURE_LIST_SIZE; ++n) {
+		int i = (ogl_texture_list_cur + n) % OGL_TEXTURE_LIST_SIZE;
+		if (ogl_texture_list[i].handle == 0 && ogl_texture_list[i].w == 0) {
+			ogl_texture_list_cur = i;
+			return &ogl_texture_list[i];
+		}
+	}
+	Error("OGL: texture list full!\n");
+}
+
+static int texel_bytes(uint32_t format)
+{
+	switch (format) {
+	case GL_LUMINANCE:
+		return 1;
+	case GL_LUMINANCE_ALPHA:
+		return 2;
+	case GL_RGB:
+		return 3;
+	case GL_RGBA:
+		return 4;
+	default:
+		Error("ogl_filltexbuf unknown texformat\n");
+	}
+}
+
+// One texel of the staging buffer. A pixel of -1 lies outside the picture.
+static void put_texel(uint8_t *out, uint32_t format, int pixel, int bm_flags, const uint8_t *palette)
+{
+	const bool super = pixel == 254 && (bm_flags & BM_FLAG_SUPER_TRANSPARENT);
+	const bool clear = pixel < 0 || (pixel == 255 && (bm_flags & BM_FLAG_TRANSPARENT));
+	if (super && (format == GL_RGB || format == GL_LUMINANCE))
+		Error("ogl_filltexbuf unhandled super-transparent texformat\n");
+	switch (format) {
+	case GL_LUMINANCE:
+		out[0] = clear ? 0 : 255;
+		break;
+	case GL_LUMINANCE_ALPHA:
+		out[0] = clear ? 0 : 255;
+		out[1] = clear || super ? 0 : 255;
+		break;
+	case GL_RGB:
+	case GL_RGBA: {
+		uint8_t r = 0, g = 0, b = 0, a = 0;
+		if (super) {
+			r = g = b = 255;
+		} else if (!clear) {
+			r = static_cast<uint8_t>(palette[pixel * 3] * 4);
+			g = static_cast<uint8_t>(palette[pixel * 3 + 1] * 4);
+			b = static_cast<uint8_t>(palette[pixel * 3 + 2] * 4);
+			a = 255;
+		}
+		out[0] = r;
+		out[1] = g;
+		out[2] = b;
+		if (format == GL_RGBA)
+			out[3] = a;
+		break;
+	}
+	default:
+		Error("ogl_filltexbuf unknown texformat\n");
+	}
+}
+
+// th rows of tw texels; the column right of the picture and the row below it repeat its edge,
+// so that filtering does not bleed in from the transparent rest.
+static void fill_texbuf(const uint8_t *data, int dxo, int dyo, const ogl_texture &t, int bm_flags,
+                        const uint8_t *palette)
+{
+	const int bytes = texel_bytes(t.format);
+	uint8_t *out = texbuf;
+	for (int y = 0; y < t.th; ++y) {
+		for (int x = 0; x < t.tw; ++x, out += bytes) {
+			int sx = x, sy = y;
+			if (x == t.w && y < t.h)
+				sx = t.w - 1;
+			else if (y == t.h && x < t.w)
+				sy = t.h - 1;
+			int pixel = -1;
+			if (sx < t.w && sy < t.h && data)
+				pixel = data[static_cast<long>(sy + dyo) * t.lw + sx + dxo];
+			put_texel(out, t.format, pixel, bm_flags, palette);
+		}
+	}
+}
+
+static void tex_set_size(ogl_texture *t)
+{
+	int w = t->tw, h = t->th, bits;
+	switch (t->format) {
+	case GL_LUMINANCE:
+	case GL_LUMINANCE_ALPHA:
+		bits = 8;
+		break;
+	case GL_RGB:
+	case GL_RGBA:
+		bits = 16;
+		break;
+	default:
+		Error("tex_set_size unknown texformat\n");
+	}
+	if (GameArg.DbgGlGetTexLevelParamOk) {
+		static const GLenum sizes[] = {GL_TEXTURE_RED_SIZE,   GL_TEXTURE_GREEN_SIZE,     GL_TEXTURE_BLUE_SIZE,
+		                               GL_TEXTURE_ALPHA_SIZE, GL_TEXTURE_LUMINANCE_SIZE, GL_TEXTURE_INTENSITY_SIZE};
+		GLint value = 0;
+		dglGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &value);
+		w = value;
+		dglGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &value);
+		h = value;
+		bits = 0;
+		for (GLenum s : sizes) {
+			value = 0;
+			dglGetTexLevelParameteriv(GL_TEXTURE_2D, 0, s, &value);
+			bits += value;
+		}
+	}
+	t->bytes_allocated = static_cast<int32_t>(static_cast<int64_t>(w) * h * bits / 8);
+	t->bytes = static_cast<int32_t>(w * t->u * h * t->v * static_cast<float>(bits) / 8.0f);
+}
+
+void ogl_loadtexture(const uint8_t *data, int dxo, int dyo, ogl_texture *tex, int bm_flags, int texfilt,
+                     const uint8_t *palette)
+{
+	tex->tw = pow2ize(tex->w);
+	tex->th = pow2ize(tex->h);
+	tex->u = static_cast<float>(tex->w) / static_cast<float>(tex->tw);
+	tex->v = static_cast<float>(tex->h) / static_cast<float>(tex->th);
+	if (tex->w > std::max(texbuf_w, 1024) || tex->h > std::max(texbuf_h, 256))
+		Error("Texture is too big: %ix%i", tex->w, tex->h);
+	// Without a window there is nothing to upload to; the next use after a mode set uploads.
+	if (!gl_initialized || !texbuf)
+		return;
+	fill_texbuf(data, dxo, dyo, *tex, bm_flags, palette ? palette : gr_palette);
+
+	dglGenTextures(1, &tex->handle);
+	dglPrioritizeTextures(1, &tex->handle, &tex->prio);
+	dglBindTexture(GL_TEXTURE_2D, tex->handle);
+	dglTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+	// Rows of texels are packed: a 2-texel RGB row is 6 bytes.
+	dglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+	if (texfilt <= 0) {
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+		dglTexImage2D(GL_TEXTURE_2D, 0, tex->internalformat, tex->tw, tex->th, 0, tex->format, GL_UNSIGNED_BYTE,
+		              texbuf);
+	} else {
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+		                 texfilt == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+		if (texfilt >= 3 && ogl_maxanisotropy > 1.0f)
+			dglTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, ogl_maxanisotropy);
+		gluBuild2DMipmaps(GL_TEXTURE_2D, tex->internalformat, tex->tw, tex->th, tex->format, GL_UNSIGNED_BYTE,
+		                  texbuf);
+	}
+	tex_set_size(tex);
+	++r_texcount;
+}
+
+ogl_texture *ogl_loadbmtexture_f(grs_bitmap *bm, int texfilt)
+{
+	grs_bitmap *root = bm;
+	while (root->bm_parent)
+		root = root->bm_parent;
+	ogl_texture *t = root->gltexture;
+	if (t && t->handle)
+		return t;
+	if (!t) {
+		t = root->gltexture = ogl_get_free_texture();
+		const bool alpha = root->bm_flags & (BM_FLAG_TRANSPARENT | BM_FLAG_SUPER_TRANSPARENT);
+		ogl_init_texture(t, root->bm_w, root->bm_h, alpha ? OGL_FLAG_ALPHA : 0);
+		t->lw = root->bm_rowsize;
+	} else if (t->w == 0) {
+		t->w = root->bm_w;
+		t->lw = root->bm_rowsize;
+		t->h = root->bm_h;
+	}
+	const uint8_t *data = root->bm_data;
+	if (root->bm_flags & BM_FLAG_RLE) {
+		if (static_cast<long>(root->bm_w) * root->bm_h > OGL_DECODEBUF_SIZE)
+			Error("Texture is too big: %ix%i", root->bm_w, root->bm_h);
+		// Rows a damaged block does not reach stay transparent.
+		std::memset(decodebuf, 255, static_cast<std::size_t>(root->bm_w) * root->bm_h);
+		gr_rle_expand(root, decodebuf, root->bm_w);
+		data = decodebuf;
+		t->lw = root->bm_w;
+	}
+	ogl_loadtexture(data, 0, 0, t, root->bm_flags, texfilt);
+	return t;
+}
+
+ogl_texture *ogl_loadbmtexture(grs_bitmap *bm)
+{
+	return ogl_loadbmtexture_f(bm, GameCfg.TexFilt);
+}
+
+ogl_texture *ogl_bindbmtex(grs_bitmap *bm)
+{
+	ogl_texture *t = ogl_loadbmtexture(bm);
+	dglBindTexture(GL_TEXTURE_2D, t->handle);
+	++t->numrend;
+	return t;
+}
+
+void ogl_texwrap(ogl_texture *t, int state)
+{
+	if (t->numrend < 1 || t->wrapstate != state) {
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, state);
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, state);
+		t->wrapstate = state;
+	}
+}
+
+void ogl_freetexture(ogl_texture *t)
+{
+	if (t->handle) {
+		if (dglDeleteTextures)
+			dglDeleteTextures(1, &t->handle);
+		--r_texcount;
+	}
+	ogl_reset_texture(t);
+}
+
+// A sub-bitmap only lets go of its link: the record is its root's.
 void ogl_freebmtexture(grs_bitmap *bm)
 {
+	if (bm->gltexture && !bm->bm_parent)
+		ogl_freetexture(bm->gltexture);
 	bm->gltexture = nullptr;
 }

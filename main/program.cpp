@@ -39,8 +39,6 @@
 #include "util/physfsx.h"
 #include "util/strutil.h"
 
-#define GAME_TITLE "Quelvor Skarnation v0.0.3"
-
 int Quitting = 0;
 
 void LeaveEvents()
@@ -136,7 +134,7 @@ void arch_init()
 	if (!GameArg.CtrlNoJoystick)
 		joy_init();
 
-	if (int t = gr_init()) {
+	if (int t = gr_init(0)) {
 		// The text table's entry is a format only when it asks for exactly the one number given.
 		const char *fmt = Text_string[9];
 		if (fmt && format_conversions_are(fmt, "i"))
@@ -158,6 +156,11 @@ void arch_close()
 		digi_close();
 	key_close();
 	SDL_Quit();
+}
+
+static const char *game_text(int index)
+{
+	return index >= 0 && index < N_TEXT_STRINGS ? Text_string[index] : nullptr;
 }
 
 static const char *current_callsign()
@@ -232,6 +235,7 @@ int SDL_main(int argc, char **argv)
 	config_hooks.set_gamma = gr_palette_set_gamma;
 	config_hooks.get_gamma = gr_palette_get_gamma;
 	config_hooks.current_callsign = current_callsign;
+	screen_hooks.game_text = game_text;
 	ReadConfigFile();
 	PHYSFSX_addArchiveContent();
 

@@ -384,6 +384,20 @@ PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name)
 	return f;
 }
 
+std::vector<uint8_t> PHYSFSX_readUpTo(PHYSFS_File *f, std::size_t limit)
+{
+	std::vector<uint8_t> bytes;
+	uint8_t chunk[65536];
+	while (bytes.size() < limit) {
+		std::size_t want = std::min(sizeof chunk, limit - bytes.size());
+		PHYSFS_sint64 got = PHYSFS_readBytes(f, chunk, want);
+		if (got <= 0)
+			break;
+		bytes.insert(bytes.end(), chunk, chunk + got);
+	}
+	return bytes;
+}
+
 int8_t PHYSFSX_readByte(PHYSFS_File *f)
 {
 	int8_t v;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "math/vecmat.h"
 #include "util/error.h"
@@ -79,6 +80,10 @@ char *PHYSFSX_fgets(char *buf, int size, PHYSFS_File *f);
 char *fgets_unlimited(PHYSFS_File *f);
 // The text before the first separator, in new memory (malloc); the rest moves to the front.
 char *splitword(char *text, char separator);
+
+// At most `limit` bytes from the current position on: as many as reads give, never more than
+// the file really holds (a truncated archive entry gives fewer than its stated length).
+std::vector<uint8_t> PHYSFSX_readUpTo(PHYSFS_File *f, std::size_t limit);
 
 // PhysicsFS's text for its last error.
 const char *PHYSFSX_lastError();

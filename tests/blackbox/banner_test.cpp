@@ -20,7 +20,8 @@ TEST_P(Banner, ShowsEntries11And532OfTheTextTable)
 	lines[11] = "Banner line \\tone";
 	lines[532] = "Banner line two \\\\ with a backslash";
 	put_startup_data(box, lines, GetParam().scrambled, GetParam().in_archive);
-	harness::run_result r = box.run({"-norun"});
+	harness::xvfb screen;
+	harness::run_result r = box.run({"-norun"}, on_display(screen));
 	EXPECT_EQ(r.status, 0) << r.describe();
 	const std::string banner = "Quelvor Skarnation v0.0.3";
 	std::size_t at = r.out.find(banner);

@@ -14,14 +14,16 @@
 
 namespace {
 
-// A sandbox holding a main archive with only what start-up reads, with which start-up runs
-// through to the end.
+// A sandbox holding a main archive with only what start-up reads, and a display for its window,
+// with which start-up runs through to the end.
 struct game_dir : harness::sandbox {
+	harness::xvfb screen;
+
 	game_dir() : harness::sandbox("files") { write_file("quelvor2.hog", qtools::hog_archive(startup_files())); }
 
 	harness::run_result run_ok(const std::vector<std::string> &args = {}) const
 	{
-		harness::run_result r = run(args);
+		harness::run_result r = run(args, on_display(screen));
 		EXPECT_EQ(r.status, 0) << r.describe();
 		return r;
 	}
@@ -91,13 +93,14 @@ TEST(ProgramFiles, AddOnArchivesComeFirstThenWriteDirectoryHogdirDataAndMainArch
 {
 	harness::sandbox dir("order");
 	harness::sandbox shared("shared");
+	harness::xvfb screen;
 	std::filesystem::create_directories(dir.path("data"));
 	std::filesystem::create_directories(dir.path("demos"));
 	std::filesystem::remove(shared.exe());
 	qtools::write_hog(dir.path("data/quelvor2.hog"), startup_files());
 	qtools::write_hog(dir.path("extra.qka"), {{"extra.txt", "x"}});
 	qtools::write_hog(dir.path("demos/show.qka"), {{"show.dem", "d"}});
-	harness::run_result r = dir.run({"-debug", "-hogdir", shared.dir() + "/"});
+	harness::run_result r = dir.run({"-debug", "-hogdir", shared.dir() + "/"}, on_display(screen));
 	ASSERT_EQ(r.status, 0) << r.describe();
 	EXPECT_NE(r.log.find("PHYSFS: Added " + dir.path("extra.qka") + " to Search Path"), std::string::npos) << r.log;
 	EXPECT_NE(r.log.find("PHYSFS: Added " + dir.path("demos/show.qka") + " to demos/"), std::string::npos) << r.log;

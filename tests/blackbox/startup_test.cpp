@@ -140,10 +140,34 @@ TEST(Startup, NorunStopsAfterTheGameData)
 {
 	harness::sandbox box("norun");
 	put_startup_data(box);
-	harness::run_result r = box.run({"-norun", "-debug"});
+	harness::xvfb screen;
+	harness::run_result r = box.run({"-norun", "-debug"}, on_display(screen));
 	EXPECT_EQ(r.status, 0) << r.describe();
 	EXPECT_NE(r.log.find("Doing gamedata_init..."), std::string::npos) << r.log;
 	EXPECT_EQ(r.log.find("Initializing texture caching system"), std::string::npos) << r.log;
+}
+
+TEST(Startup, WithoutADisplayTheVideoModeIsFatal)
+{
+	harness::sandbox box("nodisplay");
+	put_startup_data(box);
+	harness::run_result r = box.run({"-norun", "-verbose"});
+	EXPECT_EQ(r.status, 1) << r.describe();
+	// The library loads without a display; the window cannot be opened.
+	EXPECT_NE(r.err.find("Error: Could not set 640x480x32 opengl video mode: "), std::string::npos) << r.describe();
+	EXPECT_NE(r.log.find("Going into graphics mode..."), std::string::npos) << r.log;
+	EXPECT_EQ(r.log.find("Doing gamedata_init"), std::string::npos) << r.log;
+}
+
+TEST(Startup, OpensTheWindowAndLogsTheDriver)
+{
+	harness::sandbox box("window");
+	put_startup_data(box);
+	harness::xvfb screen;
+	harness::run_result r = box.run({"-norun", "-verbose", "-window"}, on_display(screen));
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_NE(r.log.find("OpenGL: renderer: llvmpipe"), std::string::npos) << r.log;
+	EXPECT_NE(r.log.find("OpenGL: vendor: "), std::string::npos) << r.log;
 }
 
 } // namespace

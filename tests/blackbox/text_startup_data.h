@@ -1,10 +1,11 @@
 #pragma once
 // What start-up reads, for black-box runs: the main archive, with a text table, the default
-// palette, the game data file, the sound archive and the bitmap archive inside it or in the
-// program's directory (read like files of the archive).
+// palette, the game fonts, the game data file, the sound archive and the bitmap archive inside
+// it or in the program's directory (read like files of the archive).
 #include <string>
 #include <vector>
 
+#include "font_file.h"
 #include "ham_writer.h"
 #include "harness.h"
 #include "hog_writer.h"
@@ -29,8 +30,8 @@ inline std::vector<qtools::hog_file> game_data_files()
 	        {"groupa.pig", qtools::write_pig({{.name = "rock", .width = 2, .height = 2, .pixels = {1, 2, 3, 4}}}).bytes}};
 }
 
-// The text table (numbered lines unless given), the default palette and the game data files,
-// as archive files.
+// The text table (numbered lines unless given), the default palette, the game fonts and the
+// game data files, as archive files.
 inline std::vector<qtools::hog_file> startup_files(const std::vector<std::string> &lines = qtools::numbered_text_lines(644),
                                                    bool scrambled = false)
 {
@@ -38,9 +39,19 @@ inline std::vector<qtools::hog_file> startup_files(const std::vector<std::string
 	std::vector<qtools::hog_file> files = {
 		{scrambled ? "quelvor.txb" : "quelvor.tex", *qtools::write_text_table(lines, {.scrambled = scrambled})},
 		{"default.256", qtools::write_palette_file(pal, qtools::build_fade_table(pal))}};
+	for (auto &[name, bytes] : qtools::game_font_files())
+		files.push_back({name, bytes});
 	for (qtools::hog_file &f : game_data_files())
 		files.push_back(f);
 	return files;
+}
+
+// Runs on the given X server: past the graphics start-up, the program needs a window.
+inline harness::run_options on_display(const harness::xvfb &server)
+{
+	harness::run_options options;
+	options.display = server.display();
+	return options;
 }
 
 inline void put_startup_data(const harness::sandbox &box, const std::vector<std::string> &lines = qtools::numbered_text_lines(644),

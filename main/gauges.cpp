@@ -1,0 +1,3 @@
+#include "main/gauges.h"
+
+int Color_0_31_0 = -1;
