@@ -329,6 +329,9 @@ std::vector<tof_failure> tof_failures()
 		 "Error: Bad gun number (8) in model file <m.tof>.  Max is 7."},
 		{"gun_on_sub_object_10", [] { return model_file([](auto &c) { put_s16(chunk(c, "GUNS").bytes, 6, 10); }); }, 2, true,
 		 "Error: Bad gun sub-object (10) in model file <m.tof>.  Max is 9."},
+		// Larger than any model file: not read at all.
+		{"larger_than_a_model_file", [] { return std::string("TMPO\x08", 6) + std::string(16 << 20, '\0'); }, 2, false,
+		 "Error: Can't allocate space to read model m.tof\n"},
 		{"six_frames", [] { return model_file([](auto &c) { put_s16(chunk(c, "ANIM").bytes, 0, 6); }); }, 2, true,
 		 "Error: Bad animation frame count (6) in model file <m.tof>.  Max is 5."},
 	};
