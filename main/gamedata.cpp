@@ -109,11 +109,8 @@ void player_ship_read(player_ship *ps, PHYSFS_File *fp)
 	ps->brakes = PHYSFSX_readFix(fp);
 	ps->wiggle = PHYSFSX_readFix(fp);
 	ps->max_rotthrust = PHYSFSX_readFix(fp);
-	for (vms_vector &v : ps->gun_points) {
-		v.x = PHYSFSX_readFix(fp);
-		v.y = PHYSFSX_readFix(fp);
-		v.z = PHYSFSX_readFix(fp);
-	}
+	for (vms_vector &v : ps->gun_points)
+		PHYSFSX_readVector(fp, v);
 }
 
 // A table's count from the file; one that does not fit its table is fatal.

@@ -126,13 +126,6 @@ void free_polygon_models()
 		free_model(&Polygon_models[i]);
 }
 
-static void read_vector(PHYSFS_File *fp, vms_vector &v)
-{
-	v.x = PHYSFSX_readFix(fp);
-	v.y = PHYSFSX_readFix(fp);
-	v.z = PHYSFSX_readFix(fp);
-}
-
 void polymodel_read(polymodel *pm, PHYSFS_File *fp)
 {
 	pm->n_models = PHYSFSX_readInt(fp);
@@ -142,21 +135,21 @@ void polymodel_read(polymodel *pm, PHYSFS_File *fp)
 	for (int32_t &p : pm->submodel_ptrs)
 		p = PHYSFSX_readInt(fp);
 	for (vms_vector &v : pm->submodel_offsets)
-		read_vector(fp, v);
+		PHYSFSX_readVector(fp, v);
 	for (vms_vector &v : pm->submodel_norms)
-		read_vector(fp, v);
+		PHYSFSX_readVector(fp, v);
 	for (vms_vector &v : pm->submodel_pnts)
-		read_vector(fp, v);
+		PHYSFSX_readVector(fp, v);
 	for (fix &r : pm->submodel_rads)
 		r = PHYSFSX_readFix(fp);
 	for (uint8_t &p : pm->submodel_parents)
 		p = static_cast<uint8_t>(PHYSFSX_readByte(fp));
 	for (vms_vector &v : pm->submodel_mins)
-		read_vector(fp, v);
+		PHYSFSX_readVector(fp, v);
 	for (vms_vector &v : pm->submodel_maxs)
-		read_vector(fp, v);
-	read_vector(fp, pm->mins);
-	read_vector(fp, pm->maxs);
+		PHYSFSX_readVector(fp, v);
+	PHYSFSX_readVector(fp, pm->mins);
+	PHYSFSX_readVector(fp, pm->maxs);
 	pm->rad = PHYSFSX_readFix(fp);
 	pm->n_textures = static_cast<uint8_t>(PHYSFSX_readByte(fp));
 	pm->first_texture = static_cast<uint16_t>(PHYSFSX_readShort(fp));

@@ -35,11 +35,8 @@ int robot_info_read_n(robot_info *ri, int n, PHYSFS_File *fp)
 	for (int i = 0; i < n; ++i) {
 		robot_info &r = ri[i];
 		r.model_num = PHYSFSX_readInt(fp);
-		for (vms_vector &v : r.gun_points) {
-			v.x = PHYSFSX_readFix(fp);
-			v.y = PHYSFSX_readFix(fp);
-			v.z = PHYSFSX_readFix(fp);
-		}
+		for (vms_vector &v : r.gun_points)
+			PHYSFSX_readVector(fp, v);
 		PHYSFSX_readByteArray(fp, r.gun_submodels, MAX_GUNS);
 		r.exp1_vclip_num = PHYSFSX_readShort(fp);
 		r.exp1_sound_num = PHYSFSX_readShort(fp);
