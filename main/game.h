@@ -2,6 +2,7 @@
 // The game window and the bits of the current game.
 #include "platform/window.h"
 
+constexpr int GM_NETWORK = 0x04;
 constexpr int GM_GAME_OVER = 0x80;
 
 // The game window while a game runs, null otherwise.

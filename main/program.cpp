@@ -59,7 +59,8 @@ int standard_handler(const event_record *event)
 			return 0;
 		if (wind == Game_wind) {
 			Quitting = 0;
-			int choice = nm_messagebox(nullptr, 2, Text_string[32], Text_string[33], Text_string[103]);
+			// The question is data: it is shown, never used as a format.
+			int choice = nm_messagebox(nullptr, 2, Text_string[32], Text_string[33], "%s", Text_string[103]);
 			if (choice != 0)
 				return 0;
 			GameArg.SysAutoDemo = 0;

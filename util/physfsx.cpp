@@ -452,6 +452,12 @@ void PHYSFSX_readAngleVec(PHYSFS_File *f, vms_angles &a)
 	a.h = PHYSFSX_readFixAng(f);
 }
 
+void PHYSFSX_readByteArray(PHYSFS_File *f, uint8_t *p, int n)
+{
+	for (int i = 0; i < n; ++i)
+		p[i] = static_cast<uint8_t>(PHYSFSX_readByte(f));
+}
+
 int PHYSFSX_fseek(PHYSFS_File *f, long offset, int whence)
 {
 	PHYSFS_sint64 base;

@@ -65,6 +65,8 @@ int16_t PHYSFSX_readFixAng(PHYSFS_File *f);
 // Three fixes x, y, z; three angles pitch, bank, heading.
 void PHYSFSX_readVector(PHYSFS_File *f, vms_vector &v);
 void PHYSFSX_readAngleVec(PHYSFS_File *f, vms_angles &a);
+// n bytes, each as PHYSFSX_readByte reads it.
+void PHYSFSX_readByteArray(PHYSFS_File *f, uint8_t *p, int n);
 
 int PHYSFSX_fseek(PHYSFS_File *f, long offset, int whence);
 // Writes the text built from the format, however long; returns the bytes written or -1.

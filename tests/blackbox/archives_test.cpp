@@ -78,4 +78,24 @@ TEST_P(StartupArchives, StartUpNeedsThem)
 INSTANTIATE_TEST_SUITE_P(Files, StartupArchives, ::testing::ValuesIn(archive_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The complete game data with archives of what it refers to, as a demonstration set holds them.
+TEST(StartupCompleteData, StartsWithEveryTableFilled)
+{
+	const qtools::ham_data d = qtools::complete_ham();
+	std::vector<qtools::hog_file> files;
+	for (const qtools::hog_file &f : startup_files())
+		if (f.name != "quelvor2.ham" && f.name != "quelvor2.s22" && f.name != "groupa.pig")
+			files.push_back(f);
+	files.push_back({"quelvor2.ham", qtools::write_ham(d).bytes});
+	files.push_back({"quelvor2.s22", qtools::write_sound_archive(qtools::referenced_sounds(d)).bytes});
+	files.push_back({"groupa.pig", qtools::write_pig(qtools::referenced_bitmaps(d)).bytes});
+	harness::sandbox box("complete");
+	box.write_file("quelvor2.hog", qtools::hog_archive(files));
+	harness::xvfb screen;
+	harness::run_result r = box.run({"-debug"}, on_display(screen));
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_NE(r.out.find("loading ham: quelvor2.ham"), std::string::npos) << r.describe();
+	EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.describe();
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "font_file.h"
+#include "ham_writer.h"
 #include "harness.h"
 #include "hog_writer.h"
 #include "palette_file.h"
@@ -15,10 +16,10 @@
 
 constexpr const char *text_table_missing = "Error: Cannot open file QUELVOR.TEX or QUELVOR.TXB";
 
-// A game data file of version 3 that ends after its version: start-up reads no further yet.
+// The writer's smallest whole game data file.
 inline std::string game_data_header()
 {
-	return std::string("HAM!\x03\0\0\0", 8);
+	return qtools::write_ham(qtools::minimal_ham()).bytes;
 }
 
 // The files start-up needs beside the text table and the palette.

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/g3_draw.h"
-#include "graphics/gr.h"
+#include "fuzz_draw.h"
 #include "graphics/interp.h"
 #include "model_assembler.h"
 #include "util/error.h"
@@ -23,32 +22,7 @@ grs_bitmap *textures[N_TEXTURES];
 vms_angles angles[N_ANGLES];
 fix glows[N_GLOWS] = {0x8000, 0x10000, 0x20000, 0x1234};
 vms_vector new_points[N_POINTS];
-grs_canvas canvas;
-grs_screen screen;
 std::string base_model;
-volatile fix sink;
-
-// Touches everything a drawing call is handed, so that the sanitizers see a bad pointer.
-void touch(int nv, g3_point **list)
-{
-	for (int i = 0; i < nv; i++)
-		sink = list[i]->pos.x ^ list[i]->pos.y ^ list[i]->pos.z;
-}
-
-const g3_draw_ops touching_ops = {
-	[](int nv, g3_point **list) { touch(nv, list); },
-	[](int nv, g3_point **list, const g3_uvl *uvls, const g3_lrgb *lights, grs_bitmap *bm) {
-		touch(nv, list);
-		for (int i = 0; i < nv; i++)
-			sink = uvls[i].u ^ uvls[i].l ^ lights[i].r ^ lights[i].b;
-		sink = bm->bm_w;
-	},
-	[](g3_point *a, g3_point *b) { sink = a->pos.x ^ b->pos.x; },
-	[](g3_point *p, fix) { sink = p->pos.x; },
-	[](const vms_vector &p, fix, fix, grs_bitmap *) { sink = p.x; },
-	[] {},
-	[] {},
-};
 
 void fatal_is_a_finding(int)
 {
@@ -79,12 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 		angles[i] = {static_cast<fixang>(i * 0x1000), static_cast<fixang>(i * 0x300), static_cast<fixang>(-i * 0x800)};
 	for (int i = 0; i < N_POINTS; i++)
 		new_points[i] = {i * 0x100, -i * 0x80, i * 0x40};
-	canvas.cv_bitmap.bm_w = 320;
-	canvas.cv_bitmap.bm_h = 200;
-	screen.sc_aspect = F1_0;
-	grd_curcanv = &canvas;
-	grd_curscreen = &screen;
-	g3_set_draw_ops(&touching_ops);
+	fuzz_draw::init();
 	base_model = assembled_base();
 	g3_model_check check;
 	if (!g3_validate_polygon_model(reinterpret_cast<const uint8_t *>(base_model.data()), base_model.size(), 0,
@@ -127,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	g3_init_polygon_model(code.data());
 	if (highest_texture_num != check.highest_texture)
 		std::abort();
-	sink = g3_poly_get_color(code.data());
+	fuzz_draw::sink = g3_poly_get_color(code.data());
 	g3_end_frame();
 	return 0;
 }

@@ -77,13 +77,13 @@ inline const g3_draw_ops recording_ops = {
 };
 
 // A square canvas of 400 x 400 on a screen of aspect 1.0, so that the window scale is 1; an open
-// frame with the view at the origin looking along +z; every drawing call recorded.
-class frame : public ::testing::Test {
-protected:
+// frame with the view at the origin looking along +z; every drawing call recorded. For fixtures
+// of another base: start() in SetUp, stop() in TearDown.
+struct recording_canvas {
 	grs_canvas canvas{};
 	grs_screen screen{};
 
-	void SetUp() override
+	void start()
 	{
 		calls.clear();
 		g3_set_draw_ops(&recording_ops);
@@ -92,7 +92,7 @@ protected:
 		calls.clear();
 	}
 
-	void TearDown() override
+	void stop()
 	{
 		g3_set_draw_ops(nullptr);
 		grd_curcanv = nullptr;
@@ -117,6 +117,12 @@ protected:
 				r.push_back(c);
 		return r;
 	}
+};
+
+class frame : public ::testing::Test, public recording_canvas {
+protected:
+	void SetUp() override { start(); }
+	void TearDown() override { stop(); }
 };
 
 } // namespace g3_test

@@ -1,19 +1,21 @@
 // The game data file's records of weapons, powerups, clips, effect clips and reactors, read
-// from our writer's layouts field by field; older weapon records and their defaults; short
-// reads at every length.
+// from our writer's layouts field by field; older weapon records and their defaults; counts
+// kept within their records' slots; short reads at every length.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "fatal.h"
+#include "record_fields.h"
 #include "main/cntrlcen.h"
 #include "main/effects.h"
 #include "main/powerup.h"
+#include "main/robot.h"
 #include "main/vclip.h"
+#include "main/wall.h"
 #include "main/weapon.h"
 #include "record_writer.h"
 #include "util/physfsx.h"
@@ -21,71 +23,15 @@
 
 namespace {
 
+using namespace record_fields;
 using qtools::record_layout;
 using qtools::record_values;
 
-// A record's field, element k, as the engine holds it.
-template <class R> using accessor = std::function<int64_t(const R &, int)>;
-template <class R> using accessors = std::map<std::string, accessor<R>>;
-
-#define FIELD(f) {#f, [](const auto &r, int) -> int64_t { return r.f; }}
-#define ARRAY(f) {#f, [](const auto &r, int k) -> int64_t { return r.f[k]; }}
-#define INDEX(f) {#f, [](const auto &r, int) -> int64_t { return r.f.index; }}
-#define VECTORS(f) {#f, [](const auto &r, int k) -> int64_t { const vms_vector &v = r.f[k / 3]; return k % 3 == 0 ? v.x : k % 3 == 1 ? v.y : v.z; }}
-
-const accessors<weapon_info> weapon_fields = {
-	FIELD(render_type),     FIELD(persistent),       FIELD(model_num),      FIELD(inner_model_num),
-	FIELD(muzzle_vclip),    FIELD(robot_hit_vclip),  FIELD(fire_sound),     FIELD(wall_hit_vclip),
-	FIELD(shots_per_firing), FIELD(robot_hit_sound), FIELD(ammo_cost),      FIELD(flight_vclip),
-	FIELD(wall_hit_sound),  FIELD(shootable),        FIELD(is_material),    FIELD(bounce),
-	FIELD(homing),          FIELD(speed_variance),   FIELD(weapon_flags),   FIELD(blast_shock),
-	FIELD(trail_size),      FIELD(child_weapon),     FIELD(energy_cost),    FIELD(refire_time),
-	FIELD(net_damage_scale), INDEX(blob_bitmap),     FIELD(blob_size),      FIELD(muzzle_size),
-	FIELD(impact_size),     ARRAY(strength),         ARRAY(speed),          FIELD(mass),
-	FIELD(drag),            FIELD(thrust),           FIELD(length_to_width), FIELD(light),
-	FIELD(lifetime),        FIELD(blast_radius),     INDEX(picture),        INDEX(hires_picture),
-};
-
-const accessors<powerup_type_info> powerup_fields = {FIELD(vclip_num), FIELD(hit_sound), FIELD(size), FIELD(light)};
-
-const accessors<vclip> vclip_fields = {FIELD(play_time), FIELD(num_frames), FIELD(frame_time), FIELD(flags),
-                                       FIELD(sound_num), {"frames", [](const vclip &r, int k) -> int64_t { return r.frames[k].index; }},
-                                       FIELD(light_value)};
-
-accessors<eclip> eclip_fields()
-{
-	accessors<eclip> a = {FIELD(time_left),       FIELD(frame_count),     FIELD(wall_texture),    FIELD(object_texture),
-	                      FIELD(flags),           FIELD(critical_clip),   FIELD(destroyed_bitmap), FIELD(destroyed_vclip),
-	                      FIELD(destroyed_eclip), FIELD(destroyed_size),  FIELD(sound_num),       FIELD(segnum),
-	                      FIELD(sidenum)};
-	for (const auto &[name, get] : vclip_fields)
-		a["vc." + name] = [get](const eclip &r, int k) { return get(r.vc, k); };
-	return a;
-}
-
-const accessors<reactor> reactor_fields = {FIELD(model_num), FIELD(n_guns), VECTORS(gun_points), VECTORS(gun_dirs)};
-
-// The engine's reading of every field of the layout, in the writer's manifest form.
 template <class R>
-std::string read_manifest(const record_layout &layout, const accessors<R> &fields, std::size_t n, const R *read)
+void expect_fields(const record_layout &layout, const record_fields::accessors<R> &fields,
+                   const std::vector<record_values> &written, const R *read)
 {
-	std::string out = "records " + std::to_string(n) + "\n";
-	for (std::size_t r = 0; r < n; ++r)
-		for (const qtools::record_field &f : layout) {
-			auto it = fields.find(f.name);
-			if (it == fields.end())
-				return "no engine field for " + f.name;
-			for (int k = 0; k < f.count; ++k)
-				out += std::to_string(r) + " " + f.name + "[" + std::to_string(k) + "] " + std::to_string(it->second(read[r], k)) + "\n";
-		}
-	return out;
-}
-
-template <class R>
-void expect_fields(const record_layout &layout, const accessors<R> &fields, const std::vector<record_values> &written,
-                   const R *read)
-{
-	EXPECT_EQ(read_manifest(layout, fields, written.size(), read), qtools::records_manifest(layout, written));
+	EXPECT_EQ(record_fields::read_manifest(layout, fields, written.size(), read), qtools::records_manifest(layout, written));
 }
 
 class GameRecords : public vfs_test::vfs {
@@ -100,14 +46,6 @@ protected:
 		return message;
 	}
 };
-
-std::vector<record_values> samples(const record_layout &layout, int n)
-{
-	std::vector<record_values> v;
-	for (int i = 0; i < n; ++i)
-		v.push_back(qtools::sample_values(layout, i));
-	return v;
-}
 
 TEST_F(GameRecords, WeaponRecordsOfTheCurrentVersionKeepEveryField)
 {
@@ -205,21 +143,33 @@ TEST_F(GameRecords, FrameAndGunCountsStayWithinTheirSlots)
 	EXPECT_EQ(rc[1].n_guns, 0);
 }
 
-const char *reader_message(qtools::field_kind kind)
+TEST_F(GameRecords, RobotGunsAndWallAnimationFramesStayWithinTheirSlots)
 {
-	switch (kind) {
-	case qtools::field_kind::s8:
-	case qtools::field_kind::u8:
-		return "Error: Error reading byte in PHYSFSX_readByte()";
-	case qtools::field_kind::s16:
-	case qtools::field_kind::u16:
-		return "Error: Error reading short in PHYSFSX_readShort()";
-	case qtools::field_kind::s32:
-		return "Error: Error reading int in PHYSFSX_readInt()";
-	case qtools::field_kind::fix:
-		return "Error: Error reading fix in PHYSFSX_readFix()";
-	}
-	return "";
+	const record_layout robot = qtools::robot_info_layout();
+	ASSERT_EQ(qtools::record_size(robot), 480u);
+	std::vector<record_values> robots = samples(robot, 2);
+	qtools::set_value(robots[0], robot, "n_guns", 9);
+	qtools::set_values(robots[0], robot, "gun_submodels", {1, 9, 10, 255, 0, 0, 0, 0});
+	qtools::set_value(robots[1], robot, "n_guns", -3);
+	robot_info ri[2];
+	ASSERT_EQ(read_back(qtools::write_records(robot, robots), [&](PHYSFS_File *f) { robot_info_read_n(ri, 2, f); }), "");
+	EXPECT_EQ(ri[0].n_guns, MAX_GUNS);
+	EXPECT_EQ(std::vector<int>(ri[0].gun_submodels, ri[0].gun_submodels + 4), (std::vector<int>{1, 9, 0, 0}));
+	// No guns is a count the animation code knows.
+	EXPECT_EQ(ri[1].n_guns, -3);
+
+	const record_layout anim = qtools::wclip_layout();
+	ASSERT_EQ(qtools::record_size(anim), 126u);
+	std::vector<record_values> anims = samples(anim, 2);
+	qtools::set_value(anims[0], anim, "num_frames", 51);
+	qtools::set_value(anims[1], anim, "num_frames", -1);
+	wclip wc[2];
+	ASSERT_EQ(read_back(qtools::write_records(anim, anims), [&](PHYSFS_File *f) { wclip_read_n(wc, 2, f); }), "");
+	EXPECT_EQ(wc[0].num_frames, MAX_CLIP_FRAMES);
+	EXPECT_EQ(wc[1].num_frames, 0);
+	// Thirteen bytes of name and never an unterminated one.
+	EXPECT_EQ(wc[0].filename[12], 0);
+	EXPECT_EQ(std::string(wc[0].filename).size(), 12u);
 }
 
 struct cut_case {

@@ -10,6 +10,7 @@
 
 #include "archive_fixture.h"
 #include "fatal.h"
+#include "ham_writer.h"
 #include "main/gamedata.h"
 #include "sound_writer.h"
 
@@ -21,6 +22,20 @@ std::string ham_header(int version)
 	for (int k = 0; k < 4; ++k)
 		h += static_cast<char>(version >> (8 * k));
 	return h;
+}
+
+// Game data without sounds of its own.
+std::string game_data()
+{
+	return qtools::write_ham(qtools::minimal_ham()).bytes;
+}
+
+// Older game data with its own sound table.
+qtools::ham_result old_game_data(int version, const std::vector<qtools::sound_sample> &sounds)
+{
+	qtools::ham_data d = qtools::minimal_ham(version);
+	d.own_sounds = sounds;
+	return qtools::write_ham(d);
 }
 
 std::string le32(int32_t v)
@@ -73,7 +88,7 @@ protected:
 
 TEST_F(SoundArchive, StartUpRegistersAndLoadsEverySample)
 {
-	put("quelvor2.ham", ham_header(3));
+	put("quelvor2.ham", game_data());
 	qtools::sound_result r = put_sounds("quelvor2.s22", sample_sounds());
 	SCOPED_TRACE(r.manifest());
 	ASSERT_EQ(start_up(), "");
@@ -99,7 +114,7 @@ class SoundArchiveRate : public SoundArchive, public ::testing::WithParamInterfa
 
 TEST_P(SoundArchiveRate, SampleRateChoosesTheArchive)
 {
-	put("quelvor2.ham", ham_header(3));
+	put("quelvor2.ham", game_data());
 	qtools::sound_result s22 = put_sounds("quelvor2.s22", {{"at22", qtools::numbered_tone(22, 50)}});
 	qtools::sound_result s11 = put_sounds("quelvor2.s11", {{"at11", qtools::numbered_tone(11, 25)}});
 	GameArg.SoundSampleRate = GetParam().rate;
@@ -140,7 +155,7 @@ TEST_F(SoundArchive, LowMemoryLoadsOnlyTheTargetsOfAlternates)
 
 TEST_F(SoundArchive, AnArchiveOfNoSoundsReservesSixteenBytes)
 {
-	put("quelvor2.ham", ham_header(3));
+	put("quelvor2.ham", game_data());
 	put_sounds("quelvor2.s22", {});
 	ASSERT_EQ(start_up(), "");
 	EXPECT_EQ(Num_sound_files, 0);
@@ -149,10 +164,9 @@ TEST_F(SoundArchive, AnArchiveOfNoSoundsReservesSixteenBytes)
 
 TEST_F(SoundArchive, DemoGameDataCarriesItsOwnSoundsAt11k)
 {
-	// Signature, version 2, the sound offset; the table lies behind bytes start-up skips.
-	const std::string head = ham_header(2) + le32(20) + std::string(8, '\x7f');
-	qtools::sound_result table = qtools::write_sound_table(sample_sounds(), head.size());
-	put("q2demo.ham", head + table.bytes);
+	const qtools::ham_result ham = old_game_data(2, sample_sounds());
+	const qtools::sound_result &table = ham.own_sound_table;
+	put("q2demo.ham", ham.bytes);
 	GameArg.SoundSampleRate = 22050;
 	GameArg.GfxHiresGraphics = 1;
 	ASSERT_EQ(start_up(), "");
@@ -164,10 +178,10 @@ TEST_F(SoundArchive, DemoGameDataCarriesItsOwnSoundsAt11k)
 
 TEST_F(SoundArchive, AnOlderMainGameDataFileReadsItsOwnSoundTableAndKeepsTheSettings)
 {
-	const std::string head = ham_header(1) + le32(12);
-	qtools::sound_result table = qtools::write_sound_table({{"old", qtools::numbered_tone(5, 40)}}, head.size());
-	put("quelvor2.ham", head + table.bytes);
-	put("q2demo.ham", ham_header(3));
+	const qtools::ham_result ham = old_game_data(1, {{"old", qtools::numbered_tone(5, 40)}});
+	const qtools::sound_result &table = ham.own_sound_table;
+	put("quelvor2.ham", ham.bytes);
+	put("q2demo.ham", game_data());
 	GameArg.SoundSampleRate = 22050;
 	GameArg.GfxHiresGraphics = 1;
 	ASSERT_EQ(start_up(), "");
@@ -191,7 +205,9 @@ void PrintTo(const start_failure &c, std::ostream *os)
 
 std::vector<start_failure> start_failures()
 {
-	const std::string ham = ham_header(3);
+	const std::string ham = game_data();
+	const qtools::ham_result old = old_game_data(2, {{"one", {1, 2}}, {"two", {3, 4}}});
+	const std::size_t sound_offset = 8, sound_table = old.offsets.at("sound_table");
 	const std::string two = qtools::write_sound_archive({{"one", {1, 2}}, {"two", {3, 4}}}).bytes;
 	auto with_int_at = [](std::string bytes, std::size_t at, int32_t v) { return bytes.replace(at, 4, le32(v)); };
 	// Every sound claims the whole data of the first: together more than a block can hold.
@@ -204,9 +220,10 @@ std::vector<start_failure> start_failures()
 		{"game_data_of_another_kind", "MAH!" + ham.substr(4), two, "Error: Cannot open ham file quelvor2.ham or q2demo.ham\n"},
 		{"game_data_without_a_version", "HAM!\x03", two, "Error: Error reading int in PHYSFSX_readInt()"},
 		{"old_game_data_without_sound_offset", ham_header(2), two, "Error: Error reading int in PHYSFSX_readInt()"},
-		{"old_game_data_with_a_negative_sound_offset", ham_header(2) + le32(-1), "",
+		{"old_game_data_with_a_negative_sound_offset", with_int_at(old.bytes, sound_offset, -1), "",
 		 "Error: Bad sound offset (-1) in <quelvor2.ham>"},
-		{"old_game_data_with_its_sounds_cut", ham_header(2) + le32(12) + le32(1), "", "Error: Error reading byte in PHYSFSX_readByte()"},
+		{"old_game_data_with_its_sounds_cut", old.bytes.substr(0, sound_table + 4 + 7), "",
+		 "Error: Error reading byte in PHYSFSX_readByte()"},
 		{"no_sound_archive", ham, "", "Error: Cannot open sound file: quelvor2.s22\n"},
 		{"sound_archive_of_another_kind", ham, "QSNX" + two.substr(4), "Error: Cannot open sound file: quelvor2.s22\n"},
 		{"sound_archive_of_another_version", ham, with_int_at(two, 4, 2), "Error: Cannot open sound file: quelvor2.s22\n"},
@@ -254,7 +271,7 @@ std::string expected_cut_message(const qtools::sound_result &r, long length)
 
 TEST_F(SoundArchive, AnArchiveCutAnywhereStopsWithTheMessageOfWhatIsMissing)
 {
-	put("quelvor2.ham", ham_header(3));
+	put("quelvor2.ham", game_data());
 	const qtools::sound_result r = qtools::write_sound_archive({{"a", qtools::numbered_tone(0, 5)}, {"b", qtools::numbered_tone(1, 3)}});
 	for (std::size_t length = 0; length < r.bytes.size(); ++length) {
 		SCOPED_TRACE(length);

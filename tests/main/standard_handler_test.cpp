@@ -2,21 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <physfs.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "main/game.h"
+#include "main/newmenu.h"
 #include "main/program.h"
 #include "main/text.h"
 #include "platform/window.h"
+#include "util/args.h"
 
 namespace {
 
 int closes = 0;
 int refuse = 0;
 char no_text[] = "";
+char yes_text[] = "Yes", no_button_text[] = "No", question_text[] = "Quit 100%?";
 
 int plain_handler(window *, const event_record *ev, void *)
 {
@@ -25,6 +31,39 @@ int plain_handler(window *, const event_record *ev, void *)
 		return refuse;
 	}
 	return 0;
+}
+
+window_handler plain_handler_ptr()
+{
+	return plain_handler;
+}
+
+// The quit question's answers, one key per pass while a message box is in front; and what the
+// boxes showed.
+std::deque<int> answers;
+window *box_seen = nullptr;
+std::vector<std::string> questions;
+
+void answering_flip()
+{
+	window *front = window_get_front();
+	if (!front || front == Game_wind || front->w_callback == plain_handler_ptr())
+		return;
+	if (front != box_seen) {
+		box_seen = front;
+		auto *m = static_cast<newmenu *>(front->data);
+		questions.push_back(std::string(m->subtitle) + "|" + m->items[0].text + "|" + m->items[1].text);
+	}
+	if (answers.empty())
+		return;
+	for (bool down : {true, false}) {
+		SDL_Event ev{};
+		ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+		ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+		ev.key.keysym.sym = static_cast<SDLKey>(answers.front());
+		SDL_PushEvent(&ev);
+	}
+	answers.pop_front();
 }
 
 class Quit : public ::testing::Test {
@@ -36,8 +75,22 @@ protected:
 		// The quit question takes its texts from the table; empty ones do.
 		for (char *&t : Text_string)
 			t = no_text;
+		Text_string[32] = yes_text;
+		Text_string[33] = no_button_text;
+		Text_string[103] = question_text;
 		set_default_handler(standard_handler);
-		event_set_flip([] {});
+		event_set_flip(answering_flip);
+		answers.clear();
+		questions.clear();
+		box_seen = nullptr;
+		ASSERT_TRUE(PHYSFS_init(nullptr));
+		// A memory screen for the question's box; without fonts its texts measure nothing.
+		pixels.assign(320 * 200, 0);
+		gr_init_canvas(&scr.sc_canvas, pixels.data(), BM_LINEAR, 320, 200);
+		scr.sc_w = 320;
+		scr.sc_h = 200;
+		grd_curscreen = &scr;
+		gr_set_current_canvas(nullptr);
 		closes = 0;
 		refuse = 0;
 		Quitting = 0;
@@ -49,8 +102,15 @@ protected:
 		while (window *w = window_get_front())
 			window_close(w);
 		set_default_handler(nullptr);
+		event_set_flip(nullptr);
+		newmenu_free_background();
+		grd_curcanv = nullptr;
+		grd_curscreen = nullptr;
+		PHYSFS_deinit();
 		SDL_Quit();
 	}
+	grs_screen scr{};
+	std::vector<uint8_t> pixels;
 	static int count()
 	{
 		int n = 0;
@@ -96,17 +156,37 @@ TEST_F(Quit, WithNothingOpenThereIsNothingToClose)
 	EXPECT_EQ(standard_handler(&idle), 0);
 }
 
-TEST_F(Quit, InFrontOfTheGameAnUnansweredQuestionKeepsPlaying)
+TEST_F(Quit, InFrontOfTheGameTheSecondButtonKeepsPlayingAndTheFirstQuits)
 {
 	window *menu = window_create(nullptr, 0, 0, 10, 10, plain_handler, nullptr);
 	Game_wind = window_create(nullptr, 0, 0, 10, 10, plain_handler, nullptr);
+	GameArg.SysAutoDemo = 1;
 	event_record quit{};
 	quit.type = EVENT_QUIT;
+
+	answers = {SDLK_DOWN, SDLK_RETURN};
 	call_default_handler(quit);
 	event_process();
+	EXPECT_EQ(questions, std::vector<std::string>{"Quit 100%?|Yes|No"}) << "the question is shown as it is";
 	EXPECT_EQ(Quitting, 0);
 	EXPECT_EQ(count(), 2);
-	EXPECT_TRUE(window_exists(menu));
+	EXPECT_EQ(window_get_front(), Game_wind);
+	EXPECT_EQ(GameArg.SysAutoDemo, 1);
+
+	// The next quit request asks again; the first button closes the windows, one per pass.
+	box_seen = nullptr;
+	answers = {SDLK_RETURN};
+	call_default_handler(quit);
+	std::vector<int> left;
+	while (window_get_front() && left.size() < 10) {
+		event_process();
+		left.push_back(count());
+	}
+	EXPECT_EQ(questions.size(), 2u);
+	EXPECT_EQ(left, (std::vector<int>{1, 0}));
+	EXPECT_EQ(closes, 2);
+	EXPECT_FALSE(window_exists(menu));
+	EXPECT_EQ(GameArg.SysAutoDemo, 0);
 }
 
 struct key_case {

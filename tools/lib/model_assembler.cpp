@@ -341,7 +341,7 @@ mvec corner(mvec min, mvec max, int c)
 
 void add_face(model_stream &s, paint p, int face, mvec point, mvec normal, const std::vector<uint16_t> &vertices)
 {
-	const auto value = static_cast<uint16_t>(p.value + face);
+	const auto value = static_cast<uint16_t>(p.uniform ? p.value : p.value + face);
 	if (!p.textured) {
 		s.flat_polygon(point, normal, value, vertices);
 		return;

@@ -111,11 +111,12 @@ void put_s16(std::string &bytes, std::size_t at, int16_t v);
 
 // Shapes. Each defines its points from first on, then its polygons, each facing outward: a
 // polygon faces the viewer when its points wind clockwise as seen. Face i of a shape gets the
-// colour or texture paint + i.
+// colour or texture paint + i, or paint itself when uniform.
 
 struct paint {
 	bool textured;
 	uint16_t value;  // 15-bit colour, or texture number
+	bool uniform = false;  // every face the value itself
 };
 
 // Faces in order: -z, +z, -x, +x, -y, +y; corner c is (x of bit 0, y of bit 1, z of bit 2).

@@ -69,6 +69,72 @@ record_layout reactor_layout()
 	return {{"model_num", k::s32}, {"n_guns", k::s32}, {"gun_points", k::fix, 24}, {"gun_dirs", k::fix, 24}};
 }
 
+record_layout tmap_info_layout()
+{
+	return {{"flags", k::u8},     {"pad", k::u8, 3},     {"lighting", k::fix}, {"damage", k::fix},
+	        {"eclip_num", k::s16}, {"destroyed", k::s16}, {"slide_u", k::s16},  {"slide_v", k::s16}};
+}
+
+record_layout robot_info_layout()
+{
+	return {
+		{"model_num", k::s32},       {"gun_points", k::fix, 24},  {"gun_submodels", k::u8, 8},
+		{"exp1_vclip_num", k::s16},  {"exp1_sound_num", k::s16},  {"exp2_vclip_num", k::s16},
+		{"exp2_sound_num", k::s16},  {"weapon_type", k::s8},      {"weapon_type2", k::s8},
+		{"n_guns", k::s8},           {"contains_id", k::s8},      {"contains_count", k::s8},
+		{"contains_prob", k::s8},    {"contains_type", k::s8},    {"kamikaze", k::s8},
+		{"score_value", k::s16},     {"badass", k::u8},           {"energy_drain", k::u8},
+		{"lighting", k::fix},        {"strength", k::fix},        {"mass", k::fix},
+		{"drag", k::fix},            {"field_of_view", k::fix, 5}, {"firing_wait", k::fix, 5},
+		{"firing_wait2", k::fix, 5}, {"turn_time", k::fix, 5},    {"max_speed", k::fix, 5},
+		{"circle_distance", k::fix, 5}, {"rapidfire_count", k::s8, 5}, {"evade_speed", k::s8, 5},
+		{"cloak_type", k::s8},       {"attack_type", k::s8},      {"see_sound", k::u8},
+		{"attack_sound", k::u8},     {"claw_sound", k::u8},       {"taunt_sound", k::u8},
+		{"boss_flag", k::s8},        {"companion", k::s8},        {"smart_blobs", k::s8},
+		{"energy_blobs", k::s8},     {"thief", k::s8},            {"pursuit", k::s8},
+		{"lightcast", k::s8},        {"death_roll", k::s8},       {"flags", k::u8},
+		{"pad", k::u8, 3},           {"deathroll_sound", k::u8},  {"glow", k::u8},
+		{"behavior", k::u8},         {"aim", k::u8},              {"anim_states", k::s16, 90},
+		{"always_0xabcd", k::s32},
+	};
+}
+
+record_layout jointpos_layout()
+{
+	return {{"jointnum", k::s16}, {"angles", k::s16, 3}};
+}
+
+record_layout polymodel_layout()
+{
+	return {
+		{"n_models", k::s32},           {"model_data_size", k::s32},    {"model_data", k::s32},
+		{"submodel_ptrs", k::s32, 10},  {"submodel_offsets", k::fix, 30}, {"submodel_norms", k::fix, 30},
+		{"submodel_pnts", k::fix, 30},  {"submodel_rads", k::fix, 10},  {"submodel_parents", k::u8, 10},
+		{"submodel_mins", k::fix, 30},  {"submodel_maxs", k::fix, 30},  {"mins", k::fix, 3},
+		{"maxs", k::fix, 3},            {"rad", k::fix},                {"n_textures", k::u8},
+		{"first_texture", k::u16},      {"simpler_model", k::u8},
+	};
+}
+
+record_layout player_ship_layout()
+{
+	return {{"model_num", k::s32},     {"expl_vclip_num", k::s32}, {"mass", k::fix},
+	        {"drag", k::fix},          {"max_thrust", k::fix},     {"reverse_thrust", k::fix},
+	        {"brakes", k::fix},        {"wiggle", k::fix},         {"max_rotthrust", k::fix},
+	        {"gun_points", k::fix, 24}};
+}
+
+record_layout wclip_layout()
+{
+	return {{"play_time", k::fix},  {"num_frames", k::s16},  {"frames", k::s16, 50}, {"open_sound", k::s16},
+	        {"close_sound", k::s16}, {"flags", k::s16},      {"filename", k::u8, 13}, {"pad", k::u8}};
+}
+
+record_layout number_layout(field_kind kind)
+{
+	return {{"value", kind}};
+}
+
 int field_size(field_kind kind)
 {
 	switch (kind) {
@@ -138,6 +204,51 @@ std::size_t value_index(const record_layout &layout, const std::string &name)
 		at += static_cast<std::size_t>(f.count);
 	}
 	throw std::invalid_argument("no field " + name);
+}
+
+record_values zero_values(const record_layout &layout)
+{
+	return record_values(value_count(layout), 0);
+}
+
+// Where element k of the named field is; throws for an unknown name or an element past the field.
+static std::size_t element_index(const record_layout &layout, const std::string &name, int k)
+{
+	std::size_t at = 0;
+	for (const record_field &f : layout) {
+		if (f.name == name) {
+			if (k < 0 || k >= f.count)
+				throw std::invalid_argument("no element " + std::to_string(k) + " of field " + name);
+			return at + static_cast<std::size_t>(k);
+		}
+		at += static_cast<std::size_t>(f.count);
+	}
+	throw std::invalid_argument("no field " + name);
+}
+
+void set_value(record_values &values, const record_layout &layout, const std::string &name, int64_t v, int k)
+{
+	values.at(element_index(layout, name, k)) = v;
+}
+
+void set_values(record_values &values, const record_layout &layout, const std::string &name,
+                const std::vector<int64_t> &v, int k)
+{
+	for (std::size_t i = 0; i < v.size(); ++i)
+		set_value(values, layout, name, v[i], k + static_cast<int>(i));
+}
+
+int64_t get_value(const record_values &values, const record_layout &layout, const std::string &name, int k)
+{
+	return values.at(element_index(layout, name, k));
+}
+
+std::vector<record_values> number_records(const std::vector<int64_t> &numbers)
+{
+	std::vector<record_values> r;
+	for (int64_t n : numbers)
+		r.push_back({n});
+	return r;
 }
 
 static bool fits(field_kind kind, int64_t v)

@@ -1,0 +1,3 @@
+#include "main/multi.h"
+
+netgame_info Netgame{};

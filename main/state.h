@@ -1,0 +1,53 @@
+#pragma once
+// Saved games. For now the stored form of a player, which the game data module converts
+// between byte orders.
+#include <cstddef>
+#include <cstdint>
+
+#include "math/fix.h"
+
+constexpr int MAX_PRIMARY_WEAPONS = 10;
+constexpr int MAX_SECONDARY_WEAPONS = 10;
+
+#pragma pack(push, 1)
+// A player in a saved game, 142 bytes, packed, in the byte order of the machine that saved it.
+struct player_rw {
+	char callsign[9];
+	uint8_t net_address[6];
+	uint8_t connected;
+	int32_t objnum;
+	int32_t n_packets_got;
+	int32_t n_packets_sent;
+	uint32_t flags;
+	fix energy;
+	fix shields;
+	uint8_t lives;
+	int8_t level;
+	uint8_t laser_level;
+	int8_t starting_level;
+	int16_t killer_objnum;
+	uint16_t primary_weapon_flags;
+	uint16_t secondary_weapon_flags;
+	uint16_t primary_ammo[MAX_PRIMARY_WEAPONS];
+	uint16_t secondary_ammo[MAX_SECONDARY_WEAPONS];
+	uint16_t pad;
+	int32_t last_score;
+	int32_t score;
+	fix time_level;
+	fix time_total;
+	fix cloak_time;
+	fix invulnerable_time;
+	// Ships destroyed, robots destroyed and hostages: by level and in total.
+	int16_t counters[9];
+	uint8_t hostages_level;
+	uint8_t hostages_on_board;
+	fix homing_object_dist;
+	int8_t hours_level;
+	int8_t hours_total;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(player_rw) == 142);
+static_assert(offsetof(player_rw, objnum) == 16 && offsetof(player_rw, killer_objnum) == 44 &&
+              offsetof(player_rw, last_score) == 92 && offsetof(player_rw, counters) == 116 &&
+              offsetof(player_rw, homing_object_dist) == 136);
