@@ -1,6 +1,16 @@
 #pragma once
 // The main menu, and hiding the menus under a running game.
 
+struct newmenu_item;
+
+// Opens the main menu as a non-modal menu window over its background picture: 0, or -1 when
+// its item memory cannot be had.
 int DoMenu();
+// The main menu's items and the option code of each.
+void create_main_menu(newmenu_item *items, int *codes, int *nitems);
+// Runs the action of an option code: 1 keeps the menu open, 0 lets it close.
+int do_option(int select);
+// The notice and version lines under the main menu.
+void draw_copyright();
 int hide_menus();
 void show_menus();

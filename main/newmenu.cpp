@@ -136,6 +136,18 @@ static void stop_editing(newmenu_item &item, bool restore)
 	item.value = -1;
 }
 
+// The full-screen picture, read once; loading a palette frees it, and the next draw reads it again.
+static void load_menu_picture(const newmenu *menu)
+{
+	if (menu->filename && !nm_background1.bm_data && !nm_background1_failed) {
+		const int err = pcx_read_bitmap(menu->filename, &nm_background1, BM_LINEAR, gr_palette);
+		if (err != PCX_ERROR_NONE) {
+			con_printf(CON_URGENT, "Cannot load menu picture %s: %s\n", menu->filename, pcx_errormsg(err));
+			nm_background1_failed = true;
+		}
+	}
+}
+
 static void newmenu_create_structure(newmenu *menu)
 {
 	grs_canvas *save = grd_curcanv;
@@ -227,13 +239,7 @@ static void newmenu_create_structure(newmenu *menu)
 	menu->x = std::max(0, (SWIDTH - menu->w) / 2);
 	menu->y = std::max(0, (SHEIGHT - menu->h) / 2);
 
-	if (menu->filename && !nm_background1.bm_data && !nm_background1_failed) {
-		const int err = pcx_read_bitmap(menu->filename, &nm_background1, BM_LINEAR, gr_palette);
-		if (err != PCX_ERROR_NONE) {
-			con_printf(CON_URGENT, "Cannot load menu picture %s: %s\n", menu->filename, pcx_errormsg(err));
-			nm_background1_failed = true;
-		}
-	}
+	load_menu_picture(menu);
 
 	for (int i = 0; i < menu->nitems; ++i) {
 		newmenu_item &item = menu->items[i];
@@ -946,6 +952,7 @@ static void newmenu_draw(window *wind, newmenu *menu)
 	}
 	grs_canvas *save = grd_curcanv;
 	gr_set_current_canvas(nullptr);
+	load_menu_picture(menu);
 	if (menu->filename && nm_background1.bm_data) {
 		gr_palette_load(gr_palette);
 		show_fullscr(&nm_background1);

@@ -66,7 +66,7 @@ TEST_P(StartupArchives, StartUpNeedsThem)
 	harness::sandbox box("archives");
 	box.write_file("quelvor2.hog", qtools::hog_archive(files));
 	harness::xvfb screen;
-	harness::run_result r = box.run(c.args, on_display(screen));
+	harness::run_result r = box.run(c.args, c.status == 0 ? to_main_menu(screen) : on_display(screen));
 	EXPECT_EQ(r.status, c.status) << r.describe();
 	if (c.message) {
 		EXPECT_NE(r.err.find(c.message), std::string::npos) << r.describe();
@@ -92,7 +92,7 @@ TEST(StartupCompleteData, StartsWithEveryTableFilled)
 	harness::sandbox box("complete");
 	box.write_file("quelvor2.hog", qtools::hog_archive(files));
 	harness::xvfb screen;
-	harness::run_result r = box.run({"-debug"}, on_display(screen));
+	harness::run_result r = box.run({"-debug"}, to_main_menu(screen));
 	EXPECT_EQ(r.status, 0) << r.describe();
 	EXPECT_NE(r.out.find("loading ham: quelvor2.ham"), std::string::npos) << r.describe();
 	EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.describe();

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,19 +54,53 @@ harness::run_options on_display(const harness::xvfb &server)
 	return options;
 }
 
-// Runs until the program ends by itself, or asks it to quit once start-up is through.
+// A screenshot of the program: 640 x 480, 24 bits, rows from the top, 3 bytes a pixel (red,
+// green, blue); empty when the file is not such a picture.
+std::vector<uint8_t> read_screenshot(const std::string &path)
+{
+	const std::string tga = harness::read_file(path);
+	constexpr int W = 640, H = 480;
+	auto u16 = [&](std::size_t at) { return static_cast<uint8_t>(tga[at]) | static_cast<uint8_t>(tga[at + 1]) << 8; };
+	if (tga.size() != 18 + W * H * 3 || tga[2] != 2 || u16(12) != W || u16(14) != H || tga[16] != 24)
+		return {};
+	const bool top_first = tga[17] & 0x20;
+	std::vector<uint8_t> rgb(static_cast<std::size_t>(W * H * 3));
+	for (int y = 0; y < H; ++y)
+		for (int x = 0; x < W; ++x) {
+			const std::size_t from = 18 + (static_cast<std::size_t>(top_first ? y : H - 1 - y) * W + x) * 3;
+			const std::size_t to = (static_cast<std::size_t>(y) * W + x) * 3;
+			rgb[to] = static_cast<uint8_t>(tga[from + 2]);
+			rgb[to + 1] = static_cast<uint8_t>(tga[from + 1]);
+			rgb[to + 2] = static_cast<uint8_t>(tga[from]);
+		}
+	return rgb;
+}
+
+bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds limit = 20s)
+{
+	const auto deadline = std::chrono::steady_clock::now() + limit;
+	while (std::chrono::steady_clock::now() < deadline) {
+		if (done())
+			return true;
+		std::this_thread::sleep_for(20ms);
+	}
+	return done();
+}
+
+// The main menu is up once its window was activated after the start-up's last step.
+bool menu_is_up(const std::string &log)
+{
+	const std::size_t running = log.find("Running game...");
+	return running != std::string::npos && log.find("Sending event EVENT_WINDOW_ACTIVATED", running) != std::string::npos;
+}
+
+// Runs until start-up stops, or until the main menu is up and then asks the program to quit.
 harness::run_result run_through_startup(const harness::sandbox &box, const std::vector<std::string> &args,
                                         const harness::xvfb &screen)
 {
 	std::unique_ptr<harness::process> p = box.start(args, on_display(screen));
-	const auto deadline = std::chrono::steady_clock::now() + 40s;
-	while (p->running() && std::chrono::steady_clock::now() < deadline) {
-		if (box.read_file("gamelog.txt").find("Running game...") != std::string::npos) {
-			p->signal(SIGTERM);
-			break;
-		}
-		std::this_thread::sleep_for(20ms);
-	}
+	if (wait_until([&] { return !p->running() || menu_is_up(box.read_file("gamelog.txt")); }, 40s) && p->running())
+		p->signal(SIGTERM);
 	return p->wait();
 }
 
@@ -124,7 +162,7 @@ TEST_P(DemoDataRemoved, StopsWithItsMessageOrTakesTheFallback)
 	harness::sandbox box("demoremoved");
 	box.write_file(c.archive, qtools::hog_archive(files));
 	harness::xvfb screen;
-	harness::run_result r = run_through_startup(box, {"-window", "-debug"}, screen);
+	harness::run_result r = run_through_startup(box, {"-window", "-debug", "-safelog"}, screen);
 	ASSERT_FALSE(r.timed_out) << r.describe();
 	if (c.message) {
 		EXPECT_EQ(r.status, 1) << r.describe();
@@ -149,6 +187,155 @@ TEST(DemoData, EveryFileOfTheSetIsLeftOutByARemovalCase)
 		covered.insert(c.removed.begin(), c.removed.end());
 	for (const qtools::hog_file &f : demo_files())
 		EXPECT_TRUE(covered.count(f.name)) << f.name << " has no case";
+}
+
+class program_on_display {
+public:
+	explicit program_on_display(const harness::xvfb &screen) : screen_(screen) {}
+
+	int xdo(const std::vector<std::string> &args, std::string *out = nullptr) const
+	{
+		std::vector<std::string> argv = {"xdotool"};
+		argv.insert(argv.end(), args.begin(), args.end());
+		std::string o;
+		const int status = harness::run_command(argv, &o, {{"DISPLAY", screen_.display()}}, 20);
+		if (out)
+			*out = o;
+		return status;
+	}
+
+private:
+	const harness::xvfb &screen_;
+};
+
+TEST(DemoData, StartsToTheMainMenuWhereScreenshotsTheConsoleAndQuittingWork)
+{
+	harness::sandbox box("demostart");
+	harness::xvfb screen;
+	program_on_display x(screen);
+	std::unique_ptr<harness::process> p = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()}, on_display(screen));
+	ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 30s)) << box.read_file("gamelog.txt");
+
+	std::string out;
+	ASSERT_EQ(x.xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
+	const std::string wid = out.substr(0, out.find('\n'));
+	ASSERT_EQ(x.xdo({"getwindowgeometry", wid}, &out), 0) << out;
+	EXPECT_NE(out.find("Geometry: 640x480"), std::string::npos) << out;
+	ASSERT_EQ(x.xdo({"windowfocus", "--sync", wid}), 0);
+
+	// Print Screen saves the frame as it is shown.
+	auto shot = [&](int n) {
+		char name[32];
+		std::snprintf(name, sizeof name, "screenshots/scrn%04d.tga", n);
+		EXPECT_EQ(x.xdo({"key", "Print"}), 0);
+		std::vector<uint8_t> picture;
+		wait_until([&] { return !(picture = read_screenshot(box.path(name))).empty(); });
+		return picture;
+	};
+	const std::vector<uint8_t> menu = shot(0);
+	ASSERT_FALSE(menu.empty()) << "no 640x480 24-bit screenshot";
+	const std::string png = harness::build_dir() + "/test-output/demo_main_menu.png";
+	std::filesystem::create_directories(std::filesystem::path(png).parent_path());
+	EXPECT_EQ(harness::run_command({"convert", box.path("screenshots/scrn0000.tga"), "-auto-orient", png}), 0);
+
+	// Away from the items and the lines under them, the screen shows the background picture.
+	const qtools::demo_picture *background = nullptr;
+	for (const qtools::demo_picture &pic : manifest().pictures)
+		if (pic.name == "menub.pcx")
+			background = &pic;
+	ASSERT_NE(background, nullptr);
+	const qtools::pcx_picture picture = qtools::demo_picture_image(manifest(), *background);
+	const int corners[4][2] = {{0, 0}, {600, 0}, {0, 440}, {600, 440}};
+	for (const auto &[cx, cy] : corners)
+		for (int y = cy; y < cy + 40; ++y)
+			for (int x0 = cx; x0 < cx + 40; ++x0) {
+				const uint8_t index = picture.pixels[static_cast<std::size_t>(y * 640 + x0)];
+				const uint8_t *shown = &menu[(static_cast<std::size_t>(y) * 640 + x0) * 3];
+				for (int k = 0; k < 3; ++k)
+					ASSERT_EQ(shown[k], manifest().default_palette[index * 3u + k] * 4) << x0 << "," << y;
+			}
+
+	// Shift+Esc opens the console over the top of the menu (it takes every key while it is open,
+	// Print Screen too: the window's own picture shows it) and closes it again.
+	auto count = [&](const std::string &text) {
+		const std::string log = box.read_file("gamelog.txt");
+		int n = 0;
+		for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+			++n;
+		return n;
+	};
+	auto window_picture = [&] {
+		std::string shown;
+		harness::run_command({"import", "-window", wid, "-depth", "8", "rgb:-"}, &shown, {{"DISPLAY", screen.display()}});
+		return std::vector<uint8_t>(shown.begin(), shown.end());
+	};
+	ASSERT_TRUE(window_picture() == menu) << "the window's picture is not the screenshot";
+	const std::string full_screen_window = "to window of dimensions 640x480";
+	const int opened = count("EVENT_WINDOW_ACTIVATED " + full_screen_window);
+	ASSERT_EQ(x.xdo({"key", "shift+Escape"}), 0);
+	ASSERT_TRUE(wait_until([&] { return count("EVENT_WINDOW_ACTIVATED " + full_screen_window) == opened + 1; }))
+		<< box.read_file("gamelog.txt");
+	EXPECT_TRUE(wait_until([&] {
+		const std::vector<uint8_t> shown = window_picture();
+		return shown.size() == menu.size() && !std::equal(menu.begin(), menu.begin() + 640 * 3 * 40, shown.begin());
+	})) << "the console did not show";
+	const int closed = count("EVENT_WINDOW_CLOSE " + full_screen_window);
+	ASSERT_EQ(x.xdo({"key", "shift+Escape"}), 0);
+	ASSERT_TRUE(wait_until([&] { return count("EVENT_WINDOW_CLOSE " + full_screen_window) == closed + 1; }))
+		<< box.read_file("gamelog.txt");
+	EXPECT_TRUE(shot(1) == menu) << "the menu after the console differs from the menu before";
+
+	// A quit request closes the windows and ends the program regularly.
+	p->signal(SIGTERM);
+	harness::run_result r = p->wait();
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_FALSE(r.timed_out);
+
+	const std::vector<std::string> in_order = {
+		"PHYSFS: Listing contents of Search Path.", "Quelvor Skarnation v0.0.3", manifest().texts[11], manifest().texts[532],
+		"Using SDL_mixer library", "sdl-joystick: found 0 joysticks", "Going into graphics mode...",
+		"OpenGL: renderer: llvmpipe", "Initializing palette system...", "Initializing font system...",
+		"Initializing movie libraries...", "Can't open movielib <intro-h.mvl>", "Playing title song...",
+		"Showing logo screens...", "Showing logo screen...", "Doing gamedata_init...", "loading ham: quelvor2.ham",
+		"Initializing texture caching system...", "Running game...", "Cleanup..."};
+	std::size_t at = 0;
+	for (const std::string &line : in_order) {
+		const std::size_t found = r.log.find(line, at);
+		ASSERT_NE(found, std::string::npos) << "\"" << line << "\" not found after position " << at << "\n" << r.log;
+		at = found + line.size();
+	}
+
+	// The configuration, all 29 keys of it.
+	std::istringstream cfg(box.read_file("quelvor.cfg"));
+	std::set<std::string> keys;
+	for (std::string line; std::getline(cfg, line);) {
+		if (line.empty() || line == "\r")
+			continue;
+		const std::size_t eq = line.find('=');
+		ASSERT_NE(eq, std::string::npos) << line;
+		keys.insert(line.substr(0, eq));
+	}
+	EXPECT_EQ(keys.size(), 29u) << box.read_file("quelvor.cfg");
+	EXPECT_NE(box.read_file("quelvor.cfg").find("ResolutionX=640"), std::string::npos);
+}
+
+TEST(DemoData, ChoosingQuitInTheMainMenuEndsTheProgram)
+{
+	harness::sandbox box("demoquit");
+	harness::xvfb screen;
+	program_on_display x(screen);
+	std::unique_ptr<harness::process> p = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()}, on_display(screen));
+	ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 30s)) << box.read_file("gamelog.txt");
+	std::string out;
+	ASSERT_EQ(x.xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
+	ASSERT_EQ(x.xdo({"windowfocus", "--sync", out.substr(0, out.find('\n'))}), 0);
+	// Up from the first item wraps to the last one, Quit.
+	ASSERT_EQ(x.xdo({"key", "Up", "Return"}), 0);
+	harness::run_result r = p->wait();
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_FALSE(r.timed_out);
+	EXPECT_NE(r.log.find("Cleanup..."), std::string::npos) << r.log;
+	EXPECT_TRUE(box.exists("quelvor.cfg"));
 }
 
 TEST(DemoData, NorunStopsAfterTheGameDataOnTheBuiltSet)

@@ -23,7 +23,7 @@ struct game_dir : harness::sandbox {
 
 	harness::run_result run_ok(const std::vector<std::string> &args = {}) const
 	{
-		harness::run_result r = run(args, on_display(screen));
+		harness::run_result r = run(args, to_main_menu(screen));
 		EXPECT_EQ(r.status, 0) << r.describe();
 		return r;
 	}
@@ -100,7 +100,7 @@ TEST(ProgramFiles, AddOnArchivesComeFirstThenWriteDirectoryHogdirDataAndMainArch
 	qtools::write_hog(dir.path("data/quelvor2.hog"), startup_files());
 	qtools::write_hog(dir.path("extra.qka"), {{"extra.txt", "x"}});
 	qtools::write_hog(dir.path("demos/show.qka"), {{"show.dem", "d"}});
-	harness::run_result r = dir.run({"-debug", "-hogdir", shared.dir() + "/"}, on_display(screen));
+	harness::run_result r = dir.run({"-debug", "-hogdir", shared.dir() + "/"}, to_main_menu(screen));
 	ASSERT_EQ(r.status, 0) << r.describe();
 	EXPECT_NE(r.log.find("PHYSFS: Added " + dir.path("extra.qka") + " to Search Path"), std::string::npos) << r.log;
 	EXPECT_NE(r.log.find("PHYSFS: Added " + dir.path("demos/show.qka") + " to demos/"), std::string::npos) << r.log;

@@ -54,6 +54,14 @@ inline harness::run_options on_display(const harness::xvfb &server)
 	return options;
 }
 
+// The same, for a start-up that runs through to the main menu: it is asked to quit there.
+inline harness::run_options to_main_menu(const harness::xvfb &server)
+{
+	harness::run_options options = on_display(server);
+	options.quit_when_shown = true;
+	return options;
+}
+
 inline void put_startup_data(const harness::sandbox &box, const std::vector<std::string> &lines = qtools::numbered_text_lines(644),
                              bool scrambled = false, bool in_archive = false)
 {

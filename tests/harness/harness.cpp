@@ -277,6 +277,23 @@ bool sandbox::exists(const std::string &rel) const
 run_result sandbox::run(const std::vector<std::string> &args, const run_options &options) const
 {
 	process p(dir_, exe_, args, options);
+	if (options.quit_when_shown && !options.display.empty()) {
+		using clock = std::chrono::steady_clock;
+		const auto deadline = clock::now() + std::chrono::duration<double>(options.timeout_seconds);
+		auto next_request = clock::time_point::max();
+		while (p.running() && clock::now() < deadline) {
+			if (next_request == clock::time_point::max()) {
+				std::string found;
+				if (run_command({"xdotool", "search", "--pid", std::to_string(p.pid())}, &found,
+				                {{"DISPLAY", options.display}}, 10) == 0 && !found.empty())
+					next_request = clock::now() + std::chrono::milliseconds(1500);
+			} else if (clock::now() >= next_request) {
+				p.signal(SIGTERM);
+				next_request = clock::now() + std::chrono::seconds(5);
+			}
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		}
+	}
 	return p.wait();
 }
 

@@ -31,6 +31,10 @@ struct run_options {
 	std::map<std::string, std::string> env;  // added to the fixed test environment
 	double timeout_seconds = 30;
 	std::string display;                     // X display to use; empty runs without one
+	// Asks the program to quit (SIGTERM, as a window manager's close would) once its window has
+	// been up a moment, and again every few seconds: a request that comes before the main menu
+	// can be flushed with the menu's first input.
+	bool quit_when_shown = false;
 };
 
 // A running program; output is collected in the background.

@@ -686,6 +686,18 @@ TEST_F(Menu, AFullScreenPictureReplacesTheBox)
 	EXPECT_STREQ(last_palette_loaded, "") << "the next palette load is not skipped";
 }
 
+TEST_F(Menu, APictureFreedAfterTheMenuOpenedIsReadAgainForTheNextFrame)
+{
+	put("title.pcx", picture(320, 200, 7));
+	std::vector<newmenu_item> items = numbered(2);
+	ASSERT_NE(newmenu_do3(nullptr, nullptr, 2, items.data(), nullptr, nullptr, 0, "title.pcx"), nullptr);
+	// A palette load frees it, as the main menu's activation does.
+	newmenu_free_background();
+	event_process();
+	EXPECT_EQ(at(0, 0), 7);
+	EXPECT_EQ(at(SW / 2, SH - 3), 7) << "no shaded box";
+}
+
 TEST_F(Menu, WithoutABackgroundPictureTheBoxIsPlain)
 {
 	PHYSFS_delete("scores.pcx");

@@ -590,7 +590,8 @@ pig_bitmap demo_bitmap_pixels(const demo_manifest &m, const demo_bitmap &bitmap)
 		const rgb avg = sum * (63.0 / opaque);
 		out.avg_color = match.nearest(static_cast<int>(avg.r), static_cast<int>(avg.g), static_cast<int>(avg.b));
 	}
-	out.coding = pig_coding::rle;
+	// A coded row may take two bytes a pixel: wide bitmaps need the 16-bit row sizes.
+	out.coding = bitmap.width * 2 + 1 > 255 ? pig_coding::rle_big : pig_coding::rle;
 	return out;
 }
 

@@ -1,6 +1,6 @@
 #include "demodata.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,13 +12,6 @@
 namespace qtools {
 
 namespace {
-
-std::string numbered(const char *format, int n)
-{
-	char name[16];
-	std::snprintf(name, sizeof name, format, n);
-	return name;
-}
 
 bool is_placeholder(const std::string &text, int index)
 {
@@ -41,10 +34,21 @@ demo_manifest make_demo_manifest()
 		{"logob.pcx", demo_picture_kind::logo, 640, 480},   {"logo.pcx", demo_picture_kind::logo, 320, 200},
 		{"scoresb.pcx", demo_picture_kind::box, 640, 480},  {"scores.pcx", demo_picture_kind::box, 320, 200},
 	};
-	for (int t = 0; t < 16; ++t)
-		m.bitmaps.push_back({numbered("tex%03d", t), -1, 64, 64});
-	for (int s = 0; s < 16; ++s)
-		m.sounds.push_back({numbered("snd%03d", s)});
+	m.game_data = complete_ham();
+	std::vector<ham_bitmap_ref> bitmaps = m.game_data.bitmaps;
+	std::sort(bitmaps.begin(), bitmaps.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
+	for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+		if (bitmaps[i].index != static_cast<int>(i) + 1)
+			throw std::logic_error("the game data's bitmaps are not numbered 1 to N");
+		m.bitmaps.push_back({bitmaps[i].name, bitmaps[i].frame, bitmaps[i].width, bitmaps[i].height});
+	}
+	std::vector<ham_sound_ref> sounds = m.game_data.archive_sounds;
+	std::sort(sounds.begin(), sounds.end(), [](const auto &a, const auto &b) { return a.index < b.index; });
+	for (std::size_t i = 0; i < sounds.size(); ++i) {
+		if (sounds[i].index != static_cast<int>(i))
+			throw std::logic_error("the game data's sounds are not numbered 0 to N - 1");
+		m.sounds.push_back({sounds[i].name});
+	}
 	return m;
 }
 
@@ -77,10 +81,9 @@ std::string demo_picture_file(const demo_manifest &m, const demo_picture &pictur
 	return write_pcx(demo_picture_image(m, picture));
 }
 
-// Version 3 with nothing after the version: all the game data start-up reads so far.
-std::string demo_game_data(const demo_manifest &)
+std::string demo_game_data(const demo_manifest &m)
 {
-	return std::string("HAM!\x03\0\0\0", 8);
+	return write_ham(m.game_data).bytes;
 }
 
 pig_result demo_bitmap_archive(const demo_manifest &m)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ham_writer.h"
 #include "hog_writer.h"
 #include "palette_file.h"
 #include "pcx_file.h"
@@ -46,8 +47,9 @@ struct demo_manifest {
 	palette_colors level_palette;    // "groupa.256": the bitmap archive's textures
 	palette_colors credits_palette;  // "credits.256"
 	std::vector<demo_picture> pictures;
-	std::vector<demo_bitmap> bitmaps;  // in archive order: bitmap 1 first
-	std::vector<demo_sound> sounds;    // in archive order: sound 0 first
+	ham_data game_data;                // "quelvor2.ham": the complete profile
+	std::vector<demo_bitmap> bitmaps;  // what the game data refers to, in archive order: bitmap 1 first
+	std::vector<demo_sound> sounds;    // the same for the sounds: sound 0 first
 };
 
 // The manifest of the whole set.
@@ -66,7 +68,7 @@ std::string demo_palette_file(const palette_colors &palette);                // 
 std::vector<hog_file> demo_font_files();                                     // the ten game fonts
 pcx_picture demo_picture_image(const demo_manifest &m, const demo_picture &picture);
 std::string demo_picture_file(const demo_manifest &m, const demo_picture &picture);  // ".pcx"
-std::string demo_game_data(const demo_manifest &m);                          // "quelvor2.ham"
+std::string demo_game_data(const demo_manifest &m);                          // "quelvor2.ham", "q2demo.ham"
 pig_result demo_bitmap_archive(const demo_manifest &m);                      // "groupa.pig"
 sound_result demo_sound_archive(const demo_manifest &m, int rate);           // ".s22", ".s11"
 
