@@ -161,3 +161,36 @@ TEST_F(MainMenu, AnUnknownOptionIsFatal)
 }
 
 } // namespace
+
+namespace {
+
+int plain_window(window *, const event_record *, void *)
+{
+	return 0;
+}
+
+TEST_F(MainMenu, HidingTheMenusHidesOnceAndShowingSkipsWindowsClosedMeanwhile)
+{
+	window *oldest = window_create(nullptr, 0, 0, 10, 10, plain_window, nullptr);
+	window *middle = window_create(nullptr, 0, 0, 10, 10, plain_window, nullptr);
+	window *newest = window_create(nullptr, 0, 0, 10, 10, plain_window, nullptr);
+	ASSERT_EQ(hide_menus(), 1);
+	for (window *w : {oldest, middle, newest})
+		EXPECT_FALSE(window_is_visible(w));
+	// A game's own window opens over the hidden menus; a second hide changes nothing.
+	window *game = window_create(nullptr, 0, 0, 10, 10, plain_window, nullptr);
+	EXPECT_EQ(hide_menus(), 0);
+	EXPECT_TRUE(window_is_visible(game));
+	ASSERT_TRUE(window_close(middle));
+	show_menus();
+	EXPECT_TRUE(window_is_visible(oldest));
+	EXPECT_TRUE(window_is_visible(newest));
+	// The list is empty again: the next hide takes every window, the game's too.
+	EXPECT_EQ(hide_menus(), 1);
+	EXPECT_FALSE(window_is_visible(game));
+	show_menus();
+	for (window *w : {game, newest, oldest})
+		window_close(w);
+}
+
+} // namespace
