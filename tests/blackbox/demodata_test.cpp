@@ -94,16 +94,6 @@ bool menu_is_up(const std::string &log)
 	return running != std::string::npos && log.find("Sending event EVENT_WINDOW_ACTIVATED", running) != std::string::npos;
 }
 
-// Runs until start-up stops, or until the main menu is up and then asks the program to quit.
-harness::run_result run_through_startup(const harness::sandbox &box, const std::vector<std::string> &args,
-                                        const harness::xvfb &screen)
-{
-	std::unique_ptr<harness::process> p = box.start(args, on_display(screen));
-	if (wait_until([&] { return !p->running() || menu_is_up(box.read_file("gamelog.txt")); }, 40s) && p->running())
-		p->signal(SIGTERM);
-	return p->wait();
-}
-
 struct removal_case {
 	const char *name;
 	std::vector<std::string> removed;                          // files of the set left out
@@ -162,7 +152,10 @@ TEST_P(DemoDataRemoved, StopsWithItsMessageOrTakesTheFallback)
 	harness::sandbox box("demoremoved");
 	box.write_file(c.archive, qtools::hog_archive(files));
 	harness::xvfb screen;
-	harness::run_result r = run_through_startup(box, {"-window", "-debug", "-safelog"}, screen);
+	harness::run_options options = on_display(screen);
+	// Start-up that goes through ends at the main menu, which stays until a quit.
+	options.quit_when_shown = !c.message;
+	harness::run_result r = box.run({"-window", "-debug", "-safelog"}, options);
 	ASSERT_FALSE(r.timed_out) << r.describe();
 	if (c.message) {
 		EXPECT_EQ(r.status, 1) << r.describe();
@@ -171,7 +164,7 @@ TEST_P(DemoDataRemoved, StopsWithItsMessageOrTakesTheFallback)
 	} else {
 		EXPECT_EQ(r.status, 0) << r.describe();
 		EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.describe();
-		EXPECT_NE(r.log.find("Running game..."), std::string::npos) << r.log;
+		EXPECT_TRUE(menu_is_up(r.log)) << r.log;
 		// The texts are ours whichever files stood in.
 		EXPECT_NE(r.log.find(manifest().texts[11]), std::string::npos) << r.log;
 	}
@@ -189,45 +182,47 @@ TEST(DemoData, EveryFileOfTheSetIsLeftOutByARemovalCase)
 		EXPECT_TRUE(covered.count(f.name)) << f.name << " has no case";
 }
 
-class program_on_display {
-public:
-	explicit program_on_display(const harness::xvfb &screen) : screen_(screen) {}
+// The program on the set, under its own X server, with its main menu up and its window focused.
+class DemoAtMainMenu : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		p = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()}, on_display(screen));
+		ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 30s)) << box.read_file("gamelog.txt");
+		std::string out;
+		ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
+		wid = out.substr(0, out.find('\n'));
+		ASSERT_EQ(xdo({"windowfocus", "--sync", wid}), 0);
+	}
 
 	int xdo(const std::vector<std::string> &args, std::string *out = nullptr) const
 	{
 		std::vector<std::string> argv = {"xdotool"};
 		argv.insert(argv.end(), args.begin(), args.end());
 		std::string o;
-		const int status = harness::run_command(argv, &o, {{"DISPLAY", screen_.display()}}, 20);
+		const int status = harness::run_command(argv, &o, {{"DISPLAY", screen.display()}}, 20);
 		if (out)
 			*out = o;
 		return status;
 	}
 
-private:
-	const harness::xvfb &screen_;
+	harness::sandbox box{"demostart"};
+	harness::xvfb screen;
+	std::unique_ptr<harness::process> p;
+	std::string wid;  // the program's X window
 };
 
-TEST(DemoData, StartsToTheMainMenuWhereScreenshotsTheConsoleAndQuittingWork)
+TEST_F(DemoAtMainMenu, ItsWindowTakesScreenshotsOpensTheConsoleAndQuitsOnRequest)
 {
-	harness::sandbox box("demostart");
-	harness::xvfb screen;
-	program_on_display x(screen);
-	std::unique_ptr<harness::process> p = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()}, on_display(screen));
-	ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 30s)) << box.read_file("gamelog.txt");
-
 	std::string out;
-	ASSERT_EQ(x.xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
-	const std::string wid = out.substr(0, out.find('\n'));
-	ASSERT_EQ(x.xdo({"getwindowgeometry", wid}, &out), 0) << out;
+	ASSERT_EQ(xdo({"getwindowgeometry", wid}, &out), 0) << out;
 	EXPECT_NE(out.find("Geometry: 640x480"), std::string::npos) << out;
-	ASSERT_EQ(x.xdo({"windowfocus", "--sync", wid}), 0);
 
 	// Print Screen saves the frame as it is shown.
 	auto shot = [&](int n) {
 		char name[32];
 		std::snprintf(name, sizeof name, "screenshots/scrn%04d.tga", n);
-		EXPECT_EQ(x.xdo({"key", "Print"}), 0);
+		EXPECT_EQ(xdo({"key", "Print"}), 0);
 		std::vector<uint8_t> picture;
 		wait_until([&] { return !(picture = read_screenshot(box.path(name))).empty(); });
 		return picture;
@@ -272,7 +267,7 @@ TEST(DemoData, StartsToTheMainMenuWhereScreenshotsTheConsoleAndQuittingWork)
 	ASSERT_TRUE(window_picture() == menu) << "the window's picture is not the screenshot";
 	const std::string full_screen_window = "to window of dimensions 640x480";
 	const int opened = count("EVENT_WINDOW_ACTIVATED " + full_screen_window);
-	ASSERT_EQ(x.xdo({"key", "shift+Escape"}), 0);
+	ASSERT_EQ(xdo({"key", "shift+Escape"}), 0);
 	ASSERT_TRUE(wait_until([&] { return count("EVENT_WINDOW_ACTIVATED " + full_screen_window) == opened + 1; }))
 		<< box.read_file("gamelog.txt");
 	EXPECT_TRUE(wait_until([&] {
@@ -280,7 +275,7 @@ TEST(DemoData, StartsToTheMainMenuWhereScreenshotsTheConsoleAndQuittingWork)
 		return shown.size() == menu.size() && !std::equal(menu.begin(), menu.begin() + 640 * 3 * 40, shown.begin());
 	})) << "the console did not show";
 	const int closed = count("EVENT_WINDOW_CLOSE " + full_screen_window);
-	ASSERT_EQ(x.xdo({"key", "shift+Escape"}), 0);
+	ASSERT_EQ(xdo({"key", "shift+Escape"}), 0);
 	ASSERT_TRUE(wait_until([&] { return count("EVENT_WINDOW_CLOSE " + full_screen_window) == closed + 1; }))
 		<< box.read_file("gamelog.txt");
 	EXPECT_TRUE(shot(1) == menu) << "the menu after the console differs from the menu before";
@@ -319,18 +314,10 @@ TEST(DemoData, StartsToTheMainMenuWhereScreenshotsTheConsoleAndQuittingWork)
 	EXPECT_NE(box.read_file("quelvor.cfg").find("ResolutionX=640"), std::string::npos);
 }
 
-TEST(DemoData, ChoosingQuitInTheMainMenuEndsTheProgram)
+TEST_F(DemoAtMainMenu, ChoosingQuitEndsTheProgram)
 {
-	harness::sandbox box("demoquit");
-	harness::xvfb screen;
-	program_on_display x(screen);
-	std::unique_ptr<harness::process> p = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()}, on_display(screen));
-	ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 30s)) << box.read_file("gamelog.txt");
-	std::string out;
-	ASSERT_EQ(x.xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
-	ASSERT_EQ(x.xdo({"windowfocus", "--sync", out.substr(0, out.find('\n'))}), 0);
 	// Up from the first item wraps to the last one, Quit.
-	ASSERT_EQ(x.xdo({"key", "Up", "Return"}), 0);
+	ASSERT_EQ(xdo({"key", "Up", "Return"}), 0);
 	harness::run_result r = p->wait();
 	EXPECT_EQ(r.status, 0) << r.describe();
 	EXPECT_FALSE(r.timed_out);
