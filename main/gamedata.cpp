@@ -48,8 +48,9 @@ static constexpr const char *FIRST_GAME_HAM_FILENAME = "quelvor1.ham";
 static constexpr const char *DEMO_HAM_FILENAME = "q2demo.ham";
 static constexpr int DEMO_SAMPLE_RATE = 11025;
 
-// A file of version 2 or below registers its sound table the first time only.
-static bool ham_sounds_registered = false;
+// Only the first read of a run may register a file's own sound table: afterwards the sounds
+// are loaded and may be playing from their block.
+static bool first_ham_read = true;
 
 int gamedata_init()
 {
@@ -235,12 +236,12 @@ int read_hamfile()
 		xlat_end = std::min<long long>(xlat_end, sound_offset);
 	read_bitmap_xlat(f.get(), xlat_end);
 
-	if (Piggy_hamfile_version <= 2 && !ham_sounds_registered) {
+	if (Piggy_hamfile_version <= 2 && first_ham_read) {
 		if (PHYSFSX_fseek(f.get(), sound_offset, 0))
 			Error("Bad sound offset (%d) in <%s>", sound_offset, filename);
 		piggy_read_sound_table(f.get(), filename);
-		ham_sounds_registered = true;
 	}
+	first_ham_read = false;
 	return 1;
 }
 

@@ -558,6 +558,34 @@ INSTANTIATE_TEST_SUITE_P(Games, GameDataChoice,
                                            ham_choice_case{"no_network_game", GM_GAME_OVER, 1, 3}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The sounds are loaded once, at start-up, and may be playing: an older file read later keeps
+// its own sound table to itself.
+TEST_F(GameData, AnOlderFileReadLaterLeavesTheLoadedSoundsAlone)
+{
+	put_game_data(qtools::minimal_ham(3));
+	ham_data old = qtools::minimal_ham(1);
+	old.own_sounds = {{"old", qtools::numbered_tone(5, 40)}};
+	put("quelvor1.ham", qtools::write_ham(old).bytes);
+	ASSERT_EQ(start_up(), "");
+	const int n_sounds = Num_sound_files;
+	ASSERT_GT(n_sounds, 0);
+	const uint8_t *block = SoundBits;
+	std::vector<std::string> samples;
+	for (int i = 0; i < n_sounds; ++i)
+		samples.emplace_back(reinterpret_cast<const char *>(GameSounds[i].data), static_cast<std::size_t>(GameSounds[i].length));
+
+	Game_mode = GM_NETWORK;
+	Netgame.first_game_weapons = 1;
+	ASSERT_EQ(fatal_message_of([] { EXPECT_EQ(read_hamfile(), 1); }), "");
+	ASSERT_EQ(Piggy_hamfile_version, 1);
+	EXPECT_EQ(Num_sound_files, n_sounds);
+	EXPECT_EQ(SoundBits, block);
+	for (int i = 0; i < n_sounds; ++i)
+		EXPECT_EQ(std::string(reinterpret_cast<const char *>(GameSounds[i].data), static_cast<std::size_t>(GameSounds[i].length)),
+		          samples[static_cast<std::size_t>(i)])
+			<< i;
+}
+
 player_rw numbered_player()
 {
 	player_rw p;
