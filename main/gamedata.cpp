@@ -201,8 +201,12 @@ void bm_read_all(PHYSFS_File *fp)
 static void read_bitmap_xlat(PHYSFS_File *fp, long long end)
 {
 	GameBitmapXlat[0] = static_cast<uint16_t>(PHYSFSX_readShort(fp));
-	for (int i = 1; i < MAX_BITMAP_FILES && PHYSFS_tell(fp) + 2 <= end; ++i)
-		GameBitmapXlat[i] = static_cast<uint16_t>(PHYSFSX_readShort(fp));
+	// The rest in one read: a cut archive entry holds fewer bytes than its length promises.
+	uint8_t bytes[2 * (MAX_BITMAP_FILES - 1)];
+	const long long room = std::clamp<long long>(end - PHYSFS_tell(fp), 0, sizeof bytes);
+	const PHYSFS_sint64 got = PHYSFS_readBytes(fp, bytes, static_cast<PHYSFS_uint64>(room));
+	for (PHYSFS_sint64 b = 0; b + 1 < got; b += 2)
+		GameBitmapXlat[1 + b / 2] = static_cast<uint16_t>(bytes[b] | bytes[b + 1] << 8);
 }
 
 int read_hamfile()

@@ -14,6 +14,7 @@
 #include "archive_fixture.h"
 #include "fatal.h"
 #include "ham_writer.h"
+#include "hog_writer.h"
 #include "main/game.h"
 #include "main/gamedata.h"
 #include "main/multi.h"
@@ -525,6 +526,22 @@ TEST_F(GameData, ASingleSubstituteChangesOnlyTheFirstEntry)
 	ASSERT_EQ(fatal_message_of([] { read_hamfile(); }), "");
 	EXPECT_EQ(GameBitmapXlat[0], 7);
 	for (int i = 1; i < MAX_BITMAP_FILES; ++i)
+		ASSERT_EQ(GameBitmapXlat[i], i);
+}
+
+// PhysicsFS mounts a cut archive and gives its last file the stated length: the substitutes
+// end where its bytes do, half a value ignored.
+TEST_F(GameData, SubstitutesOfACutArchiveEntryEndWithItsBytes)
+{
+	ham_data d = qtools::minimal_ham();
+	d.bitmap_xlat = {7, 8, 9, 10};
+	const std::string hog = qtools::hog_archive({{"quelvor2.ham", qtools::write_ham(d).bytes}});
+	put("cut.hog", hog.substr(0, hog.size() - 3));
+	ASSERT_TRUE(PHYSFS_mount((root + "cut.hog").c_str(), nullptr, 1));
+	ASSERT_EQ(fatal_message_of([] { EXPECT_EQ(read_hamfile(), 1); }), "");
+	EXPECT_EQ(GameBitmapXlat[0], 7);
+	EXPECT_EQ(GameBitmapXlat[1], 8);
+	for (int i = 2; i < MAX_BITMAP_FILES; ++i)
 		ASSERT_EQ(GameBitmapXlat[i], i);
 }
 
