@@ -387,7 +387,7 @@ vms_matrix &vm_vec_ang_2_matrix(vms_matrix &m, const vms_vector &v, fixang bank)
 	fix sb, cb;
 	fix_sincos(bank, &sb, &cb);
 	fix sp = wrap_neg(v.y);
-	fix cp = fix_sqrt(F1_0 - fixmul(sp, sp));
+	fix cp = fix_sqrt(wrap_sub(F1_0, fixmul(sp, sp)));
 	return build_matrix(m, sp, cp, sb, cb, fixdiv(v.x, cp), fixdiv(v.z, cp));
 }
 

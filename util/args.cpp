@@ -157,9 +157,15 @@ void AppendIniArgs()
 	if (!f)
 		return;
 	while (!PHYSFS_eof(f) && Num_args < MAX_ARGS) {
+		PHYSFS_sint64 before = PHYSFS_tell(f);
 		char *line = fgets_unlimited(f);
 		if (!line)
 			break;
+		// A short file in a damaged archive never reaches its end: stop once reads give nothing.
+		if (PHYSFS_tell(f) == before) {
+			std::free(line);
+			break;
+		}
 		// Tokens are separated by spaces only; tabs belong to the token.
 		for (char *p = line; *p && Num_args < MAX_ARGS;) {
 			while (*p == ' ')

@@ -386,6 +386,10 @@ TEST(VecmatMatrix, AnglesToMatrix)
 	EXPECT_EQ(vm_vec_ang_2_matrix(m, {0, 0, ONE}, 0), vmd_identity_matrix);
 	EXPECT_EQ(vm_vec_ang_2_matrix(m, {ONE, 0, 0}, 0), rows[1].m);
 	EXPECT_EQ(vm_vec_ang_2_matrix(m, {0, 0, ONE}, 0x4000), rows[3].m);
+	// A direction far from unit length: the square of its y wraps to about -2^31, and 1.0 minus
+	// it must wrap too (the root of the negative result is 0), not overflow.
+	vm_vec_ang_2_matrix(m, {0, -11863284, 0}, 0);
+	EXPECT_EQ(m.fvec, (vms_vector{0, -11863284, 0}));
 }
 
 TEST(VecmatMatrix, VectorsToMatrix)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hog_writer.h"
 #include "vfs_fixture.h"
 
 namespace {
@@ -222,6 +223,17 @@ TEST_F(ArgsTest, ArgumentFileTokensAreSplitAtSpacesOnly)
 	EXPECT_EQ(stored(), (std::vector<std::string>{"prog", "-pilot\tTabbed", "-window", "-nosound", "-text",
 	                                               long_value, "last"}));
 	EXPECT_STREQ(GameArg.DbgTextFile, long_value.c_str());
+}
+
+TEST_F(ArgsTest, ArgumentFileCutShortInADamagedArchiveEndsWhereItsBytesDo)
+{
+	// The entry declares 46 bytes but the archive holds only the first 12: reads stop short of
+	// the declared end, which the file never reaches.
+	std::string hog = qtools::hog_archive({{"q2k.ini", "-window -nosound -pilot Bob\n-nomusic -nomovies"}});
+	put("cut.hog", hog.substr(0, hog.size() - 34));
+	ASSERT_TRUE(PHYSFS_mount((root + "cut.hog").c_str(), nullptr, 1));
+	init({});
+	EXPECT_EQ(stored(), (std::vector<std::string>{"prog", "-window", "-nos"}));
 }
 
 TEST_F(ArgsTest, TokensBeyond1000AreDropped)
