@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/msgbox.h"
 #include "platform/window.h"
+#include "util/args.h"
+#include "util/console.h"
 
 namespace {
 
@@ -327,6 +330,21 @@ TEST_F(Windows, QuitGoesToTheDefaultHandlerOnly)
 	push_quit();
 	event_poll();
 	EXPECT_EQ(trace, std::vector<std::string>{"default:" + s(EVENT_QUIT)});
+}
+
+TEST_F(Windows, MessageBoxLogsTheFrontWindowsEventsLikeEveryWindowEvent)
+{
+	test_window a{"a"};
+	open(a);
+	trace.clear();
+	GameArg.DbgVerbosity = CON_DEBUG;
+	testing::internal::CaptureStderr();
+	msgbox_warning("Warning: careful");
+	testing::internal::GetCapturedStderr();
+	GameArg.DbgVerbosity = 0;
+	EXPECT_EQ(trace, (std::vector<std::string>{"a:" + s(EVENT_WINDOW_DEACTIVATED), "a:" + s(EVENT_WINDOW_ACTIVATED)}));
+	EXPECT_STREQ(con_buffer[CON_LINES_MAX - 2].line, "Sending event EVENT_WINDOW_DEACTIVATED to window of dimensions 10x10");
+	EXPECT_STREQ(con_buffer[CON_LINES_MAX - 1].line, "Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 10x10");
 }
 
 TEST_F(Windows, CanvasIsASubCanvasOfItsParent)
