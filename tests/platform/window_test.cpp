@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,7 @@ int test_handler(window *wind, const event_record *ev, void *data)
 	}
 }
 
-std::vector<test_window *> opened;
+std::vector<std::unique_ptr<test_window>> opened;
 int default_handler_opens = 0;
 
 int test_default(const event_record *ev)
@@ -60,8 +61,8 @@ int test_default(const event_record *ev)
 	trace.push_back("default:" + std::to_string(ev->type));
 	if (ev->type == EVENT_QUIT && default_handler_opens) {
 		--default_handler_opens;
-		auto *t = new test_window{"opened"};
-		opened.push_back(t);
+		opened.push_back(std::make_unique<test_window>(test_window{"opened"}));
+		test_window *t = opened.back().get();
 		t->self = window_create(nullptr, 0, 0, 10, 10, test_handler, t);
 	}
 	return 1;
@@ -88,8 +89,6 @@ protected:
 			window_set_visible(w, 1);
 			window_close(w);
 		}
-		for (test_window *t : opened)
-			delete t;
 		opened.clear();
 		event_set_flip(nullptr);
 		set_default_handler(nullptr);
