@@ -169,7 +169,8 @@ static const char *current_callsign()
 	return Players[Player_num].callsign;
 }
 
-// "-pilot": at most 12 characters of the name, cut at its first space, with ".plr".
+// "-pilot": at most 12 characters of the name, cut at its first space, with ".plr". A name
+// longer than a callsign names no pilot: cut to one, it would load and record another pilot.
 static void select_pilot_from_args()
 {
 	Players[Player_num].callsign[0] = 0;
@@ -190,6 +191,8 @@ static void select_pilot_from_args()
 		return;
 	if (char *ext = std::strstr(filename + prefix, ".plr"))
 		*ext = 0;
+	if (std::strlen(filename + prefix) > CALLSIGN_LEN)
+		return;
 	std::snprintf(Players[Player_num].callsign, sizeof Players[Player_num].callsign, "%s", filename + prefix);
 	read_player_file();
 	WriteConfigFile();

@@ -6,6 +6,7 @@
 
 #include "platform/event.h"
 #include "util/console.h"
+#include "util/error.h"
 #include "util/strutil.h"
 
 joystick_state Joystick;
@@ -32,7 +33,7 @@ constexpr char hat_glyphs[4] = {'\202', '\177', '\200', '\201'};
 int capped(int count, int limit, const char *what)
 {
 	if (count > limit) {
-		con_printf(CON_NORMAL, "sdl-joystick: found %d %s, only %d supported.\n", count, what, limit);
+		Warning("sdl-joystick: found %d %s, only %d supported.\n", count, what, limit);
 		return limit;
 	}
 	return count;

@@ -7,22 +7,16 @@
 
 void display_win32_alert(const char *text, int fatal)
 {
-	if (window *front = window_get_front()) {
-		event_record ev{};
-		ev.type = EVENT_WINDOW_DEACTIVATED;
-		window_send_event(front, ev);
-	}
+	if (window *front = window_get_front())
+		window_send_logged(front, EVENT_WINDOW_DEACTIVATED);
 	if (gr_check_fullscreen())
 		gr_toggle_fullscreen();
 
 	std::fprintf(stderr, "%s\n%s\n", fatal ? "Sorry, a critical error has occurred." : "Attention!", text);
 	std::fflush(stderr);
 
-	if (window *front = window_get_front()) {
-		event_record ev{};
-		ev.type = EVENT_WINDOW_ACTIVATED;
-		window_send_event(front, ev);
-	}
+	if (window *front = window_get_front())
+		window_send_logged(front, EVENT_WINDOW_ACTIVATED);
 }
 
 void msgbox_error(const char *text)

@@ -7,7 +7,7 @@
 static window *FirstWindow = nullptr;
 static window *FrontWindow = nullptr;
 
-static int send_logged(window *wind, event_type type)
+int window_send_logged(window *wind, event_type type)
 {
 	con_printf(CON_DEBUG, "Sending event %s to window of dimensions %dx%d\n", event_type_name(type),
 	           wind->w_canv.cv_bitmap.bm_w, wind->w_canv.cv_bitmap.bm_h);
@@ -40,15 +40,15 @@ window *window_create(grs_canvas *src, int x, int y, int w, int h, window_handle
 	FrontWindow = wind;
 
 	if (prev_front)
-		send_logged(prev_front, EVENT_WINDOW_DEACTIVATED);
-	send_logged(wind, EVENT_WINDOW_ACTIVATED);
+		window_send_logged(prev_front, EVENT_WINDOW_DEACTIVATED);
+	window_send_logged(wind, EVENT_WINDOW_ACTIVATED);
 	return wind;
 }
 
 int window_close(window *wind)
 {
 	if (wind == window_get_front())
-		send_logged(wind, EVENT_WINDOW_DEACTIVATED);
+		window_send_logged(wind, EVENT_WINDOW_DEACTIVATED);
 
 	con_printf(CON_DEBUG, "Sending event EVENT_WINDOW_CLOSE to window of dimensions %dx%d\n",
 	           wind->w_canv.cv_bitmap.bm_w, wind->w_canv.cv_bitmap.bm_h);
@@ -56,7 +56,7 @@ int window_close(window *wind)
 	close_event.type = EVENT_WINDOW_CLOSE;
 	if (window_send_event(wind, close_event)) {
 		if (window_exists(wind) && wind == window_get_front())
-			send_logged(wind, EVENT_WINDOW_ACTIVATED);
+			window_send_logged(wind, EVENT_WINDOW_ACTIVATED);
 		return 0;
 	}
 
@@ -70,7 +70,7 @@ int window_close(window *wind)
 		wind->prev->next = wind->next;
 
 	if (window *front = window_get_front())
-		send_logged(front, EVENT_WINDOW_ACTIVATED);
+		window_send_logged(front, EVENT_WINDOW_ACTIVATED);
 
 	window_handler handler = wind->w_callback;
 	std::free(wind);
@@ -134,8 +134,8 @@ void window_select(window *wind)
 		FirstWindow = wind;
 	if (wind->w_visible) {
 		if (prev_front)
-			send_logged(prev_front, EVENT_WINDOW_DEACTIVATED);
-		send_logged(wind, EVENT_WINDOW_ACTIVATED);
+			window_send_logged(prev_front, EVENT_WINDOW_DEACTIVATED);
+		window_send_logged(wind, EVENT_WINDOW_ACTIVATED);
 	}
 }
 
@@ -146,9 +146,9 @@ void window_set_visible(window *wind, int visible)
 	window *new_front = window_get_front();
 	if (old_front != new_front) {
 		if (old_front)
-			send_logged(old_front, EVENT_WINDOW_DEACTIVATED);
+			window_send_logged(old_front, EVENT_WINDOW_DEACTIVATED);
 		if (new_front)
-			send_logged(new_front, EVENT_WINDOW_ACTIVATED);
+			window_send_logged(new_front, EVENT_WINDOW_ACTIVATED);
 	}
 }
 

@@ -31,4 +31,6 @@ void window_set_modal(window *wind, int modal);
 int window_is_modal(const window *wind);
 grs_canvas *window_get_canvas(window *wind);
 int window_send_event(window *wind, const event_record &event);
+// Sends a window event that carries no more than its type, logged as every window event is.
+int window_send_logged(window *wind, event_type type);
 void window_update_canvases();

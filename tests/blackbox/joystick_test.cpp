@@ -179,7 +179,8 @@ TEST(Joystick, AJoystickWithTooManyAxesUsesTheFirst128AndWarnsOnce)
 	joystick_session s({{200, 1, "Wide stick"}});
 	ASSERT_TRUE(s.ready()) << s.log();
 	const std::string log = s.log();
-	const std::string warning = "sdl-joystick: found 200 axes, only 128 supported.\n";
+	// A warning, not a plain log line: the program shows it in a message box.
+	const std::string warning = "Warning: sdl-joystick: found 200 axes, only 128 supported.\n";
 	ASSERT_NE(log.find(warning), std::string::npos) << log;
 	EXPECT_EQ(log.find(warning, log.find(warning) + 1), std::string::npos) << log;
 	EXPECT_NE(log.find("sdl-joystick: 128 axes (total)\n"), std::string::npos) << log;

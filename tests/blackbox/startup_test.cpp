@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "harness.h"
 #include "text_startup_data.h"
@@ -158,6 +161,48 @@ TEST(Startup, WithoutADisplayTheVideoModeIsFatal)
 	EXPECT_NE(r.log.find("Going into graphics mode..."), std::string::npos) << r.log;
 	EXPECT_EQ(r.log.find("Doing gamedata_init"), std::string::npos) << r.log;
 }
+
+struct pilot_case {
+	const char *name;
+	std::vector<std::string> args;
+	const char *pilot_file;   // in the write directory
+	const char *last_player;  // as the configuration file records it
+};
+
+void PrintTo(const pilot_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class PilotOption : public ::testing::TestWithParam<pilot_case> {};
+
+// The pilot that "-pilot" selected is the one the configuration file records as the last one.
+TEST_P(PilotOption, SelectsThePilotFileItNames)
+{
+	const pilot_case &c = GetParam();
+	harness::sandbox box("pilot");
+	put_startup_data(box);
+	box.write_file(c.pilot_file, "pilot");
+	harness::xvfb screen;
+	harness::run_result r = box.run(c.args, to_main_menu(screen));
+	ASSERT_EQ(r.status, 0) << r.describe();
+	const std::string cfg = box.read_file("quelvor.cfg");
+	const std::size_t at = cfg.find("\nLastPlayer=");
+	ASSERT_NE(at, std::string::npos) << cfg;
+	const std::size_t value = at + std::strlen("\nLastPlayer=");
+	EXPECT_EQ(cfg.substr(value, cfg.find('\n', value) - value), c.last_player) << cfg;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Names, PilotOption,
+	::testing::Values(pilot_case{"first_word", {"-pilot", "ace of spades"}, "ace.plr", "ace"},
+	                  pilot_case{"with_ending", {"-pilot", "ace.plr"}, "ace.plr", "ace"},
+	                  pilot_case{"players_dir", {"-use_players_dir", "-pilot", "ace"}, "Players/ace.plr", "ace"},
+	                  pilot_case{"players_dir_not_used", {"-pilot", "ace"}, "Players/ace.plr", ""},
+	                  pilot_case{"missing", {"-pilot", "ghost"}, "ace.plr", ""},
+	                  // Longer than a callsign: no pilot could be named so, and a shorter one must not stand in.
+	                  pilot_case{"longer_than_a_callsign", {"-pilot", "acesandeights"}, "acesandeight.plr", ""}),
+	[](const auto &info) { return std::string(info.param.name); });
 
 TEST(Startup, OpensTheWindowAndLogsTheDriver)
 {

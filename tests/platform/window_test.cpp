@@ -4,11 +4,15 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/msgbox.h"
 #include "platform/window.h"
+#include "util/args.h"
+#include "util/console.h"
 
 namespace {
 
@@ -48,7 +52,7 @@ int test_handler(window *wind, const event_record *ev, void *data)
 	}
 }
 
-std::vector<test_window *> opened;
+std::vector<std::unique_ptr<test_window>> opened;
 int default_handler_opens = 0;
 
 int test_default(const event_record *ev)
@@ -57,8 +61,8 @@ int test_default(const event_record *ev)
 	trace.push_back("default:" + std::to_string(ev->type));
 	if (ev->type == EVENT_QUIT && default_handler_opens) {
 		--default_handler_opens;
-		auto *t = new test_window{"opened"};
-		opened.push_back(t);
+		opened.push_back(std::make_unique<test_window>(test_window{"opened"}));
+		test_window *t = opened.back().get();
 		t->self = window_create(nullptr, 0, 0, 10, 10, test_handler, t);
 	}
 	return 1;
@@ -85,8 +89,6 @@ protected:
 			window_set_visible(w, 1);
 			window_close(w);
 		}
-		for (test_window *t : opened)
-			delete t;
 		opened.clear();
 		event_set_flip(nullptr);
 		set_default_handler(nullptr);
@@ -327,6 +329,21 @@ TEST_F(Windows, QuitGoesToTheDefaultHandlerOnly)
 	push_quit();
 	event_poll();
 	EXPECT_EQ(trace, std::vector<std::string>{"default:" + s(EVENT_QUIT)});
+}
+
+TEST_F(Windows, MessageBoxLogsTheFrontWindowsEventsLikeEveryWindowEvent)
+{
+	test_window a{"a"};
+	open(a);
+	trace.clear();
+	GameArg.DbgVerbosity = CON_DEBUG;
+	testing::internal::CaptureStderr();
+	msgbox_warning("Warning: careful");
+	testing::internal::GetCapturedStderr();
+	GameArg.DbgVerbosity = 0;
+	EXPECT_EQ(trace, (std::vector<std::string>{"a:" + s(EVENT_WINDOW_DEACTIVATED), "a:" + s(EVENT_WINDOW_ACTIVATED)}));
+	EXPECT_STREQ(con_buffer[CON_LINES_MAX - 2].line, "Sending event EVENT_WINDOW_DEACTIVATED to window of dimensions 10x10");
+	EXPECT_STREQ(con_buffer[CON_LINES_MAX - 1].line, "Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 10x10");
 }
 
 TEST_F(Windows, CanvasIsASubCanvasOfItsParent)
