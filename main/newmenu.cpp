@@ -152,10 +152,7 @@ static void newmenu_create_structure(newmenu *menu)
 {
 	grs_canvas *save = grd_curcanv;
 	gr_set_current_canvas(nullptr);
-	menu->swidth = SWIDTH;
-	menu->sheight = SHEIGHT;
-	menu->fntscalex = FNTScaleX;
-	menu->fntscaley = FNTScaleY;
+	nm_note_layout(*menu);
 
 	int tw = 0, th = 0;
 	if (menu->title) {
@@ -391,21 +388,10 @@ void newmenu_free_background()
 	nm_background_failed = nm_background1_failed = false;
 }
 
-// Calls the callback with a menu event in place of the event's own type.
-static int send_menu_event(newmenu *menu, event_type type)
-{
-	if (!menu->subfunction)
-		return 0;
-	event_record ev{};
-	ev.type = type;
-	ev.citem = menu->citem;
-	return menu->subfunction(menu, &ev, menu->userdata);
-}
-
 // Reports a change; the menu may be gone afterwards. Returns whether it still exists.
 static bool report_change(newmenu *menu, window *wind)
 {
-	send_menu_event(menu, EVENT_NEWMENU_CHANGED);
+	nm_send_event(menu, menu->subfunction, EVENT_NEWMENU_CHANGED);
 	return window_exists(wind);
 }
 
@@ -530,7 +516,7 @@ static void newmenu_enter(newmenu *menu, window *wind)
 	}
 	if (item.type == NM_TYPE_INPUT_MENU)
 		item.group = 0;
-	if (send_menu_event(menu, EVENT_NEWMENU_SELECTED) || !window_exists(wind))
+	if (nm_send_event(menu, menu->subfunction, EVENT_NEWMENU_SELECTED) || !window_exists(wind))
 		return;
 	if (menu->rval)
 		*menu->rval = menu->citem;
@@ -946,7 +932,7 @@ static void draw_item(newmenu *menu, newmenu_item &item, int y, bool current)
 
 static void newmenu_draw(window *wind, newmenu *menu)
 {
-	if (menu->swidth != SWIDTH || menu->sheight != SHEIGHT || menu->fntscalex != FNTScaleX || menu->fntscaley != FNTScaleY) {
+	if (nm_layout_changed(*menu)) {
 		newmenu_create_structure(menu);
 		gr_init_sub_canvas(&wind->w_canv, &grd_curscreen->sc_canvas, menu->x, menu->y, menu->w, menu->h);
 	}
@@ -994,7 +980,7 @@ static void newmenu_draw(window *wind, newmenu *menu)
 			gr_string(x, menu->items[last_visible - 1].y - line * menu->scroll_offset, down);
 	}
 	grd_curcanv = save;
-	send_menu_event(menu, EVENT_NEWMENU_DRAW);
+	nm_send_event(menu, menu->subfunction, EVENT_NEWMENU_DRAW);
 }
 
 void nm_window_activated()

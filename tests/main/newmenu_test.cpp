@@ -59,11 +59,6 @@ TEST_F(Menu, AMenuWithoutItemsIsNotCreated)
 	EXPECT_EQ(window_get_first(), nullptr);
 }
 
-struct typed_key {
-	int code;
-	int ch = 0;
-};
-
 struct nav_case {
 	const char *what;
 	std::vector<newmenu_item> items;
@@ -102,8 +97,7 @@ TEST_P(Navigation, KeysMoveTheCurrentItemAndTheView)
 	keyd_pressed[KEY_NUMLOCK] = c.numlock;
 	newmenu *m = open(c.items, c.start);
 	window *w = m->wind;
-	for (const typed_key &k : c.keys)
-		key(k.code, k.ch);
+	keys(c.keys);
 	ASSERT_TRUE(window_exists(w));
 	EXPECT_EQ(m->citem, c.citem);
 	EXPECT_EQ(m->scroll_offset, c.scroll_offset);
@@ -222,8 +216,7 @@ TEST_P(Inputs, TypingAndDeletingStayWithinTheLimits)
 	Newmenu_allowed_chars = c.allowed;
 	key(KEY_DOWN);  // the input becomes current with its cursor before the start
 	EXPECT_EQ(items[1].value, -1);
-	for (const typed_key &k : c.keys)
-		key(k.code, k.ch);
+	keys(c.keys);
 	EXPECT_STREQ(buffer, c.expected);
 	EXPECT_EQ(r.count(EVENT_NEWMENU_CHANGED), c.changes);
 	EXPECT_EQ(items[1].saved_text, std::string(c.initial)) << "the text at creation is kept";
