@@ -417,6 +417,29 @@ TEST_F(Menu, TheScrollArrowsScrollAtMostOncePerFifthOfASecond)
 	EXPECT_EQ(m->citem, 2);
 }
 
+TEST_F(Menu, AnArrowOfASmallFontMenuIsHitWhereItIsDrawn)
+{
+	// The small font's glyph at the larger fonts' up arrow is one blank column here.
+	qtools::font_design small = qtools::design_font(qtools::font_kind::kerned, 2, qtools::font_symbols::small);
+	qtools::font_glyph &other = small.glyphs[NM_GLYPH_UP - small.first];
+	other.width = 1;
+	other.pixels.assign(static_cast<std::size_t>(small.height), 0);
+	put("font3-1h.fnt", qtools::write_font_file(small));
+	gamefont_close();
+	gamefont_init();
+
+	std::vector<newmenu_item> items = numbered(25);
+	newmenu *m = newmenu_dotiny("Help", nullptr, 25, items.data(), 0, nullptr, nullptr);
+	ASSERT_NE(m, nullptr);
+	gr_set_curfont(Gamefonts[GFONT_SMALL]);
+	int w, h, aw;
+	gr_get_string_size("\x80", &w, &h, &aw);
+	ASSERT_GT(w, 3);
+	// The down arrow's last column, on the last visible row.
+	click(m->x + nm_margin_x() - static_cast<int>(space_x(12)) + w - 1, item_screen_y(m, items[20]) + 1);
+	EXPECT_EQ(m->citem, 1) << "scrolled by one";
+}
+
 struct modal_case {
 	const char *what;
 	std::deque<std::vector<key_press>> keys;
