@@ -44,10 +44,7 @@ static void listbox_create_structure(listbox *lb)
 {
 	grs_canvas *save = grd_curcanv;
 	gr_set_current_canvas(nullptr);
-	lb->swidth = SWIDTH;
-	lb->sheight = SHEIGHT;
-	lb->fntscalex = FNTScaleX;
-	lb->fntscaley = FNTScaleY;
+	nm_note_layout(*lb);
 	gr_set_curfont(Gamefonts[GFONT_MEDIUM_3]);
 
 	int w, h, aw;
@@ -80,19 +77,9 @@ static void listbox_create_structure(listbox *lb)
 	grd_curcanv = save;
 }
 
-static int send_lb_event(listbox *lb, event_type type)
-{
-	if (!lb->listbox_callback)
-		return 0;
-	event_record ev{};
-	ev.type = type;
-	ev.citem = lb->citem;
-	return lb->listbox_callback(lb, &ev, lb->userdata);
-}
-
 static void listbox_select(window *wind, listbox *lb)
 {
-	if (send_lb_event(lb, EVENT_NEWMENU_SELECTED) || !window_exists(wind))
+	if (nm_send_event(lb, lb->listbox_callback, EVENT_NEWMENU_SELECTED) || !window_exists(wind))
 		return;
 	window_close(wind);
 }
@@ -232,7 +219,7 @@ static std::string marquee_text(listbox *lb, const char *s)
 
 static void listbox_draw(listbox *lb)
 {
-	if (lb->swidth != SWIDTH || lb->sheight != SHEIGHT || lb->fntscalex != FNTScaleX || lb->fntscaley != FNTScaleY)
+	if (nm_layout_changed(*lb))
 		listbox_create_structure(lb);
 	grs_canvas *save = grd_curcanv;
 	gr_set_current_canvas(nullptr);
@@ -266,7 +253,7 @@ static void listbox_draw(listbox *lb)
 		}
 	}
 	grd_curcanv = save;
-	send_lb_event(lb, EVENT_NEWMENU_DRAW);
+	nm_send_event(lb, lb->listbox_callback, EVENT_NEWMENU_DRAW);
 }
 
 static int listbox_handler(window *wind, const event_record *event, void *data)

@@ -96,6 +96,19 @@ static int menu_line_height(const newmenu *menu)
 	return nm_line_height(items_font(menu));
 }
 
+// A scroll box's arrows: their column, and their glyphs in the items' font.
+static int arrow_x()
+{
+	return nm_margin_x() - static_cast<int>(space_x(12));
+}
+
+static unsigned char arrow_glyph(const newmenu *menu, int dir)
+{
+	if (dir < 0)
+		return menu->tiny_mode ? NM_GLYPH_UP_TINY : NM_GLYPH_UP;
+	return menu->tiny_mode ? NM_GLYPH_DOWN_TINY : NM_GLYPH_DOWN;
+}
+
 static bool is_input(const newmenu_item &item)
 {
 	return item.type == NM_TYPE_INPUT || (item.type == NM_TYPE_INPUT_MENU && item.group);
@@ -152,10 +165,7 @@ static void newmenu_create_structure(newmenu *menu)
 {
 	grs_canvas *save = grd_curcanv;
 	gr_set_current_canvas(nullptr);
-	menu->swidth = SWIDTH;
-	menu->sheight = SHEIGHT;
-	menu->fntscalex = FNTScaleX;
-	menu->fntscaley = FNTScaleY;
+	nm_note_layout(*menu);
 
 	int tw = 0, th = 0;
 	if (menu->title) {
@@ -391,21 +401,10 @@ void newmenu_free_background()
 	nm_background_failed = nm_background1_failed = false;
 }
 
-// Calls the callback with a menu event in place of the event's own type.
-static int send_menu_event(newmenu *menu, event_type type)
-{
-	if (!menu->subfunction)
-		return 0;
-	event_record ev{};
-	ev.type = type;
-	ev.citem = menu->citem;
-	return menu->subfunction(menu, &ev, menu->userdata);
-}
-
 // Reports a change; the menu may be gone afterwards. Returns whether it still exists.
 static bool report_change(newmenu *menu, window *wind)
 {
-	send_menu_event(menu, EVENT_NEWMENU_CHANGED);
+	nm_send_event(menu, menu->subfunction, EVENT_NEWMENU_CHANGED);
 	return window_exists(wind);
 }
 
@@ -530,7 +529,7 @@ static void newmenu_enter(newmenu *menu, window *wind)
 	}
 	if (item.type == NM_TYPE_INPUT_MENU)
 		item.group = 0;
-	if (send_menu_event(menu, EVENT_NEWMENU_SELECTED) || !window_exists(wind))
+	if (nm_send_event(menu, menu->subfunction, EVENT_NEWMENU_SELECTED) || !window_exists(wind))
 		return;
 	if (menu->rval)
 		*menu->rval = menu->citem;
@@ -749,21 +748,19 @@ static int newmenu_mouse(window *wind, const event_record *event, newmenu *menu,
 	const int last_visible = std::min(menu->nitems, menu->scroll_offset + menu->max_displayable);
 
 	if (button == MBTN_LEFT && down) {
-		gr_set_curfont(menu->tiny_mode ? Gamefonts[GFONT_SMALL] : Gamefonts[GFONT_MEDIUM_2]);
 		// The arrows lie inside the items' columns: they go first.
 		if (menu->is_scroll_box) {
-			const int arrow_x = nm_margin_x() - static_cast<int>(space_x(12));
-			const int arrow_w = glyph_width(NM_GLYPH_UP);
 			const int line = menu_line_height(menu);
-			auto on_row = [&](int index) {
+			gr_set_curfont(items_font(menu));
+			auto on_arrow = [&](int index, int dir) {
 				const newmenu_item &item = menu->items[index];
-				const int y = item.y - line * menu->scroll_offset;
-				return px >= arrow_x && px <= arrow_x + arrow_w && py >= y && py <= y + item.h;
+				const int x = arrow_x(), y = item.y - line * menu->scroll_offset;
+				return px >= x && px <= x + glyph_width(arrow_glyph(menu, dir)) && py >= y && py <= y + item.h;
 			};
 			int dir = 0;
-			if (menu->scroll_offset > 0 && on_row(menu->scroll_offset))
+			if (menu->scroll_offset > 0 && on_arrow(menu->scroll_offset, -1))
 				dir = -1;
-			else if (last_visible < menu->nitems && on_row(last_visible - 1))
+			else if (last_visible < menu->nitems && on_arrow(last_visible - 1, 1))
 				dir = 1;
 			if (dir) {
 				if (timer_query() - menu->last_scroll_check >= ARROW_SCROLL_INTERVAL) {
@@ -773,6 +770,7 @@ static int newmenu_mouse(window *wind, const event_record *event, newmenu *menu,
 				return 1;
 			}
 		}
+		gr_set_curfont(menu->tiny_mode ? Gamefonts[GFONT_SMALL] : Gamefonts[GFONT_MEDIUM_2]);
 		if (!menu->all_text)
 			for (int i = menu->scroll_offset; i < last_visible; ++i) {
 				newmenu_item &item = menu->items[i];
@@ -946,7 +944,7 @@ static void draw_item(newmenu *menu, newmenu_item &item, int y, bool current)
 
 static void newmenu_draw(window *wind, newmenu *menu)
 {
-	if (menu->swidth != SWIDTH || menu->sheight != SHEIGHT || menu->fntscalex != FNTScaleX || menu->fntscaley != FNTScaleY) {
+	if (nm_layout_changed(*menu)) {
 		newmenu_create_structure(menu);
 		gr_init_sub_canvas(&wind->w_canv, &grd_curscreen->sc_canvas, menu->x, menu->y, menu->w, menu->h);
 	}
@@ -985,16 +983,16 @@ static void newmenu_draw(window *wind, newmenu *menu)
 
 	if (menu->is_scroll_box) {
 		gr_set_curfont(items_font(menu));
-		const int x = nm_margin_x() - static_cast<int>(space_x(12));
-		const char up[2] = {static_cast<char>(menu->tiny_mode ? NM_GLYPH_UP_TINY : NM_GLYPH_UP), 0};
-		const char down[2] = {static_cast<char>(menu->tiny_mode ? NM_GLYPH_DOWN_TINY : NM_GLYPH_DOWN), 0};
+		const int x = arrow_x();
+		const char up[2] = {static_cast<char>(arrow_glyph(menu, -1)), 0};
+		const char down[2] = {static_cast<char>(arrow_glyph(menu, 1)), 0};
 		if (menu->scroll_offset > 0)
 			gr_string(x, menu->items[menu->scroll_offset].y - line * menu->scroll_offset, up);
 		if (last_visible < menu->nitems)
 			gr_string(x, menu->items[last_visible - 1].y - line * menu->scroll_offset, down);
 	}
 	grd_curcanv = save;
-	send_menu_event(menu, EVENT_NEWMENU_DRAW);
+	nm_send_event(menu, menu->subfunction, EVENT_NEWMENU_DRAW);
 }
 
 void nm_window_activated()

@@ -4,6 +4,7 @@
 // of event passes (modal), which returns the chosen item.
 #include <cstdint>
 
+#include "graphics/font.h"
 #include "graphics/gr.h"
 #include "platform/event.h"
 #include "util/error.h"
@@ -129,3 +130,32 @@ int nm_margin_y();
 void nm_window_activated();
 // The height of one line in a font: its own height and a fifth of the small font's, scaled.
 int nm_line_height(const grs_font *font);
+
+// Menus and list boxes remember the screen size and text scale of their layout, and a draw lays
+// them out again when either changed.
+template <class Box>
+void nm_note_layout(Box &box)
+{
+	box.swidth = SWIDTH;
+	box.sheight = SHEIGHT;
+	box.fntscalex = FNTScaleX;
+	box.fntscaley = FNTScaleY;
+}
+
+template <class Box>
+bool nm_layout_changed(const Box &box)
+{
+	return box.swidth != SWIDTH || box.sheight != SHEIGHT || box.fntscalex != FNTScaleX || box.fntscaley != FNTScaleY;
+}
+
+// A menu event for a menu's or a list box's callback: a fresh record with the current item.
+template <class Box>
+int nm_send_event(Box *box, int (*callback)(Box *, const event_record *, void *), event_type type)
+{
+	if (!callback)
+		return 0;
+	event_record ev{};
+	ev.type = type;
+	ev.citem = box->citem;
+	return callback(box, &ev, box->userdata);
+}

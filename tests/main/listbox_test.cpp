@@ -70,11 +70,6 @@ TEST_F(ListBox, LayoutCentresEightLinesUnderTheTitle)
 	    << "margins of 15 pixels per 320 by 200";
 }
 
-struct typed_key {
-	int code;
-	int ch = 0;
-};
-
 struct lb_case {
 	const char *what;
 	int nitems;
@@ -96,8 +91,7 @@ TEST_P(ListKeys, KeysMoveTheCurrentLineAndTheView)
 	lines l(c.nitems);
 	listbox *lb = newmenu_listbox1("List", c.nitems, l.ptrs.data(), 0, c.start, nullptr, nullptr);
 	window *w = listbox_get_window(lb);
-	for (const typed_key &k : c.keys)
-		key(k.code, k.ch);
+	keys(c.keys);
 	ASSERT_TRUE(window_exists(w));
 	EXPECT_EQ(lb->citem, c.citem);
 	EXPECT_EQ(lb->first_item, c.first_item);

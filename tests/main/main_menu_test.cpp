@@ -2,11 +2,13 @@
 // button it keeps to itself, the lines under it, and choosing its items.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fatal.h"
+#include "main/gameseq.h"
 #include "main/menu.h"
 #include "main/program.h"
 #include "util/console.h"
@@ -135,6 +137,29 @@ TEST_F(MainMenu, EscAndTheRightButtonKeepItOpenAndTheLinesUnderItAreDrawn)
 	const float d = FNTScaleY * static_cast<float>(small->ft_h / 5 + small->ft_h);
 	EXPECT_TRUE(shows({small, 0x8000, static_cast<int>(SH - d), Text_string[11], gr_find_closest_color(12, 12, 12)}));
 	EXPECT_TRUE(shows({small, 0x8000, static_cast<int>(SH - 2 * d), GAME_TITLE, gr_find_closest_color(50, 0, 0)}));
+}
+
+TEST_F(MainMenu, ComingInFrontLoadsTheGamePaletteAndWithAPilotNotesTheTime)
+{
+	std::snprintf(last_palette_loaded, sizeof last_palette_loaded, "%s", "other.256");
+	Players[Player_num].callsign[0] = 0;
+	keyd_time_when_last_pressed = 0;
+	ticks += 5000;
+	timer_update();
+	window *w = open_main_menu();
+	ASSERT_NE(w, nullptr);
+	EXPECT_STREQ(last_palette_loaded, "default.256");
+	EXPECT_EQ(keyd_time_when_last_pressed, 0) << "no pilot yet";
+
+	std::snprintf(Players[Player_num].callsign, sizeof Players[Player_num].callsign, "%s", "ace");
+	window *over = window_create(nullptr, 0, 0, 10, 10, [](window *, const event_record *, void *) { return 0; }, nullptr);
+	ticks += 5000;
+	timer_update();
+	window_close(over);  // the menu comes in front again
+	EXPECT_EQ(window_get_front(), w);
+	EXPECT_EQ(keyd_time_when_last_pressed, timer_query());
+	EXPECT_NE(keyd_time_when_last_pressed, 0);
+	Players[Player_num].callsign[0] = 0;
 }
 
 TEST_F(MainMenu, ItemsWithoutTheirScreensKeepItOpenAndQuitClosesIt)

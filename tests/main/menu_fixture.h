@@ -88,6 +88,12 @@ inline void scripted_flip()
 	script.pop_front();
 }
 
+// A key command and the character it types, for the event walk.
+struct typed_key {
+	int code;
+	int ch = 0;
+};
+
 inline char empty_text[] = "";
 inline char text_empty_entry[] = "<empty>";
 
@@ -220,6 +226,12 @@ protected:
 		ev.type = EVENT_KEY_COMMAND;
 		ev.keycode = keycode;
 		event_send(ev);
+	}
+
+	static void keys(const std::vector<typed_key> &presses)
+	{
+		for (const typed_key &k : presses)
+			key(k.code, k.ch);
 	}
 
 	// Moves the pointer to a screen position.

@@ -59,11 +59,6 @@ TEST_F(Menu, AMenuWithoutItemsIsNotCreated)
 	EXPECT_EQ(window_get_first(), nullptr);
 }
 
-struct typed_key {
-	int code;
-	int ch = 0;
-};
-
 struct nav_case {
 	const char *what;
 	std::vector<newmenu_item> items;
@@ -102,8 +97,7 @@ TEST_P(Navigation, KeysMoveTheCurrentItemAndTheView)
 	keyd_pressed[KEY_NUMLOCK] = c.numlock;
 	newmenu *m = open(c.items, c.start);
 	window *w = m->wind;
-	for (const typed_key &k : c.keys)
-		key(k.code, k.ch);
+	keys(c.keys);
 	ASSERT_TRUE(window_exists(w));
 	EXPECT_EQ(m->citem, c.citem);
 	EXPECT_EQ(m->scroll_offset, c.scroll_offset);
@@ -222,8 +216,7 @@ TEST_P(Inputs, TypingAndDeletingStayWithinTheLimits)
 	Newmenu_allowed_chars = c.allowed;
 	key(KEY_DOWN);  // the input becomes current with its cursor before the start
 	EXPECT_EQ(items[1].value, -1);
-	for (const typed_key &k : c.keys)
-		key(k.code, k.ch);
+	keys(c.keys);
 	EXPECT_STREQ(buffer, c.expected);
 	EXPECT_EQ(r.count(EVENT_NEWMENU_CHANGED), c.changes);
 	EXPECT_EQ(items[1].saved_text, std::string(c.initial)) << "the text at creation is kept";
@@ -422,6 +415,29 @@ TEST_F(Menu, TheScrollArrowsScrollAtMostOncePerFifthOfASecond)
 	timer_update();
 	click(x, y);
 	EXPECT_EQ(m->citem, 2);
+}
+
+TEST_F(Menu, AnArrowOfASmallFontMenuIsHitWhereItIsDrawn)
+{
+	// The small font's glyph at the larger fonts' up arrow is one blank column here.
+	qtools::font_design small = qtools::design_font(qtools::font_kind::kerned, 2, qtools::font_symbols::small);
+	qtools::font_glyph &other = small.glyphs[NM_GLYPH_UP - small.first];
+	other.width = 1;
+	other.pixels.assign(static_cast<std::size_t>(small.height), 0);
+	put("font3-1h.fnt", qtools::write_font_file(small));
+	gamefont_close();
+	gamefont_init();
+
+	std::vector<newmenu_item> items = numbered(25);
+	newmenu *m = newmenu_dotiny("Help", nullptr, 25, items.data(), 0, nullptr, nullptr);
+	ASSERT_NE(m, nullptr);
+	gr_set_curfont(Gamefonts[GFONT_SMALL]);
+	int w, h, aw;
+	gr_get_string_size("\x80", &w, &h, &aw);
+	ASSERT_GT(w, 3);
+	// The down arrow's last column, on the last visible row.
+	click(m->x + nm_margin_x() - static_cast<int>(space_x(12)) + w - 1, item_screen_y(m, items[20]) + 1);
+	EXPECT_EQ(m->citem, 1) << "scrolled by one";
 }
 
 struct modal_case {

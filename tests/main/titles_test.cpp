@@ -2,7 +2,9 @@
 // long each holds the screen, and what closes one early.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fatal.h"
@@ -88,6 +90,71 @@ TEST_F(Titles, APictureThatCannotBeReadIsFatal)
 	const std::string message = fatal_message_of([] { show_titles(); });
 	EXPECT_EQ(message.rfind("Error: Error loading briefing screen <quelvorb.pcx>, PCX load error: ", 0), 0u) << "[" << message << "]";
 }
+
+// What reaches a picture window while it shows, and whether it may be skipped.
+enum class poke { left_click, right_click, key, key_the_default_handler_takes };
+
+struct skip_case {
+	const char *name;
+	poke input;
+	int allow_keys;
+	bool closes_early;
+};
+
+void PrintTo(const skip_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class PictureWindow : public Titles, public ::testing::WithParamInterface<skip_case> {};
+
+TEST_P(PictureWindow, ClosesEarlyOnAKeyOrALeftClickWhenSkippingIsAllowed)
+{
+	const skip_case &c = GetParam();
+	put("picture.pcx", picture(SW, SH, 16));
+	// A screenshot key stands for the keys the default handler takes.
+	set_default_handler([](const event_record *ev) {
+		return int{ev->type == EVENT_KEY_COMMAND && event_key_get(ev) == KEY_PRINT_SCREEN};
+	});
+	const std::function<void()> record = on_flip;
+	bool sent = false;
+	on_flip = [&] {
+		record();
+		if (std::exchange(sent, true))
+			return;
+		switch (c.input) {
+		case poke::left_click:
+			button(EVENT_MOUSE_BUTTON_DOWN, MBTN_LEFT);
+			break;
+		case poke::right_click:
+			button(EVENT_MOUSE_BUTTON_DOWN, MBTN_RIGHT);
+			break;
+		case poke::key:
+			key(KEY_SPACEBAR);
+			break;
+		case poke::key_the_default_handler_takes:
+			key(KEY_PRINT_SCREEN);
+			break;
+		}
+	};
+	show_title_screen("picture.pcx", c.allow_keys, 0);
+	ASSERT_EQ(shown(), std::vector<uint8_t>{16});
+	if (c.closes_early)
+		EXPECT_EQ(frames_[0].second, 1);
+	else
+		EXPECT_GE(frames_[0].second, 5) << "held its second";
+	EXPECT_EQ(window_get_front(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Inputs, PictureWindow,
+	::testing::Values(skip_case{"left_click", poke::left_click, 1, true},
+	                  skip_case{"right_click", poke::right_click, 1, false},
+	                  skip_case{"key", poke::key, 1, true},
+	                  skip_case{"key_the_default_handler_takes", poke::key_the_default_handler_takes, 1, false},
+	                  skip_case{"left_click_without_skipping", poke::left_click, 0, false},
+	                  skip_case{"key_without_skipping", poke::key, 0, false}),
+	[](const auto &info) { return std::string(info.param.name); });
 
 struct order_case {
 	const char *name;
