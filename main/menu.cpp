@@ -118,7 +118,12 @@ int DoMenu()
 			background = name;
 			break;
 		}
-	newmenu_do3("", nullptr, nitems, items, main_menu_handler, codes, 0, background);
+	if (!newmenu_do3("", nullptr, nitems, items, main_menu_handler, codes, 0, background)) {
+		// No window, so no close event to free them.
+		std::free(codes);
+		std::free(items);
+		return -1;
+	}
 	return 0;
 }
 

@@ -4,7 +4,7 @@
 struct newmenu_item;
 
 // Opens the main menu as a non-modal menu window over its background picture: 0, or -1 when
-// its item memory cannot be had.
+// its item memory or its window cannot be had.
 int DoMenu();
 // The main menu's items and the option code of each.
 void create_main_menu(newmenu_item *items, int *codes, int *nitems);
