@@ -149,6 +149,18 @@ void ogl_get_verinfo()
 	}
 }
 
+// The configuration's aspect is outside input: its products go through 128 bits, as fixdiv would
+// saturate them.
+static fix screen_aspect(int w, int h)
+{
+	const __int128 num = static_cast<__int128>(w) * GameCfg.AspectX * 65536;
+	const __int128 den = static_cast<__int128>(h) * GameCfg.AspectY;
+	if (den == 0)
+		return 1;
+	const __int128 q = num / den;
+	return q > INT32_MAX ? INT32_MAX : q < INT32_MIN ? INT32_MIN : static_cast<fix>(q);
+}
+
 int gr_set_mode(uint32_t mode)
 {
 	if (!mode || !grd_curscreen)
@@ -166,7 +178,7 @@ int gr_set_mode(uint32_t mode)
 	screen.sc_mode = mode;
 	screen.sc_w = static_cast<int16_t>(w);
 	screen.sc_h = static_cast<int16_t>(h);
-	screen.sc_aspect = fixdiv(w * GameCfg.AspectX, h * GameCfg.AspectY);
+	screen.sc_aspect = screen_aspect(w, h);
 	const std::size_t bytes = static_cast<std::size_t>(w) * h;
 	auto *pixels = static_cast<unsigned char *>(std::realloc(screen_pixels, bytes));
 	if (!pixels)

@@ -192,6 +192,16 @@ TEST_F(Video, ModeSetRebuildsTheScreenRecordAndTheWindow)
 	EXPECT_EQ(SWIDTH, 1280);
 	EXPECT_EQ(SHEIGHT, 720);
 	EXPECT_EQ(grd_curscreen->sc_aspect, fixdiv(1280 * 3, 720 * 4));
+	// Aspects from a damaged configuration saturate instead of overflowing.
+	GameCfg.AspectX = 2000000000;
+	EXPECT_EQ(gr_set_mode(SM(1280, 720)), 0);
+	EXPECT_EQ(grd_curscreen->sc_aspect, INT32_MAX);
+	GameCfg.AspectX = 3;
+	GameCfg.AspectY = 0;
+	EXPECT_EQ(gr_set_mode(SM(1280, 720)), 0);
+	EXPECT_EQ(grd_curscreen->sc_aspect, 1);
+	GameCfg.AspectY = 4;
+	EXPECT_EQ(gr_set_mode(SM(1280, 720)), 0);
 	EXPECT_EQ(grd_curcanv, &grd_curscreen->sc_canvas);
 	EXPECT_EQ(GWIDTH, 1280);
 	EXPECT_EQ(GHEIGHT, 720);
