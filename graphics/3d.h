@@ -3,6 +3,7 @@
 // aspect, points rotated into view space (x right, y up, z forward, the viewer at the origin),
 // clip codes, projection to canvas coordinates, nested object frames (instances), facing tests
 // and rods. Polygons go to the drawing table of graphics/g3_draw.h; nothing here rasterises.
+// Draws through the g3_draw table, whose OpenGL entries read the view of this module.
 #include <cstdint>
 
 #include "math/vecmat.h"

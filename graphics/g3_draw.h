@@ -2,6 +2,7 @@
 // The drawing functions behind the 3D layer and the model interpreter. Both call them only
 // through g3_draw, so that a headless caller or a test can put its own table in place of the
 // OpenGL one.
+// Its OpenGL entries read the view of the 3D layer that calls them.
 #include "graphics/3d.h"
 #include "graphics/ogl_draw.h"
 

@@ -2,6 +2,8 @@
 // The 8-bit palettised 2D library: bitmaps, canvases and the current canvas. The type byte of a
 // canvas's bitmap chooses how it is drawn: BM_OGL (the screen and its sub-canvases) through
 // OpenGL, BM_LINEAR (memory canvases) in software.
+// The one renderer is OpenGL: canvases of type BM_OGL draw through the OpenGL modules, which in
+// turn draw the bitmaps and canvases of this module.
 #include <cstdint>
 
 #include "math/fix.h"

@@ -3,6 +3,8 @@
 // projection is an orthographic box from 0 to 1 with y up: canvas pixel (x, y) lies at
 // ((x + canvas x) / W, 1 - (y + canvas y) / H), W and H being the viewport's size. The 2D
 // primitives take their colours from the screen palette. Without a window nothing is drawn.
+// One back end spread over the OpenGL modules (video, textures, drawing, screen), which call
+// one another and the 2D library they draw for.
 #include <GL/gl.h>
 
 #include "graphics/3d.h"

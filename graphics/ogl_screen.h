@@ -1,6 +1,8 @@
 #pragma once
 // The end of a frame: the screen palette, the screen tint that stands in for palette effects and
 // gamma, the flip, and screenshots.
+// Part of the OpenGL back end with the other OpenGL modules; loading a palette comes back here
+// for the screen tint.
 #include <cstdint>
 
 // The installed screen palette, 256 x red, green, blue, 0 to 63.

@@ -4,6 +4,8 @@
 // of two. Every texture is dropped when the OpenGL context may have lost it (mode changes, the
 // full-screen toggle, attribute changes); the records stay, so each bitmap uploads again on its
 // next use. A sub-bitmap draws from its root bitmap's texture.
+// Part of the OpenGL back end with the other OpenGL modules; it expands coded bitmaps, and the
+// 2D library drops a bitmap's texture whenever its pixels change.
 #include <cstdint>
 
 struct grs_bitmap;

@@ -1,6 +1,8 @@
 #pragma once
 // The video mode and the window: start-up of the graphics layer (loading the OpenGL library),
 // the SDL window with its OpenGL attributes, mode changes, full screen, the driver's strings.
+// Part of the OpenGL back end with the other OpenGL modules, which reset their state on a mode
+// change.
 #include <cstdint>
 
 // Whether a video mode has been set since start-up, and whether graphics are started.

@@ -2,6 +2,8 @@
 // The game palette and its fade table, the gamma level, and the search for the palette index
 // nearest to a colour. Index 255 is the transparent colour and 254 the super-transparent one:
 // searches never return them and the fade table keeps 255 at 255.
+// Loading a palette resets the screen tint and the textures made from the old one (OpenGL
+// modules), which read the palette.
 #include <cstdint>
 
 #include "graphics/gr.h"

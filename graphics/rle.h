@@ -4,6 +4,7 @@
 // is a block: its total size in bytes (s32, header included), one size per row (u8, or u16
 // with BM_FLAG_RLE_BIG), then the rows' codes, all little-endian. The data of a coded bitmap
 // holds at least the block's stated total size; every reader stays within it.
+// Changing a bitmap's pixels drops its texture, and the texture upload expands coded bitmaps.
 #include <cstdint>
 
 #include "graphics/gr.h"

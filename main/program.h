@@ -1,9 +1,7 @@
 #pragma once
 // The program entry: start-up in its fixed order, the main loop of event passes, shut-down.
 #include "platform/event.h"
-
-// The program's name and version, as the log and the console show it.
-#define GAME_TITLE "Quelvor Skarnation v0.0.3"
+#include "util/version.h"
 
 // 1 while the program closes its windows one by one.
 extern int Quitting;

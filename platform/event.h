@@ -1,6 +1,8 @@
 #pragma once
 // Events and the one event pass. Input devices build events and hand them to event_send; the
 // main loop and every blocking screen repeat event_process.
+// The input modules and the window stack send their events through event_send; the event pass
+// polls each of them in turn, so they and this module call each other.
 #include <cstdint>
 
 #include "math/fix.h"

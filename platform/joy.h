@@ -2,6 +2,7 @@
 // Joysticks: every SDL joystick opened at start-up, its axes, buttons and hats numbered into one
 // flat range of axes and one of buttons (a hat is four buttons: up, right, down, left), each
 // with a name for the controls menus.
+// Sends its events through the event module, whose pass polls it.
 #include <SDL.h>
 
 struct event_record;

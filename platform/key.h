@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard: SDL key events become key events with the system's own key numbers (the rows of
 // key_properties) plus modifier flags, and typed characters are queued for text input.
+// Sends its events through the event module, whose pass polls it.
 #include <SDL.h>
 
 #include <array>

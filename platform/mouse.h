@@ -1,6 +1,7 @@
 #pragma once
 // The mouse: buttons, double clicks, wheel and motion, the accumulated position and relative
 // motion for the flight controls, and the cursor that hides itself when the mouse is idle.
+// Sends its events through the event module, whose pass polls it.
 #include <SDL.h>
 
 struct event_record;

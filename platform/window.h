@@ -1,6 +1,7 @@
 #pragma once
 // The window stack: every screen is a window. FirstWindow is the oldest, FrontWindow the newest;
 // the front window is the newest visible one.
+// Window events go out through the event module, whose pass draws the windows.
 #include "graphics/gr.h"
 #include "platform/event.h"
 

@@ -2,6 +2,8 @@
 // Command-line options: the process arguments plus the tokens of the argument file "q2k.ini",
 // parsed once at start-up into GameArg. One table (args.cpp) describes every option: it drives
 // both the parser and print_commandline_help, so the two cannot drift apart.
+// Calls the file layer, which reads the argument file, and is read by it: the search path
+// follows the options. Both log.
 
 constexpr int MAX_ARGS = 1000;
 

@@ -1,7 +1,9 @@
 #pragma once
 // The log: every diagnostic line of the program goes through con_printf. Kept lines go to the
 // console buffer, to standard output and, time-stamped, to "gamelog.txt" in the write directory.
-// The console window that shows the buffer lives with the game code (main/console_window.h).
+// The console window that shows the buffer lives with the menus (ui/console_window.h).
+// The log, the file layer, the options and the errors call one another: the log writes through
+// the file layer and reads the verbosity options, and every one of them logs.
 #include "util/error.h"
 
 enum con_level {

@@ -2,6 +2,7 @@
 // Fatal errors and warnings. Fatal conditions go through Error, which shows the text through the
 // installed output, logs it at the critical level and ends the process with status 1. The exit
 // path itself is installable so that tests can drive fatal paths without ending the test process.
+// Logs through the console, whose own fatal conditions come back here.
 #include <cstddef>
 
 #define Q_PRINTF(f, a) __attribute__((format(printf, f, a)))

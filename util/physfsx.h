@@ -2,6 +2,8 @@
 // The file layer over PhysicsFS: the search path and write directory, names resolved regardless
 // of case, buffered opening, fixed-width little-endian readers (a short read is fatal), text
 // helpers and file lists.
+// Reads the options that place the search path and logs through the console; both open their
+// files through it.
 #include <physfs.h>
 
 #include <cstdint>

@@ -50,7 +50,7 @@ inline void init()
 
 #include <cstdlib>
 
-#include "main/polyobj.h"
+#include "data/polyobj.h"
 
 namespace fuzz_draw {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "font_file.h"
+#include "data/gamefont.h"
 #include "graphics/bitblt.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_texture.h"
-#include "main/console_window.h"
-#include "main/gamefont.h"
+#include "ui/console_window.h"
 #include "ogl_fixture.h"
 #include "palette_file.h"
 #include "platform/window.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "main/game.h"
-#include "main/newmenu.h"
+#include "data/text.h"
+#include "game/game.h"
 #include "main/program.h"
-#include "main/text.h"
 #include "platform/window.h"
+#include "ui/newmenu.h"
 #include "util/args.h"
 
 namespace {

@@ -15,16 +15,16 @@
 #include <cstdio>
 #include <limits.h>
 
+#include "data/gamefont.h"
+#include "data/text.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
-#include "main/gamefont.h"
-#include "main/newmenu.h"
-#include "main/text.h"
 #include "platform/event.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/window.h"
+#include "ui/newmenu.h"
 #include "util/args.h"
 #include "util/config.h"
 #include "util/console.h"

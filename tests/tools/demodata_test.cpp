@@ -8,9 +8,9 @@
 
 #include "demodata.h"
 #include "graphics/pcx.h"
-#include "main/archive_fixture.h"
-#include "main/gamedata.h"
-#include "main/text.h"
+#include "archive_fixture.h"
+#include "data/gamedata.h"
+#include "data/text.h"
 #include "util/strutil.h"
 
 namespace {

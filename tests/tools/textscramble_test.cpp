@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fatal.h"
-#include "main/text.h"
+#include "data/text.h"
 #include "text_table.h"
 #include "util/vfs_fixture.h"
 

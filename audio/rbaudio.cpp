@@ -1,0 +1,4 @@
+#include "audio/rbaudio.h"
+
+// No CD track plays until CD audio is built.
+void RBACheckFinishedHook() {}

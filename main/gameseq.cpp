@@ -1,4 +1,0 @@
-#include "main/gameseq.h"
-
-player Players[MAX_PLAYERS + 4];
-int Player_num = 0;

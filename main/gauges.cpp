@@ -1,3 +1,0 @@
-#include "main/gauges.h"
-
-int Color_0_31_0 = -1;

@@ -1,4 +1,0 @@
-#include "main/mission.h"
-
-// Missions come with the mission work.
-void free_mission() {}

@@ -1,3 +1,0 @@
-#include "main/multi.h"
-
-netgame_info Netgame{};

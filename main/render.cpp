@@ -1,3 +1,0 @@
-#include "main/render.h"
-
-int Simple_model_threshhold_scale = 50;

@@ -1,0 +1,3 @@
+#include "net/multi.h"
+
+netgame_info Netgame{};

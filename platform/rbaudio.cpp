@@ -1,4 +1,0 @@
-#include "platform/rbaudio.h"
-
-// No CD track plays until CD audio is built.
-void RBACheckFinishedHook() {}
