@@ -94,6 +94,12 @@ bool menu_is_up(const std::string &log)
 	return running != std::string::npos && log.find("Sending event EVENT_WINDOW_ACTIVATED", running) != std::string::npos;
 }
 
+// The first half of a file, as a write cut short leaves it.
+std::string half_of(const std::string &bytes)
+{
+	return bytes.substr(0, bytes.size() / 2);
+}
+
 struct removal_case {
 	const char *name;
 	std::vector<std::string> removed;                          // files of the set left out
@@ -126,6 +132,10 @@ std::vector<removal_case> removal_cases()
 		{"fonts", all_fonts, {}, "Error: no gamefont found for 640x480\n"},
 		{"hires_fonts", hires_fonts, {}, nullptr},
 		{"lowres_fonts", lowres_fonts, {}, nullptr},
+		// A half-written high-resolution font: its low-resolution file stands in.
+		{"damaged_hires_font", {"font3-1h.fnt"}, {{"font3-1h.fnt", half_of(demo_file("font3-1h.fnt"))}}, nullptr},
+		{"unloadable_font", {"font2-1h.fnt", "font2-1.fnt"}, {{"font2-1h.fnt", half_of(demo_file("font2-1h.fnt"))}},
+		 "Error: Cannot load game font font2-1h.fnt or font2-1.fnt\n"},
 		{"pictures", pictures, {}, nullptr},
 		{"game_data", {"quelvor2.ham"}, {}, "Error: Cannot open ham file\n"},
 		// The demo game data plays the 11 kHz sounds.
@@ -152,10 +162,22 @@ TEST_P(DemoDataRemoved, StopsWithItsMessageOrTakesTheFallback)
 	harness::sandbox box("demoremoved");
 	box.write_file(c.archive, qtools::hog_archive(files));
 	harness::xvfb screen;
-	harness::run_options options = on_display(screen);
-	// Start-up that goes through ends at the main menu, which stays until a quit.
-	options.quit_when_shown = !c.message;
-	harness::run_result r = box.run({"-window", "-debug", "-safelog"}, options);
+	const std::vector<std::string> args = {"-window", "-debug", "-safelog"};
+	harness::run_result r;
+	if (c.message) {
+		r = box.run(args, on_display(screen));
+	} else {
+		// Start-up that goes through ends at the main menu, which stays until a quit: it draws a
+		// while first, as a quit request that comes along with the menu would close it unseen.
+		std::unique_ptr<harness::process> p = box.start(args, on_display(screen));
+		wait_until([&] { return !p->running() || menu_is_up(box.read_file("gamelog.txt")); }, 40s);
+		std::this_thread::sleep_for(1s);
+		while (p->running()) {
+			p->signal(SIGTERM);
+			wait_until([&] { return !p->running(); }, 5s);
+		}
+		r = p->wait();
+	}
 	ASSERT_FALSE(r.timed_out) << r.describe();
 	if (c.message) {
 		EXPECT_EQ(r.status, 1) << r.describe();
