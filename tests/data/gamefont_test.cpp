@@ -17,6 +17,7 @@
 #include "graphics/gr.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
+#include "platform/window.h"
 #include "graphics/rle.h"
 #include "view/gauges.h"
 #include "palette_file.h"
@@ -210,6 +211,32 @@ TEST_F(GameFonts, ModeChangesReloadAndCloseUnloads)
 	EXPECT_FLOAT_EQ(space_y(2), 2.0f * (HIGH_HEIGHT / 5));
 	gamefont_close();
 	EXPECT_EQ(heights(), std::vector<int>(MAX_FONTS, 0));
+}
+
+int ignore_events(window *, const event_record *, void *)
+{
+	return 0;
+}
+
+TEST_F(GameFonts, AWindowsCanvasNamesNoFontAModeChangeFreed)
+{
+	screen_of(640, 480);
+	gamefont_init();
+	gr_set_curfont(Gamefonts[GFONT_MEDIUM_1]);
+	window *w = window_create(&screen.sc_canvas, 10, 10, 100, 50, ignore_events, nullptr);
+	ASSERT_NE(w, nullptr);
+	grs_canvas *cv = window_get_canvas(w);
+	ASSERT_EQ(cv->cv_font, Gamefonts[GFONT_MEDIUM_1]);
+	// The mode change reloads every font; the window keeps its canvas.
+	gamefont_choose_game_font(800, 600);
+	EXPECT_EQ(cv->cv_font, nullptr);
+	// Its handler measures nothing rather than reading freed memory.
+	gr_set_current_canvas(cv);
+	int tw, th, aw;
+	gr_get_string_size("Pilot", &tw, &th, &aw);
+	EXPECT_EQ(tw, 0);
+	gr_set_current_canvas(nullptr);
+	window_close(w);
 }
 
 qtools::palette_colors shifted_palette(int shift)
