@@ -209,7 +209,9 @@ class DemoAtMainMenu : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		p = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()}, on_display(screen));
+		std::vector<std::string> args = {"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()};
+		args.insert(args.end(), extra_args.begin(), extra_args.end());
+		p = box.start(args, on_display(screen));
 		ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 30s)) << box.read_file("gamelog.txt");
 		std::string out;
 		ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
@@ -228,6 +230,7 @@ protected:
 		return status;
 	}
 
+	std::vector<std::string> extra_args;  // after the fixed ones, set before SetUp
 	harness::sandbox box{"demostart"};
 	harness::xvfb screen;
 	std::unique_ptr<harness::process> p;
@@ -251,6 +254,8 @@ TEST_F(DemoAtMainMenu, ItsWindowTakesScreenshotsOpensTheConsoleAndQuitsOnRequest
 	};
 	const std::vector<uint8_t> menu = shot(0);
 	ASSERT_FALSE(menu.empty()) << "no 640x480 24-bit screenshot";
+	EXPECT_NE(box.read_file("gamelog.txt").find(manifest().texts[204] + " 'scrn0000.tga'"), std::string::npos)
+	    << "the player is told the file's name\n" << box.read_file("gamelog.txt");
 	const std::string png = harness::build_dir() + "/test-output/demo_main_menu.png";
 	std::filesystem::create_directories(std::filesystem::path(png).parent_path());
 	EXPECT_EQ(harness::run_command({"convert", box.path("screenshots/scrn0000.tga"), "-auto-orient", png}), 0);
@@ -334,6 +339,27 @@ TEST_F(DemoAtMainMenu, ItsWindowTakesScreenshotsOpensTheConsoleAndQuitsOnRequest
 	}
 	EXPECT_EQ(keys.size(), 29u) << box.read_file("quelvor.cfg");
 	EXPECT_NE(box.read_file("quelvor.cfg").find("ResolutionX=640"), std::string::npos);
+}
+
+class DemoWithoutReadingPixels : public DemoAtMainMenu {
+protected:
+	void SetUp() override
+	{
+		extra_args = {"-gl_readpixels_ok", "0"};
+		DemoAtMainMenu::SetUp();
+	}
+};
+
+TEST_F(DemoWithoutReadingPixels, PrintScreenTellsThePlayerAndSavesNothing)
+{
+	const std::string told = "glReadPixels not supported on your configuration";
+	ASSERT_EQ(xdo({"key", "Print"}), 0);
+	EXPECT_TRUE(wait_until([&] { return box.read_file("gamelog.txt").find(told) != std::string::npos; }))
+	    << box.read_file("gamelog.txt");
+	p->signal(SIGTERM);
+	harness::run_result r = p->wait();
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_FALSE(box.exists("screenshots/scrn0000.tga"));
 }
 
 TEST_F(DemoAtMainMenu, ChoosingQuitEndsTheProgram)
