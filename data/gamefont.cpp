@@ -37,18 +37,32 @@ static void gamefont_unloadfont(int gf)
 	Gamefonts[gf] = nullptr;
 }
 
-// A configuration index the font does not have counts as a file that is not there.
+// A configuration index the font does not have counts as a file that is not there. A file that
+// is there but does not load gives way to the low-resolution file; fatal when that fails too.
 static void gamefont_loadfont(int gf, int fi)
 {
 	a_gamefont &conf = font_conf[gf];
+	const char *tried = nullptr;
 	if (fi >= 0 && fi < conf.num && PHYSFSX_exists(conf.font[fi].name, 1)) {
 		gamefont_unloadfont(gf);
 		Gamefonts[gf] = gr_init_font(conf.font[fi].name);
-		conf.cur = fi;
-	} else if (!Gamefonts[gf]) {
-		Gamefonts[gf] = gr_init_font(Gamefont_filenames_l[gf]);
-		conf.cur = -1;
+		if (Gamefonts[gf]) {
+			conf.cur = fi;
+			return;
+		}
+		tried = conf.font[fi].name;
+	} else if (Gamefonts[gf]) {
+		return;
 	}
+	const char *low = Gamefont_filenames_l[gf];
+	if (!tried || std::strcmp(tried, low) != 0)
+		Gamefonts[gf] = gr_init_font(low);
+	conf.cur = -1;
+	if (Gamefonts[gf])
+		return;
+	if (tried && std::strcmp(tried, low) != 0)
+		Error("Cannot load game font %s or %s\n", tried, low);
+	Error("Cannot load game font %s\n", low);
 }
 
 static void addfontconf(int gf, int x, int y, const char *name)
@@ -120,30 +134,35 @@ void gamefont_choose_game_font(int w, int h)
 	if (!Gamefont_installed)
 		return;
 	// The choice and the best width carry over from font to font: a later font takes the same
-	// configuration index unless one of its own is larger still.
+	// configuration index unless one of its own is larger still. The configuration that made the
+	// last choice sets the scale for all: a font without it keeps the size the others chose.
 	int close = -1, best = -1;
+	int chosen[MAX_FONTS];
+	const a_gamefont_conf *scale_from = nullptr;
 	for (int gf = 0; gf < MAX_FONTS; ++gf) {
 		const a_gamefont &conf = font_conf[gf];
 		for (int i = 0; i < conf.num; ++i)
 			if (conf.font[i].x <= w && conf.font[i].y <= h && conf.font[i].x > best && conf.font[i].y > best) {
 				best = conf.font[i].x;
 				close = i;
+				scale_from = &conf.font[i];
 			}
-		if (close < 0)
-			Error("no gamefont found for %ix%i\n", w, h);
-		if (!GameArg.GfxFixedFont && close < conf.num) {
-			const a_gamefont_conf &c = conf.font[close];
-			if (GameCfg.TexFilt) {
-				FNTScaleX = static_cast<float>(w) / static_cast<float>(c.x);
-				FNTScaleY = static_cast<float>(h) / static_cast<float>(c.y);
-			} else {
-				FNTScaleX = static_cast<float>(w / c.x);
-				FNTScaleY = static_cast<float>(h / c.y);
-			}
-			FNTScaleX = FNTScaleY = std::min(FNTScaleX, FNTScaleY);
-		}
-		gamefont_loadfont(gf, close);
+		chosen[gf] = close;
 	}
+	if (!scale_from)
+		Error("no gamefont found for %ix%i\n", w, h);
+	if (!GameArg.GfxFixedFont) {
+		if (GameCfg.TexFilt) {
+			FNTScaleX = static_cast<float>(w) / static_cast<float>(scale_from->x);
+			FNTScaleY = static_cast<float>(h) / static_cast<float>(scale_from->y);
+		} else {
+			FNTScaleX = static_cast<float>(w / scale_from->x);
+			FNTScaleY = static_cast<float>(h / scale_from->y);
+		}
+		FNTScaleX = FNTScaleY = std::min(FNTScaleX, FNTScaleY);
+	}
+	for (int gf = 0; gf < MAX_FONTS; ++gf)
+		gamefont_loadfont(gf, chosen[gf]);
 }
 
 void gamefont_close()

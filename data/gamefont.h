@@ -37,7 +37,8 @@ extern int Gamefont_installed;
 // "-lowresfont"), then the fonts for the current screen.
 void gamefont_init();
 // Loads the fonts for a screen of w x h and sets FNTScaleX and FNTScaleY (unless
-// "-gl_fixedfont"); fatal when no configuration fits. Nothing before gamefont_init.
+// "-gl_fixedfont"); a font whose chosen file does not load takes its low-resolution file. Fatal
+// when no configuration fits, or a font loads from neither file. Nothing before gamefont_init.
 void gamefont_choose_game_font(int w, int h);
 void gamefont_close();
 

@@ -1,17 +1,20 @@
 #include "data/text.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "util/args.h"
+#include "util/console.h"
 #include "util/error.h"
 #include "util/physfsx.h"
 
 char *Text_string[N_TEXT_STRINGS];
 
-// Only the data files fix this; every scrambled file of the game shares it.
-static constexpr unsigned char TEXT_SCRAMBLE_KEY = 0x5B;
+// The constant our own writers scramble with; the data files may use another.
+static constexpr unsigned char OUR_SCRAMBLE_KEY = 0x5B;
+unsigned char Text_scramble_key = OUR_SCRAMBLE_KEY;
 
 // Entries the table holds only when it is full.
 static constexpr int N_FILE_STRINGS = 644;
@@ -33,10 +36,15 @@ static const char suffix_350[] = "\n<Ctrl-C> converts format\nIntel <-> PowerPC"
 // One edition's table has an entry fewer in the joystick group, at this exact file length.
 static constexpr long SHORT_JOYSTICK_TABLE_LENGTH = 14677;
 
-static unsigned char unscramble(unsigned char c)
+static unsigned char unscramble_with(unsigned char key, unsigned char c)
 {
 	auto rotl = [](unsigned char v) { return static_cast<unsigned char>(v << 1 | v >> 7); };
-	return rotl(static_cast<unsigned char>(rotl(c) ^ TEXT_SCRAMBLE_KEY));
+	return rotl(static_cast<unsigned char>(rotl(c) ^ key));
+}
+
+static unsigned char unscramble(unsigned char c)
+{
+	return unscramble_with(Text_scramble_key, c);
 }
 
 void decode_text_line(char *p)
@@ -58,6 +66,7 @@ void free_text()
 	text = nullptr;
 	std::free(extended_350);
 	extended_350 = nullptr;
+	Text_scramble_key = OUR_SCRAMBLE_KEY;
 	for (char *&t : Text_string)
 		t = nullptr;
 }
@@ -107,6 +116,67 @@ static void replace_sequences(char *line, int line_num, const char *filename)
 	*out = 0;
 }
 
+// What a key makes of the table's lines (those that become entries, each up to a zero byte,
+// where unscrambling stops).
+struct key_fit {
+	bool decodes = true;  // no byte comes out as a control byte other than a tab (a carriage
+	                      // return may end a line)
+	long text = 0;        // letters, digits and spaces: only the right key gives them throughout
+	int broken = 0;       // backslash sequences other than "\n", "\t" and "\\"
+};
+
+static key_fit fit_of(unsigned char key, const char *text, std::size_t len)
+{
+	key_fit fit;
+	int lines = 0;
+	for (const char *p = text, *end = text + len; p < end && lines < N_TEXT_STRINGS; ++lines) {
+		const char *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+		if (!lf)
+			break;
+		const char *stop = static_cast<const char *>(std::memchr(p, 0, static_cast<std::size_t>(lf - p)));
+		if (!stop)
+			stop = lf;
+		bool escaped = false;
+		for (const char *q = p; q < stop; ++q) {
+			const unsigned char c = unscramble_with(key, static_cast<unsigned char>(*q));
+			if (c < 0x20 && c != '\t' && !(c == '\r' && q + 1 == stop)) {
+				fit.decodes = false;
+				return fit;
+			}
+			if (escaped) {
+				fit.broken += c != 'n' && c != 't' && c != '\\';
+				escaped = false;
+			} else if (c == '\\') {
+				escaped = true;
+			}
+			fit.text += std::isalnum(c) || c == ' ';
+		}
+		fit.broken += escaped;
+		p = lf + 1;
+	}
+	return fit;
+}
+
+// The scrambling constant of a scrambled table: of those under which every line decodes, the one
+// that gives the most text, then the fewest broken sequences, then ours; -1 when none decodes.
+// A broken sequence does not rule a key out: the right key shows it at its line.
+static int detect_scramble_key(const char *text, std::size_t len)
+{
+	int best = -1;
+	key_fit best_fit;
+	for (int i = 0; i < 256; ++i) {
+		const auto key = static_cast<unsigned char>(OUR_SCRAMBLE_KEY + i);
+		const key_fit fit = fit_of(key, text, len);
+		if (!fit.decodes)
+			continue;
+		if (best < 0 || fit.text > best_fit.text || (fit.text == best_fit.text && fit.broken < best_fit.broken)) {
+			best = key;
+			best_fit = fit;
+		}
+	}
+	return best;
+}
+
 static void extend_350(char *line)
 {
 	std::size_t len = std::strlen(line);
@@ -145,6 +215,15 @@ void load_text()
 			text[len++] = c;
 	text[len] = 0;
 	bytes = {};
+
+	Text_scramble_key = OUR_SCRAMBLE_KEY;
+	if (scrambled) {
+		const int key = detect_scramble_key(text, len);
+		if (key < 0)
+			Error("Cannot unscramble text file <%s>: no scrambling constant decodes it", filename);
+		Text_scramble_key = static_cast<unsigned char>(key);
+		con_printf(CON_NORMAL, "Text file %s is scrambled with the constant 0x%02X\n", filename, key);
+	}
 
 	int lines = 0;
 	char *p = text;

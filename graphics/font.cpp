@@ -430,6 +430,8 @@ void gr_close_font(grs_font *font)
 		grd_curcanv->cv_font = nullptr;
 	if (grd_curscreen && grd_curscreen->sc_canvas.cv_font == font)
 		grd_curscreen->sc_canvas.cv_font = nullptr;
+	if (font_hooks.font_closed)
+		font_hooks.font_closed(font);
 	*slot = open_font{};
 }
 

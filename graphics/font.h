@@ -41,10 +41,14 @@ extern float FNTScaleX, FNTScaleY;
 // Gates the colour control codes; 1.
 extern int gr_message_color_level;
 
-// What text layout needs from the game: the small font, whose height sets the gap between lines
-// (a fifth of it). May be null, or return null; the current font stands in.
+// What fonts need from higher layers; each may be null.
 struct font_hooks_t {
+	// The small font, whose height sets the gap between lines (a fifth of it); may return null,
+	// and the current font stands in.
 	const grs_font *(*small_font)();
+	// Told of every font gr_close_font frees, by whoever keeps canvases beyond the screen's and
+	// the current one (the window stack), so that none of them goes on naming it.
+	void (*font_closed)(const grs_font *font);
 };
 extern font_hooks_t font_hooks;
 
@@ -52,7 +56,8 @@ extern font_hooks_t font_hooks;
 // Returns null, after a log line, when the file cannot be opened, is not a font file (wrong
 // magic, or sizes, offsets and tables that do not fit the file) or all table slots are taken.
 grs_font *gr_init_font(const char *fontfile);
-// A font not loaded by gr_init_font (or null) is left alone.
+// Frees the font; no canvas names it afterwards (the screen's, the current one and those of
+// font_hooks.font_closed). A font not loaded by gr_init_font (or null) is left alone.
 void gr_close_font(grs_font *font);
 // Reloads every colour font from its file against the current game palette and rebuilds its
 // atlas; fatal when a file has gone or is no longer a font.

@@ -5,7 +5,7 @@ void draw_tmap_flat(grs_bitmap *, int, g3_point **) {}
 void gr_upoly_tmap(int, const int *) {}
 
 const g3_draw_ops g3_ogl_draw_ops = {
-	g3_draw_poly, g3_draw_tmap, g3_draw_line, g3_draw_sphere, g3_draw_bitmap, ogl_start_frame, ogl_end_frame,
+	g3_draw_poly, g3_draw_tmap, g3_draw_tmap_2, g3_draw_line, g3_draw_sphere, g3_draw_bitmap, ogl_start_frame, ogl_end_frame,
 };
 
 g3_draw_ops g3_draw = g3_ogl_draw_ops;

@@ -12,6 +12,9 @@ struct g3_draw_ops {
 	void (*draw_poly)(int nv, g3_point **pointlist);
 	void (*draw_tmap)(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const g3_lrgb *light_rgb,
 	                  grs_bitmap *bm);
+	// A base texture with an overlay over it, turned by orient quarter turns.
+	void (*draw_tmap_2)(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const g3_lrgb *light_rgb,
+	                    grs_bitmap *bmbot, grs_bitmap *bm, int orient);
 	void (*draw_line)(g3_point *p0, g3_point *p1);
 	void (*draw_sphere)(g3_point *pnt, fix rad);
 	void (*draw_bitmap)(const vms_vector &pos, fix width, fix height, grs_bitmap *bm);

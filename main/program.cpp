@@ -37,6 +37,7 @@
 #include "util/mem.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
+#include "view/hud.h"
 #include "world/mission.h"
 
 int Quitting = 0;
@@ -164,6 +165,12 @@ static const char *game_text(int index)
 	return index >= 0 && index < N_TEXT_STRINGS ? Text_string[index] : nullptr;
 }
 
+// Screenshots tell the player the file's name, or why there is none.
+static void screen_hud_message(int msg_class, const char *text)
+{
+	HUD_init_message(msg_class, "%s", text);
+}
+
 static const char *current_callsign()
 {
 	return Players[Player_num].callsign;
@@ -240,6 +247,9 @@ int SDL_main(int argc, char **argv)
 	config_hooks.get_gamma = gr_palette_get_gamma;
 	config_hooks.current_callsign = current_callsign;
 	screen_hooks.game_text = game_text;
+	screen_hooks.hud_message = screen_hud_message;
+	screen_hooks.stop_time = stop_time;
+	screen_hooks.start_time = start_time;
 	ReadConfigFile();
 	PHYSFSX_addArchiveContent();
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "graphics/font.h"
 #include "util/console.h"
 
 static window *FirstWindow = nullptr;
@@ -16,8 +17,18 @@ int window_send_logged(window *wind, event_type type)
 	return window_send_event(wind, event);
 }
 
+// A window's canvas keeps its font across mode changes, which reload every font: a closed one
+// must not stay named.
+static void forget_font(const grs_font *font)
+{
+	for (window *w = FirstWindow; w; w = w->next)
+		if (w->w_canv.cv_font == font)
+			w->w_canv.cv_font = nullptr;
+}
+
 window *window_create(grs_canvas *src, int x, int y, int w, int h, window_handler handler, void *data)
 {
+	font_hooks.font_closed = forget_font;
 	auto *wind = static_cast<window *>(std::calloc(1, sizeof(window)));
 	if (!wind)
 		return nullptr;

@@ -156,6 +156,8 @@ static void load_menu_picture(const newmenu *menu)
 		const int err = pcx_read_bitmap(menu->filename, &nm_background1, BM_LINEAR, gr_palette);
 		if (err != PCX_ERROR_NONE) {
 			con_printf(CON_URGENT, "Cannot load menu picture %s: %s\n", menu->filename, pcx_errormsg(err));
+			// A picture that failed part way holds what was read so far: the box stands in.
+			gr_free_bitmap_data(&nm_background1);
 			nm_background1_failed = true;
 		}
 	}
@@ -317,7 +319,9 @@ static bool load_box_background()
 	const char *first = hires ? "scoresb.pcx" : "scores.pcx";
 	const char *second = hires ? "scores.pcx" : "scoresb.pcx";
 	const char *name = PHYSFSX_exists(first, 1) ? first : second;
+	// A picture without a palette of its own is in the current one.
 	uint8_t palette[PALETTE_BYTES];
+	std::memcpy(palette, gr_palette, sizeof palette);
 	const int err = pcx_read_bitmap(name, &nm_background, BM_LINEAR, palette);
 	if (err != PCX_ERROR_NONE) {
 		con_printf(CON_URGENT, "Cannot load menu background %s: %s\n", name, pcx_errormsg(err));

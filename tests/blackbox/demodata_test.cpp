@@ -94,6 +94,12 @@ bool menu_is_up(const std::string &log)
 	return running != std::string::npos && log.find("Sending event EVENT_WINDOW_ACTIVATED", running) != std::string::npos;
 }
 
+// The first half of a file, as a write cut short leaves it.
+std::string half_of(const std::string &bytes)
+{
+	return bytes.substr(0, bytes.size() / 2);
+}
+
 struct removal_case {
 	const char *name;
 	std::vector<std::string> removed;                          // files of the set left out
@@ -126,6 +132,10 @@ std::vector<removal_case> removal_cases()
 		{"fonts", all_fonts, {}, "Error: no gamefont found for 640x480\n"},
 		{"hires_fonts", hires_fonts, {}, nullptr},
 		{"lowres_fonts", lowres_fonts, {}, nullptr},
+		// A half-written high-resolution font: its low-resolution file stands in.
+		{"damaged_hires_font", {"font3-1h.fnt"}, {{"font3-1h.fnt", half_of(demo_file("font3-1h.fnt"))}}, nullptr},
+		{"unloadable_font", {"font2-1h.fnt", "font2-1.fnt"}, {{"font2-1h.fnt", half_of(demo_file("font2-1h.fnt"))}},
+		 "Error: Cannot load game font font2-1h.fnt or font2-1.fnt\n"},
 		{"pictures", pictures, {}, nullptr},
 		{"game_data", {"quelvor2.ham"}, {}, "Error: Cannot open ham file\n"},
 		// The demo game data plays the 11 kHz sounds.
@@ -152,10 +162,22 @@ TEST_P(DemoDataRemoved, StopsWithItsMessageOrTakesTheFallback)
 	harness::sandbox box("demoremoved");
 	box.write_file(c.archive, qtools::hog_archive(files));
 	harness::xvfb screen;
-	harness::run_options options = on_display(screen);
-	// Start-up that goes through ends at the main menu, which stays until a quit.
-	options.quit_when_shown = !c.message;
-	harness::run_result r = box.run({"-window", "-debug", "-safelog"}, options);
+	const std::vector<std::string> args = {"-window", "-debug", "-safelog"};
+	harness::run_result r;
+	if (c.message) {
+		r = box.run(args, on_display(screen));
+	} else {
+		// Start-up that goes through ends at the main menu, which stays until a quit: it draws a
+		// while first, as a quit request that comes along with the menu would close it unseen.
+		std::unique_ptr<harness::process> p = box.start(args, on_display(screen));
+		wait_until([&] { return !p->running() || menu_is_up(box.read_file("gamelog.txt")); }, 40s);
+		std::this_thread::sleep_for(1s);
+		while (p->running()) {
+			p->signal(SIGTERM);
+			wait_until([&] { return !p->running(); }, 5s);
+		}
+		r = p->wait();
+	}
 	ASSERT_FALSE(r.timed_out) << r.describe();
 	if (c.message) {
 		EXPECT_EQ(r.status, 1) << r.describe();
@@ -187,7 +209,9 @@ class DemoAtMainMenu : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		p = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()}, on_display(screen));
+		std::vector<std::string> args = {"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()};
+		args.insert(args.end(), extra_args.begin(), extra_args.end());
+		p = box.start(args, on_display(screen));
 		ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 30s)) << box.read_file("gamelog.txt");
 		std::string out;
 		ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
@@ -206,6 +230,7 @@ protected:
 		return status;
 	}
 
+	std::vector<std::string> extra_args;  // after the fixed ones, set before SetUp
 	harness::sandbox box{"demostart"};
 	harness::xvfb screen;
 	std::unique_ptr<harness::process> p;
@@ -229,6 +254,8 @@ TEST_F(DemoAtMainMenu, ItsWindowTakesScreenshotsOpensTheConsoleAndQuitsOnRequest
 	};
 	const std::vector<uint8_t> menu = shot(0);
 	ASSERT_FALSE(menu.empty()) << "no 640x480 24-bit screenshot";
+	EXPECT_NE(box.read_file("gamelog.txt").find(manifest().texts[204] + " 'scrn0000.tga'"), std::string::npos)
+	    << "the player is told the file's name\n" << box.read_file("gamelog.txt");
 	const std::string png = harness::build_dir() + "/test-output/demo_main_menu.png";
 	std::filesystem::create_directories(std::filesystem::path(png).parent_path());
 	EXPECT_EQ(harness::run_command({"convert", box.path("screenshots/scrn0000.tga"), "-auto-orient", png}), 0);
@@ -312,6 +339,27 @@ TEST_F(DemoAtMainMenu, ItsWindowTakesScreenshotsOpensTheConsoleAndQuitsOnRequest
 	}
 	EXPECT_EQ(keys.size(), 29u) << box.read_file("quelvor.cfg");
 	EXPECT_NE(box.read_file("quelvor.cfg").find("ResolutionX=640"), std::string::npos);
+}
+
+class DemoWithoutReadingPixels : public DemoAtMainMenu {
+protected:
+	void SetUp() override
+	{
+		extra_args = {"-gl_readpixels_ok", "0"};
+		DemoAtMainMenu::SetUp();
+	}
+};
+
+TEST_F(DemoWithoutReadingPixels, PrintScreenTellsThePlayerAndSavesNothing)
+{
+	const std::string told = "glReadPixels not supported on your configuration";
+	ASSERT_EQ(xdo({"key", "Print"}), 0);
+	EXPECT_TRUE(wait_until([&] { return box.read_file("gamelog.txt").find(told) != std::string::npos; }))
+	    << box.read_file("gamelog.txt");
+	p->signal(SIGTERM);
+	harness::run_result r = p->wait();
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_FALSE(box.exists("screenshots/scrn0000.tga"));
 }
 
 TEST_F(DemoAtMainMenu, ChoosingQuitEndsTheProgram)

@@ -17,6 +17,7 @@
 #include "graphics/gr.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
+#include "platform/window.h"
 #include "graphics/rle.h"
 #include "view/gauges.h"
 #include "palette_file.h"
@@ -134,6 +135,66 @@ TEST_F(GameFonts, AFontMissingItsHighResolutionFileTakesTheLowOne)
 	EXPECT_EQ(font_conf[GFONT_SMALL].cur, 1);
 }
 
+TEST_F(GameFonts, TheScaleComesFromTheChosenSizeWhicheverFontLacksIt)
+{
+	// The last font without its high-resolution file: it takes its low one at the others' size.
+	std::filesystem::remove(root + "font3-1h.fnt");
+	screen_of(640, 480);
+	gamefont_init();
+	EXPECT_EQ(heights(), std::vector<int>({HIGH_HEIGHT, HIGH_HEIGHT, HIGH_HEIGHT, HIGH_HEIGHT, LOW_HEIGHT}));
+	EXPECT_FLOAT_EQ(FNTScaleX, 1.0f);
+	EXPECT_FLOAT_EQ(FNTScaleY, 1.0f);
+	GameCfg.TexFilt = 1;
+	gamefont_choose_game_font(800, 600);
+	EXPECT_FLOAT_EQ(FNTScaleX, 1.25f);
+}
+
+// The first half of a font file: its header is whole, its glyphs are not.
+std::string half_of(const std::string &bytes)
+{
+	return bytes.substr(0, bytes.size() / 2);
+}
+
+TEST_F(GameFonts, ADamagedHighResolutionFileGivesWayToTheLowOne)
+{
+	put("font2-1h.fnt", half_of(get("font2-1h.fnt")));
+	screen_of(640, 480);
+	gamefont_init();
+	EXPECT_EQ(heights(), std::vector<int>({HIGH_HEIGHT, LOW_HEIGHT, HIGH_HEIGHT, HIGH_HEIGHT, HIGH_HEIGHT}));
+	EXPECT_EQ(font_conf[GFONT_MEDIUM_1].cur, -1);
+	EXPECT_FLOAT_EQ(FNTScaleX, 1.0f);
+}
+
+struct unloadable_case {
+	const char *name;
+	std::vector<std::string> damaged, removed;
+	const char *message;
+};
+
+class UnloadableGameFont : public GameFonts, public ::testing::WithParamInterface<unloadable_case> {};
+
+TEST_P(UnloadableGameFont, IsFatalNamingItsFiles)
+{
+	const unloadable_case &c = GetParam();
+	for (const std::string &name : c.damaged)
+		put(name, half_of(get(name)));
+	for (const std::string &name : c.removed)
+		std::filesystem::remove(root + name);
+	screen_of(640, 480);
+	EXPECT_EQ(fatal_message_of([] { gamefont_init(); }), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Files, UnloadableGameFont,
+	::testing::Values(
+		unloadable_case{"both_damaged", {"font2-1h.fnt", "font2-1.fnt"}, {}, "Error: Cannot load game font font2-1h.fnt or font2-1.fnt\n"},
+		unloadable_case{"high_damaged_low_missing", {"font3-1h.fnt"}, {"font3-1.fnt"},
+		                "Error: Cannot load game font font3-1h.fnt or font3-1.fnt\n"},
+		unloadable_case{"both_missing", {}, {"font2-2h.fnt", "font2-2.fnt"}, "Error: Cannot load game font font2-2.fnt\n"},
+		unloadable_case{"first_font_missing", {}, {"font1-1h.fnt", "font1-1.fnt"}, "Error: Cannot load game font font1-1.fnt\n"},
+		unloadable_case{"low_damaged_alone", {"font2-3.fnt"}, {"font2-3h.fnt"}, "Error: Cannot load game font font2-3.fnt\n"}),
+	[](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(GameFonts, ModeChangesReloadAndCloseUnloads)
 {
 	gamefont_choose_game_font(640, 480);
@@ -150,6 +211,32 @@ TEST_F(GameFonts, ModeChangesReloadAndCloseUnloads)
 	EXPECT_FLOAT_EQ(space_y(2), 2.0f * (HIGH_HEIGHT / 5));
 	gamefont_close();
 	EXPECT_EQ(heights(), std::vector<int>(MAX_FONTS, 0));
+}
+
+int ignore_events(window *, const event_record *, void *)
+{
+	return 0;
+}
+
+TEST_F(GameFonts, AWindowsCanvasNamesNoFontAModeChangeFreed)
+{
+	screen_of(640, 480);
+	gamefont_init();
+	gr_set_curfont(Gamefonts[GFONT_MEDIUM_1]);
+	window *w = window_create(&screen.sc_canvas, 10, 10, 100, 50, ignore_events, nullptr);
+	ASSERT_NE(w, nullptr);
+	grs_canvas *cv = window_get_canvas(w);
+	ASSERT_EQ(cv->cv_font, Gamefonts[GFONT_MEDIUM_1]);
+	// The mode change reloads every font; the window keeps its canvas.
+	gamefont_choose_game_font(800, 600);
+	EXPECT_EQ(cv->cv_font, nullptr);
+	// Its handler measures nothing rather than reading freed memory.
+	gr_set_current_canvas(cv);
+	int tw, th, aw;
+	gr_get_string_size("Pilot", &tw, &th, &aw);
+	EXPECT_EQ(tw, 0);
+	gr_set_current_canvas(nullptr);
+	window_close(w);
 }
 
 qtools::palette_colors shifted_palette(int shift)

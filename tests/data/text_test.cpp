@@ -10,6 +10,7 @@
 #include "data/text.h"
 #include "text_table.h"
 #include "util/args.h"
+#include "util/console.h"
 #include "util/vfs_fixture.h"
 
 namespace {
@@ -83,8 +84,51 @@ INSTANTIATE_TEST_SUITE_P(
 	::testing::Values(form_case{"plain", "quelvor.tex", {}},
 	                  form_case{"plain_crlf", "quelvor.tex", {.scrambled = false, .crlf = true}},
 	                  form_case{"scrambled", "quelvor.txb", {.scrambled = true}},
+	                  form_case{"scrambled_with_a_constant_one_bit_off", "quelvor.txb", {.scrambled = true, .key = 0x5A}},
+	                  form_case{"scrambled_with_constant_0", "quelvor.txb", {.scrambled = true, .key = 0}},
 	                  form_case{"upper_case_name", "QUELVOR.TEX", {}}),
 	[](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TextTable, TheConstantOfAScrambledTableIsFoundLoggedAndKeptForLaterLines)
+{
+	constexpr uint8_t key = 0xA9;
+	put_table("quelvor.txb", qtools::numbered_text_lines(644, "Briefing line "), {.scrambled = true, .key = key});
+	ASSERT_EQ(load_message(), "");
+	EXPECT_STREQ(Text_string[12], "Briefing line 12");
+	EXPECT_EQ(Text_scramble_key, key);
+	bool logged = false;
+	for (const console_buffer &line : con_buffer)
+		logged |= std::strstr(line.line, "quelvor.txb") && std::strstr(line.line, "0xA9");
+	EXPECT_TRUE(logged);
+	// A later reader's line, scrambled as the table is.
+	std::string later;
+	for (char c : std::string("Credits"))
+		later += static_cast<char>(qtools::scramble_text_byte(static_cast<uint8_t>(c), key));
+	decode_text_line(later.data());
+	EXPECT_EQ(later, "Credits");
+	char buf[] = {static_cast<char>(qtools::scramble_text_byte('o', key)), '\n', static_cast<char>(qtools::scramble_text_byte('k', key))};
+	decode_text(buf, 3);
+	EXPECT_EQ(std::string(buf, 3), "o\nk");
+	// A plain table leaves the decoder with our own constant.
+	free_text();
+	put_table("quelvor.tex", qtools::numbered_text_lines(644));
+	ASSERT_EQ(load_message(), "");
+	EXPECT_EQ(Text_scramble_key, qtools::TEXT_SCRAMBLE_KEY);
+}
+
+TEST_F(TextTable, AScrambledTableThatNoConstantDecodesIsFatal)
+{
+	// Whatever the constant, some of these bytes come out as control bytes.
+	std::string every_byte;
+	for (int b = 1; b < 256; ++b)
+		if (b != '\n')
+			every_byte += static_cast<char>(b);
+	std::string file;
+	for (int i = 0; i < 644; ++i)
+		file += (i == 300 ? every_byte : std::string("\x01\x02")) + "\n";
+	put("quelvor.txb", file);
+	EXPECT_EQ(load_message(), "Error: Cannot unscramble text file <quelvor.txb>: no scrambling constant decodes it");
+}
 
 TEST_F(TextTable, PlainFileIsPreferredToTheScrambledOne)
 {

@@ -25,6 +25,12 @@ inline const g3_draw_ops touching_ops = {
 			sink = uvls[i].u ^ uvls[i].l ^ lights[i].r ^ lights[i].b;
 		sink = bm->bm_w;
 	},
+	[](int nv, g3_point **list, const g3_uvl *uvls, const g3_lrgb *lights, grs_bitmap *bmbot, grs_bitmap *bm, int orient) {
+		touch(nv, list);
+		for (int i = 0; i < nv; i++)
+			sink = uvls[i].u ^ uvls[i].l ^ lights[i].r ^ lights[i].b;
+		sink = bmbot->bm_w ^ bm->bm_w ^ orient;
+	},
 	[](g3_point *a, g3_point *b) { sink = a->pos.x ^ b->pos.x; },
 	[](g3_point *p, fix) { sink = p->pos.x; },
 	[](const vms_vector &p, fix, fix, grs_bitmap *) { sink = p.x; },

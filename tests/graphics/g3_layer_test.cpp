@@ -310,6 +310,30 @@ TEST_F(G3Layer, CheckAndDrawByWindingOrPlane)
 	EXPECT_EQ(calls[0].bm, &bm);
 }
 
+TEST_F(G3Layer, OverlayPolygonsGoThroughTheDrawingTable)
+{
+	g3_point pts[3] = {};
+	g3_rotate_point(pts[0], v(0, 0, 10));
+	g3_rotate_point(pts[1], v(0, 1, 10));
+	g3_rotate_point(pts[2], v(1, 1, 10));
+	g3_point *list[3] = {&pts[0], &pts[1], &pts[2]};
+	const g3_uvl uvls[3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+	const g3_lrgb lights[3] = {{ONE, 0, 0}, {0, ONE, 0}, {0, 0, ONE}};
+	grs_bitmap base{}, overlay{};
+	g3_draw.draw_tmap_2(3, list, uvls, lights, &base, &overlay, 3);
+	ASSERT_EQ(calls.size(), 1u);
+	EXPECT_EQ(calls[0].kind, call_kind::tmap_2);
+	EXPECT_EQ(calls[0].points, (std::vector<vms_vector>{v(0, 0, 10), v(0, 1, 10), v(1, 1, 10)}));
+	EXPECT_EQ(calls[0].uvls, (std::vector<g3_uvl>(uvls, uvls + 3)));
+	EXPECT_EQ(calls[0].lights, (std::vector<g3_lrgb>(lights, lights + 3)));
+	EXPECT_EQ(calls[0].bm, &base);
+	EXPECT_EQ(calls[0].overlay, &overlay);
+	EXPECT_EQ(calls[0].orient, 3);
+	// Putting the OpenGL table back puts its overlay drawer back with it.
+	g3_set_draw_ops(nullptr);
+	EXPECT_EQ(g3_draw.draw_tmap_2, &g3_draw_tmap_2);
+}
+
 g3_point at(const vms_vector &p)
 {
 	g3_point r{};

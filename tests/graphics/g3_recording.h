@@ -37,7 +37,7 @@ inline void PrintTo(const g3_lrgb &c, std::ostream *os)
 
 namespace g3_test {
 
-enum class call_kind { poly, tmap, line, sphere, bitmap, start_frame, end_frame };
+enum class call_kind { poly, tmap, tmap_2, line, sphere, bitmap, start_frame, end_frame };
 
 struct draw_call {
 	call_kind kind;
@@ -46,6 +46,8 @@ struct draw_call {
 	std::vector<g3_lrgb> lights{};
 	grs_bitmap *bm = nullptr;
 	int color = -1;  // the canvas colour when a flat polygon was drawn
+	grs_bitmap *overlay = nullptr;  // an overlay drawn over bm, turned by orient quarter turns
+	int orient = 0;
 };
 
 inline std::vector<draw_call> calls;
@@ -64,6 +66,9 @@ inline const g3_draw_ops recording_ops = {
 	},
 	[](int nv, g3_point **list, const g3_uvl *uvls, const g3_lrgb *lights, grs_bitmap *bm) {
 		calls.push_back({call_kind::tmap, positions(nv, list), {uvls, uvls + nv}, {lights, lights + nv}, bm});
+	},
+	[](int nv, g3_point **list, const g3_uvl *uvls, const g3_lrgb *lights, grs_bitmap *bmbot, grs_bitmap *bm, int orient) {
+		calls.push_back({call_kind::tmap_2, positions(nv, list), {uvls, uvls + nv}, {lights, lights + nv}, bmbot, -1, bm, orient});
 	},
 	[](g3_point *p0, g3_point *p1) {
 		calls.push_back({call_kind::line, {p0->pos, p1->pos}});

@@ -186,7 +186,8 @@ TEST_P(Overlay, TurnsByItsOrientationAndLetsTheBaseShowThroughSuperTransparentPi
 			pixels[y * 4 + x] = static_cast<uint8_t>(70 + (y / 2) * 2 + x / 2);
 	pixels[1 * 4 + 1] = pixels[1 * 4 + 2] = pixels[2 * 4 + 1] = pixels[2 * 4 + 2] = 254;
 	picture overlay(4, 4, pixels, BM_FLAG_SUPER_TRANSPARENT);
-	g3_draw_tmap_2(4, quad(-4, -4, 4, 4, 10), uvls.data(), lights.data(), &base.bm, &overlay.bm, GetParam().orient);
+	// As the renderer draws it: through the drawing table, which is the OpenGL one.
+	g3_draw.draw_tmap_2(4, quad(-4, -4, 4, 4, 10), uvls.data(), lights.data(), &base.bm, &overlay.bm, GetParam().orient);
 	EXPECT_EQ(r_tpolyc, 2);
 	g3_end_frame();
 	EXPECT_EQ(at(-3.5, 3.5, 10), texel_color(GetParam().top_left));

@@ -714,6 +714,37 @@ TEST_F(Menu, APictureFreedAfterTheMenuOpenedIsReadAgainForTheNextFrame)
 	EXPECT_EQ(at(SW / 2, SH - 3), 7) << "no shaded box";
 }
 
+// The picture with another byte where the palette's tag belongs: a picture without a palette.
+std::string untagged(std::string pcx)
+{
+	pcx[pcx.size() - 769] = 0;
+	return pcx;
+}
+
+TEST_F(Menu, ABoxPictureWithoutAPaletteIsInTheCurrentOne)
+{
+	put("scores.pcx", untagged(picture(320, 200, PICTURE)));
+	std::vector<newmenu_item> items = numbered(2);
+	newmenu *m = open(items);
+	event_process();
+	EXPECT_EQ(at(m->x + 1, m->y + 1), PICTURE);
+	EXPECT_EQ(at(m->x + 2, m->y + m->h / 2), PICTURE);
+}
+
+TEST_F(Menu, AFullScreenPictureThatFailsPartWayGivesWayToTheBox)
+{
+	const std::string whole = picture(320, 200, 7);
+	put("title.pcx", whole.substr(0, (whole.size() - 769) / 2));
+	const std::vector<uint8_t> palette_before(gr_palette, gr_palette + 768);
+	std::vector<newmenu_item> items = numbered(2);
+	newmenu *m = newmenu_do3(nullptr, nullptr, 2, items.data(), nullptr, nullptr, 0, "title.pcx");
+	ASSERT_NE(m, nullptr);
+	event_process();
+	EXPECT_EQ(at(0, 0), 0) << "no half-read picture";
+	EXPECT_EQ(at(m->x + 1, m->y + 1), PICTURE) << "the box";
+	EXPECT_TRUE(std::equal(palette_before.begin(), palette_before.end(), gr_palette));
+}
+
 TEST_F(Menu, WithoutABackgroundPictureTheBoxIsPlain)
 {
 	PHYSFS_delete("scores.pcx");

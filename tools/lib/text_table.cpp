@@ -13,14 +13,14 @@ static uint8_t rotate_right(uint8_t v)
 }
 
 // Unscrambling rotates left, combines with the key and rotates left again; this undoes it.
-uint8_t scramble_text_byte(uint8_t b)
+uint8_t scramble_text_byte(uint8_t b, uint8_t key)
 {
-	return rotate_right(static_cast<uint8_t>(rotate_right(b) ^ TEXT_SCRAMBLE_KEY));
+	return rotate_right(static_cast<uint8_t>(rotate_right(b) ^ key));
 }
 
-uint8_t unscramble_text_byte(uint8_t b)
+uint8_t unscramble_text_byte(uint8_t b, uint8_t key)
 {
-	return rotate_left(static_cast<uint8_t>(rotate_left(b) ^ TEXT_SCRAMBLE_KEY));
+	return rotate_left(static_cast<uint8_t>(rotate_left(b) ^ key));
 }
 
 std::string escape_text_entry(const std::string &entry)
@@ -55,14 +55,14 @@ std::optional<std::string> write_text_table(const std::vector<std::string> &line
 				out += c;
 				continue;
 			}
-			uint8_t s = scramble_text_byte(static_cast<uint8_t>(c));
+			uint8_t s = scramble_text_byte(static_cast<uint8_t>(c), options.key);
 			if (s == '\n' || s == 0)
 				return std::nullopt;
 			out += static_cast<char>(s);
 		}
 		if (i + 1 < lines.size() || options.final_line_feed) {
 			if (options.crlf)
-				out += options.scrambled ? static_cast<char>(scramble_text_byte('\r')) : '\r';
+				out += options.scrambled ? static_cast<char>(scramble_text_byte('\r', options.key)) : '\r';
 			out += '\n';
 		}
 	}

@@ -1,6 +1,7 @@
 #pragma once
 // Writer for game text tables: one entry per line, plain (".tex") or scrambled (".txb"). In
-// the scrambled form every byte but the line ends is scrambled with the game's key.
+// the scrambled form every byte but the line ends is scrambled with our constant, or another one
+// (data files made elsewhere need not use ours).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,17 +9,18 @@
 
 namespace qtools {
 
-// The game's scrambling key, repeated here on purpose: the writer shares no header with the
+// Our scrambling constant, repeated here on purpose: the writer shares no header with the
 // reader, and the tests check by round trip that both agree.
 constexpr uint8_t TEXT_SCRAMBLE_KEY = 0x5B;
 
-uint8_t scramble_text_byte(uint8_t b);
-uint8_t unscramble_text_byte(uint8_t b);
+uint8_t scramble_text_byte(uint8_t b, uint8_t key = TEXT_SCRAMBLE_KEY);
+uint8_t unscramble_text_byte(uint8_t b, uint8_t key = TEXT_SCRAMBLE_KEY);
 
 struct text_table_options {
 	bool scrambled = false;
 	bool crlf = false;            // end lines with CR LF; only the line feed is left unscrambled
 	bool final_line_feed = true;  // end the last line with a line end too
+	uint8_t key = TEXT_SCRAMBLE_KEY;  // the scrambling constant
 };
 
 // The entry as a file line holds it: line feed, tab and backslash become "\n", "\t", "\\".
