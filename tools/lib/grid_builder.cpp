@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
-#include <ranges>
 #include <stdexcept>
 
 namespace qtools {
@@ -209,7 +208,7 @@ level_data grid_level::build() const
 			std::swap(renumber[i - 1], renumber[static_cast<std::size_t>(state % i)]);
 		}
 	}
-	for (grid_cell p : moves_ | std::views::keys)
+	for (const auto &[p, offset] : moves_)
 		if (!numbers.count(p))
 			throw std::invalid_argument("no vertex at grid point " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
 			                            std::to_string(p.z));

@@ -679,7 +679,9 @@ level_result write_level(const level_data &level, const level_options &options)
 	e.patch(game_at, static_cast<int64_t>(e.pos()), 4);
 	write_gamedata(e, level, r);
 
-	for (const auto &[name, value] : options.overrides) {
+	for (const auto &o : options.overrides) {
+		const std::string &name = o.first;
+		const int64_t value = o.second;
 		auto f = std::find_if(e.fields.begin(), e.fields.end(), [&](const level_field_entry &x) { return x.name == name; });
 		if (f == e.fields.end() || f->size > 4 || name.find("palette") != std::string::npos)
 			throw std::invalid_argument("no numeric field " + name + " to override");
