@@ -12,3 +12,8 @@ struct player {
 extern player Players[MAX_PLAYERS + 4];
 // The local player's index in Players.
 extern int Player_num;
+
+// The current level: 1 and up for regular levels, negative for secret ones, 0 before any.
+extern int Current_level_num;
+// The difficulty level, 0 to 4.
+extern int Difficulty_level;

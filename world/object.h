@@ -34,3 +34,7 @@ struct object {
 		::vclip_info vclip_info;
 	} rtype;
 };
+
+// Makes the slots from n on free, after a level filled the first n. The object table comes with
+// its own work; until then there is nothing to free.
+void reset_objects(int n);

@@ -1,0 +1,3 @@
+#include "game/gametime.h"
+
+fix64 GameTime64 = 0;

@@ -1,0 +1,89 @@
+#include "world/fuelcen.h"
+
+#include <cstring>
+
+#include "game/gameseq.h"
+#include "util/console.h"
+#include "util/error.h"
+#include "world/gameseg.h"
+#include "world/segment.h"
+
+fuelcen Station[MAX_NUM_FUELCENS];
+int Num_fuelcenters = 0;
+matcen_info RobotCenters[MAX_ROBOT_CENTERS];
+int Num_robot_centers = 0;
+
+void fuelcen_reset()
+{
+	Num_fuelcenters = 0;
+	for (segment2 &s2 : Segment2s)
+		s2.special = SEGMENT_IS_NOTHING;
+	Num_robot_centers = 0;
+}
+
+// The next station of that type for the segment, or null when the table is full.
+static fuelcen *new_station(int segnum, int type, fix capacity)
+{
+	if (Num_fuelcenters >= MAX_NUM_FUELCENS) {
+		con_printf(CON_URGENT, "Segment %d: no room for a station beyond %d\n", segnum, MAX_NUM_FUELCENS);
+		return nullptr;
+	}
+	fuelcen &st = Station[Num_fuelcenters];
+	std::memset(&st, 0, sizeof st);
+	st.type = type;
+	st.segnum = segnum;
+	st.capacity = st.max_capacity = capacity;
+	st.timer = -1;
+	st.flag = 0;
+	compute_segment_center(st.center, &Segments[segnum]);
+	Segment2s[segnum].value = static_cast<int8_t>(Num_fuelcenters);
+	++Num_fuelcenters;
+	return &st;
+}
+
+void fuelcen_create(int segnum)
+{
+	const int type = Segment2s[segnum].special;
+	switch (type) {
+	case SEGMENT_IS_NOTHING:
+	case SEGMENT_IS_GOAL_BLUE:
+	case SEGMENT_IS_GOAL_RED:
+		return;
+	case SEGMENT_IS_FUELCEN:
+	case SEGMENT_IS_REPAIRCEN:
+	case SEGMENT_IS_CONTROLCEN:
+	case SEGMENT_IS_ROBOTMAKER:
+		break;
+	default:
+		Error("Invalid station type %d in fuelcen.c\n", type);
+	}
+	new_station(segnum, type, Fuelcen_max_amount);
+}
+
+void matcen_create(int segnum)
+{
+	if (Num_robot_centers >= MAX_ROBOT_CENTERS) {
+		con_printf(CON_URGENT, "Segment %d: no room for a robot maker beyond %d\n", segnum, MAX_ROBOT_CENTERS);
+		return;
+	}
+	const fuelcen *st = new_station(segnum, Segment2s[segnum].special, i2f(Difficulty_level + 3));
+	if (!st)
+		return;
+	Segment2s[segnum].matcen_num = static_cast<int8_t>(Num_robot_centers);
+	matcen_info &m = RobotCenters[Num_robot_centers];
+	std::memset(&m, 0, sizeof m);
+	m.hit_points = 500 * F1_0;
+	m.interval = 5 * F1_0;
+	m.segnum = static_cast<int16_t>(segnum);
+	m.fuelcen_num = static_cast<int16_t>(Num_fuelcenters - 1);
+	++Num_robot_centers;
+}
+
+void fuelcen_activate(int segnum, int station_type)
+{
+	Segment2s[segnum].special = static_cast<uint8_t>(station_type);
+	if (station_type == SEGMENT_IS_ROBOTMAKER)
+		matcen_create(segnum);
+	else
+		fuelcen_create(segnum);
+}

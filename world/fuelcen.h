@@ -1,0 +1,52 @@
+#pragma once
+// Stations: the energy and repair centres and robot makers of the mine's special segments, set
+// up as the mine is read. Giving energy and shields and running the makers come with combat.
+#include <cstdint>
+
+#include "math/vecmat.h"
+
+constexpr int MAX_NUM_FUELCENS = 70;
+constexpr int MAX_ROBOT_CENTERS = 20;
+
+// A station (40 bytes in saved games).
+struct fuelcen {
+	int32_t type;    // the segment's special, 1 to 4
+	int32_t segnum;
+	int8_t flag;     // robot maker: 0 waiting, 1 materialising
+	int8_t enabled;  // robot maker switched on
+	int8_t lives;    // robot maker: times it can still be switched on
+	int8_t pad;
+	fix capacity;  // energy left, or robots left to make in whole units
+	fix max_capacity;
+	fix timer;
+	fix disable_time;
+	vms_vector center;
+};
+
+// A robot maker (20 bytes in level files of game-data version above 26 and in saved games).
+struct matcen_info {
+	uint32_t robot_flags[2];  // one bit per robot type 0 to 63
+	fix hit_points;
+	fix interval;
+	int16_t segnum;
+	int16_t fuelcen_num;  // its station
+};
+
+static_assert(sizeof(fuelcen) == 40 && sizeof(matcen_info) == 20);
+
+constexpr fix Fuelcen_max_amount = 100 * F1_0;
+
+// The stations and robot makers of the level and how many there are.
+extern fuelcen Station[MAX_NUM_FUELCENS];
+extern int Num_fuelcenters;
+extern matcen_info RobotCenters[MAX_ROBOT_CENTERS];
+extern int Num_robot_centers;
+
+// No stations, no specials on any of the segments, no robot makers.
+void fuelcen_reset();
+// Gives a segment its special and the station or robot maker that goes with it.
+void fuelcen_activate(int segnum, int station_type);
+// The next station for the segment's special (none for 0, 5 and 6; 7 and above are fatal).
+void fuelcen_create(int segnum);
+// The next station and robot maker for the segment.
+void matcen_create(int segnum);

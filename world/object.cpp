@@ -1,0 +1,3 @@
+#include "world/object.h"
+
+void reset_objects(int) {}
