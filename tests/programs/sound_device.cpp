@@ -7,7 +7,7 @@
 //   start N VOLUME PAN LOOP    prints "start N -> CHANNEL"
 //   stop C, end C              C may be "last": the channel of the last start
 //   stopall, volume V, chanvol C V, chanpan C P
-//   wait FRAMES                until the capture has grown by FRAMES frames of the device
+//   wait FRAMES                until the device has mixed at least FRAMES more frames
 //   close, init                digi_close, digi_init
 //   capture FILE               the capture file of the next open
 //   repeat K LINE              LINE K times
@@ -15,6 +15,7 @@
 #include <physfs.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "main/program.h"
 #include "sound_writer.h"
 #include "util/args.h"
+#include "util/config.h"
 #include "util/console.h"
 
 static std::array<std::vector<uint8_t>, MAX_SOUND_FILES> samples;
@@ -42,20 +44,27 @@ static int number(std::istringstream &in)
 	return static_cast<int>(std::strtol(word.c_str(), nullptr, 0));
 }
 
-static long capture_size()
+// The capture's size as written so far, and the size of the buffer the driver writes it through.
+static long capture_size(long *buffer = nullptr)
 {
 	const char *name = std::getenv("SDL_DISKAUDIOFILE");
 	struct stat st;
-	return name && stat(name, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+	if (!name || stat(name, &st) != 0)
+		return -1;
+	if (buffer)
+		*buffer = static_cast<long>(st.st_blksize);
+	return static_cast<long>(st.st_size);
 }
 
-// Until the capture grew by `frames` frames: the device writes as fast as it can mix.
+// Until the device has mixed at least `frames` more frames: the capture grows by them beyond
+// what the driver's write buffer may have held back. The device mixes as fast as it can.
 static bool wait_frames(int frames)
 {
 	if (GameArg.SoundDisabled)
 		return true;
 	const long frame_bytes = GameArg.SoundNoMixer ? 2 : 4;
-	const long target = std::max(capture_size(), 0L) + frames * frame_bytes;
+	long buffer = 0;
+	const long target = std::max(capture_size(&buffer), 0L) + frames * frame_bytes + 2 * std::max(buffer, 4096L);
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 	while (capture_size() < target)
 		if (std::chrono::steady_clock::now() > deadline)
@@ -134,6 +143,8 @@ int main(int argc, char **argv)
 	// The options, without an argument file: nothing is mounted.
 	PHYSFS_init(argv[0]);
 	InitArgs(static_cast<int>(args.size()), args.data());
+	// The configuration's default, without a configuration file.
+	GameCfg.DigiVolume = 8;
 	if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0) {
 		std::printf("SDL_Init: %s\n", SDL_GetError());
 		return 1;
