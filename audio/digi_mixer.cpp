@@ -81,8 +81,8 @@ void mixdigi_convert_sound(int i)
 {
 	int freq = 0, device_channels = 0;
 	Uint16 format = 0;
-	Mix_QuerySpec(&freq, &format, &device_channels);
-	if (!digi_sound_has_samples(i) || SoundChunks[i].abuf)
+	// Without an open device there is no format to convert to.
+	if (!Mix_QuerySpec(&freq, &format, &device_channels) || !digi_sound_has_samples(i) || SoundChunks[i].abuf)
 		return;
 
 	const digi_sound &snd = GameSounds[i];
