@@ -148,19 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, mixer_effects,
 
 TEST_F(mixer_backend, RefusesWhatIsNotInTheSoundTable)
 {
-	put_tones(4, 100);
-	put_sound(2, {});
-	const struct {
-		const char *what;
-		int index;
-	} refused[] = {
-		{"negative", -1},
-		{"beyond 32767, negative once narrowed", 40000},
-		{"past the table", MAX_SOUND_FILES},
-		{"without samples", 2},
-		{"never loaded", 10},
-	};
-	for (const auto &r : refused)
+	put_refusal_sounds();
+	for (const auto &r : sound_test::refused_indexes)
 		EXPECT_EQ(start(r.index), -1) << r.what;
 	EXPECT_EQ(SoundChunks[2].abuf, nullptr);
 	EXPECT_EQ(Mix_Playing(-1), 0);

@@ -319,19 +319,8 @@ TEST_F(plain_backend, ChannelSettingsReachOnlyPlayingChannels)
 
 TEST_F(plain_backend, RefusesWhatIsNotInTheSoundTable)
 {
-	put_tones(4, 100);
-	put_sound(2, {});
-	const struct {
-		const char *what;
-		int index;
-	} refused[] = {
-		{"negative", -1},
-		{"beyond 32767, negative once narrowed", 40000},
-		{"past the table", MAX_SOUND_FILES},
-		{"without samples", 2},
-		{"never loaded", 10},
-	};
-	for (const auto &r : refused)
+	put_refusal_sounds();
+	for (const auto &r : sound_test::refused_indexes)
 		EXPECT_EQ(start(r.index), -1) << r.what;
 	EXPECT_EQ(start(0x10000 + 3), 0) << "narrowed to sound 3";
 	EXPECT_EQ(SoundSlots[0].soundno, 3);

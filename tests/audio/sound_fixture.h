@@ -15,6 +15,19 @@
 
 namespace sound_test {
 
+// Starts that both back ends refuse, with put_refusal_sounds' sounds.
+struct refused_index {
+	const char *what;
+	int index;
+};
+inline constexpr refused_index refused_indexes[] = {
+	{"negative", -1},
+	{"beyond 32767, negative once narrowed", 40000},
+	{"past the table", MAX_SOUND_FILES},
+	{"without samples", 2},
+	{"never loaded", 10},
+};
+
 class sound_tables : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -41,6 +54,12 @@ protected:
 	{
 		for (int i = 0; i < count; ++i)
 			put_sound(i, qtools::numbered_tone(i, length));
+	}
+	// Sounds 0 to 3 with samples but for sound 2, for refused_indexes.
+	void put_refusal_sounds()
+	{
+		put_tones(4, 100);
+		put_sound(2, {});
 	}
 
 private:
