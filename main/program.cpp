@@ -116,6 +116,13 @@ void main_loop()
 	}
 }
 
+void arch_init_sound()
+{
+	digi_select_system(GameArg.SoundNoMixer ? SDLAUDIO_SYSTEM : SDLMIXER_SYSTEM);
+	if (!GameArg.SoundDisabled)
+		digi_init();
+}
+
 static void arch_close_at_exit()
 {
 	arch_close();
@@ -128,9 +135,7 @@ void arch_init()
 
 	key_init();
 
-	digi_select_system(GameArg.SoundNoMixer ? SDLAUDIO_SYSTEM : SDLMIXER_SYSTEM);
-	if (!GameArg.SoundDisabled)
-		digi_init();
+	arch_init_sound();
 
 	mouse_init();
 	if (!GameArg.CtrlNoJoystick)

@@ -9,6 +9,8 @@ extern int Quitting;
 int SDL_main(int argc, char **argv);
 int standard_handler(const event_record *event);
 void arch_init();
+// The sound part of it: the back end the options choose, opened unless "-nosound".
+void arch_init_sound();
 // Repeats the event pass while a visible window exists; LeaveEvents lands here.
 void main_loop();
 void arch_close();
