@@ -1,5 +1,7 @@
 // The program's start-up paths, run as a user would: help, missing archive, empty archive.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ostream>
@@ -105,6 +107,27 @@ TEST(Startup, WithoutAnyArchiveEndsWithTheMissingArchiveMessage)
 	std::size_t at = r.log.find(missing_hog_message);
 	ASSERT_NE(at, std::string::npos) << r.log;
 	EXPECT_EQ(r.log.substr(at + std::strlen(missing_hog_message), 2), "\r\n");
+}
+
+// A named pipe in the archive's place is no archive: opening it would wait for a writer forever.
+TEST(Startup, ArchivesAreRegularFilesOnly)
+{
+	harness::sandbox box("fifohog");
+	ASSERT_EQ(mkfifo(box.path("quelvor2.hog").c_str(), 0600), 0);
+	ASSERT_EQ(mkfifo(box.path("extra.qka").c_str(), 0600), 0);
+	harness::run_options options;
+	options.timeout_seconds = 15;
+	harness::run_result r = box.run({}, options);
+	EXPECT_FALSE(r.timed_out) << r.describe();
+	EXPECT_EQ(r.status, 1) << r.describe();
+	EXPECT_NE(r.err.find(missing_hog_message), std::string::npos) << r.describe();
+
+	// An add-on archive that is a pipe is passed over too: start-up goes on to the video mode.
+	ASSERT_EQ(unlink(box.path("quelvor2.hog").c_str()), 0);
+	put_startup_data(box);
+	r = box.run({"-norun"}, options);
+	EXPECT_FALSE(r.timed_out) << r.describe();
+	EXPECT_NE(r.err.find("Error: Could not set 640x480x32 opengl video mode: "), std::string::npos) << r.describe();
 }
 
 TEST(Startup, DemoArchiveStandsInForTheMainArchive)
