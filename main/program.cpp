@@ -158,6 +158,10 @@ void arch_close()
 		digi_close();
 	key_close();
 	SDL_Quit();
+	// A text-mode video driver showed the screen over the terminal, and the fatal text with it:
+	// now that the terminal is back, the text is written where it stays.
+	if (error_in_progress() && exit_message[0])
+		std::fprintf(stderr, "%s\n", exit_message);
 }
 
 static const char *game_text(int index)
