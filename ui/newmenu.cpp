@@ -1131,6 +1131,17 @@ static int run_modal(newmenu *menu)
 	int rval = -1;
 	menu->rval = &rval;
 	const window_ref ref = window_get_ref(menu->wind);
+	// Left by LeaveEvents, the wait ends while its menu lives on: the menu must not write its
+	// result into this frame later.
+	struct lent_result {
+		newmenu *menu;
+		window_ref ref;
+		~lent_result()
+		{
+			if (window_exists(ref))
+				menu->rval = nullptr;
+		}
+	} lent{menu, ref};
 	while (window_exists(ref))
 		event_process();
 	return rval;

@@ -262,6 +262,22 @@ TEST(Startup, MemoryReportComesLastAndStaysOutOfTheLog)
 	EXPECT_EQ(r.err.find("MEMORY USAGE"), std::string::npos) << r.err;
 }
 
+// A resolution in "quelvor.cfg" that no display can set: the default mode stands in, the log
+// names the file, and the file then records the mode that was set, so the next start is plain.
+TEST(Startup, ConfiguredModeThatCannotBeSetFallsBackTo640By480)
+{
+	harness::sandbox box("badmode");
+	put_startup_data(box);
+	box.write_file("quelvor.cfg", "ResolutionX=20000\nResolutionY=20000\nWindowMode=1\n");
+	harness::xvfb screen;
+	harness::run_result r = box.run({}, to_main_menu(screen));
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_NE(r.log.find("Cannot set the 20000x20000 of quelvor.cfg ("), std::string::npos) << r.log;
+	EXPECT_NE(r.log.find("): trying 640x480"), std::string::npos) << r.log;
+	const std::string cfg = box.read_file("quelvor.cfg");
+	EXPECT_NE(cfg.find("\nResolutionX=640\nResolutionY=480\n"), std::string::npos) << cfg;
+}
+
 struct pilot_case {
 	const char *name;
 	std::vector<std::string> args;
