@@ -1,7 +1,6 @@
 // The main menu: its items and codes, its background picture by screen size, the keys and the
 // button it keeps to itself, the lines under it, and choosing its items.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "main/program.h"
 #include "util/console.h"
 #include "menu_fixture.h"
+#include "window_reuse.h"
 
 namespace {
 
@@ -225,17 +225,10 @@ TEST_F(MainMenu, ShowingTheMenusLeavesANewWindowAtAClosedOnesAddressAlone)
 {
 	window *hidden = window_create(nullptr, 0, 0, 10, 10, plain_window, nullptr);
 	ASSERT_EQ(hide_menus(), 1);
-	// With the allocator's per-size cache full and such blocks kept apart, the record freed last
-	// is the next one given out.
-	mallopt(M_MXFAST, 160);
-	window *spare[7];
-	for (window *&w : spare)
-		w = window_create(nullptr, 0, 0, 10, 10, plain_window, nullptr);
-	for (window *w : spare)
-		window_close(w);
+	reuse_next_window_record();
 	ASSERT_TRUE(window_close(hidden));
 	window *stranger = window_create(nullptr, 0, 0, 10, 10, plain_window, nullptr);
-	mallopt(M_MXFAST, 128);
+	end_window_record_reuse();
 	window_set_visible(stranger, 0);
 	show_menus();
 	EXPECT_FALSE(window_is_visible(stranger)) << (stranger == hidden ? "at the closed window's address" : "elsewhere");

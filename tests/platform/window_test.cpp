@@ -1,6 +1,5 @@
 // The window stack and the event pass, with SDL's dummy video driver behind the event queue.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <SDL.h>
 
@@ -14,6 +13,7 @@
 #include "platform/window.h"
 #include "util/args.h"
 #include "util/console.h"
+#include "window_reuse.h"
 
 namespace {
 
@@ -347,33 +347,15 @@ TEST_F(Windows, MessageBoxLogsTheFrontWindowsEventsLikeEveryWindowEvent)
 	EXPECT_STREQ(con_buffer[CON_LINES_MAX - 1].line, "Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 10x10");
 }
 
-int quiet_handler(window *, const event_record *, void *)
-{
-	return 0;
-}
-
-// Fills the allocator's cache of freed blocks of a window's size and keeps such blocks apart from
-// their neighbours, so that the next window record freed is the one the next window_create gets
-// back (until the allocator's setting is restored).
-void fill_freed_window_cache()
-{
-	mallopt(M_MXFAST, 160);
-	window *spare[7];
-	for (window *&w : spare)
-		w = window_create(nullptr, 0, 0, 10, 10, quiet_handler, nullptr);
-	for (window *w : spare)
-		window_close(w);
-}
-
 TEST_F(Windows, AClosedWindowIsNotTakenForANewOneAtItsAddress)
 {
-	window *a = window_create(nullptr, 0, 0, 10, 10, quiet_handler, nullptr);
+	window *a = window_create(nullptr, 0, 0, 10, 10, window_reuse_quiet, nullptr);
 	const window_ref closed = window_get_ref(a);
 	EXPECT_TRUE(window_exists(closed));
-	fill_freed_window_cache();
+	reuse_next_window_record();
 	window_close(a);
-	window *b = window_create(nullptr, 0, 0, 10, 10, quiet_handler, nullptr);
-	mallopt(M_MXFAST, 128);
+	window *b = window_create(nullptr, 0, 0, 10, 10, window_reuse_quiet, nullptr);
+	end_window_record_reuse();
 	EXPECT_FALSE(window_exists(closed)) << (b == a ? "the new window has the old one's address" : "");
 	EXPECT_TRUE(window_exists(window_get_ref(b)));
 	EXPECT_FALSE(window_exists(window_ref{})) << "a reference to no window";
