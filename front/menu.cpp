@@ -23,7 +23,7 @@ namespace {
 
 constexpr int MAX_MENU_ITEMS = 25;
 constexpr int MAX_HIDDEN = 15;
-window *hidden_windows[MAX_HIDDEN];
+window_ref hidden_windows[MAX_HIDDEN];
 int num_hidden = 0;
 
 // The option codes of the main menu's items and of the multiplayer menu's.
@@ -172,7 +172,7 @@ int hide_menus()
 	if (num_hidden)
 		return 0;
 	for (window *w = window_get_front(); w && num_hidden < MAX_HIDDEN; w = window_get_front()) {
-		hidden_windows[num_hidden++] = w;
+		hidden_windows[num_hidden++] = window_get_ref(w);
 		window_set_visible(w, 0);
 	}
 	return 1;
@@ -183,6 +183,6 @@ void show_menus()
 	// Front first: the last hidden was the oldest.
 	for (int i = 0; i < num_hidden; ++i)
 		if (window_exists(hidden_windows[i]))
-			window_set_visible(hidden_windows[i], 1);
+			window_set_visible(hidden_windows[i].wind, 1);
 	num_hidden = 0;
 }

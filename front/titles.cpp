@@ -133,7 +133,8 @@ void show_title_screen(const char *filename, int allow_keys, int archive_only)
 		std::free(ts);
 		return;
 	}
-	while (window_exists(wind))
+	const window_ref ref = window_get_ref(wind);
+	while (window_exists(ref))
 		event_process();
 }
 

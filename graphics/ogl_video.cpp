@@ -80,16 +80,23 @@ void gr_set_attributes()
 	remap_fonts();
 }
 
-static void set_sdl_mode(int w, int h)
+// Whether SDL failing to set a mode ends the program; gr_try_set_mode clears it for its call.
+static bool mode_failure_is_fatal = true;
+
+static bool set_sdl_mode(int w, int h)
 {
-	if (!SDL_SetVideoMode(w, h, bits_per_pixel(), sdl_video_flags))
+	if (!SDL_SetVideoMode(w, h, bits_per_pixel(), sdl_video_flags)) {
+		if (!mode_failure_is_fatal)
+			return false;
 		Error("Could not set %dx%dx%d opengl video mode: %s\n", w, h, bits_per_pixel(), SDL_GetError());
+	}
 	// The context may be a new one, whose texturing is off.
 	GL_TEXTURE_2D_enabled = -1;
 	// Some drivers (Mesa's software one under X) give a resized window's back buffer its new
 	// size only at the next swap: one black frame brings it there before anything is drawn.
 	dglClear(GL_COLOR_BUFFER_BIT);
 	SDL_GL_SwapBuffers();
+	return true;
 }
 
 int ogl_init_window(int w, int h)
@@ -101,7 +108,8 @@ int ogl_init_window(int w, int h)
 		SDL_WM_SetIcon(icon, nullptr);
 		SDL_FreeSurface(icon);
 	}
-	set_sdl_mode(w, h);
+	if (!set_sdl_mode(w, h))
+		return -1;
 	linedotscale = std::max(1, std::min(w / 640, h / 480));
 	gl_initialized = 1;
 	return 0;
@@ -188,7 +196,8 @@ int gr_set_mode(uint32_t mode)
 	gr_init_canvas(&screen.sc_canvas, screen_pixels, BM_OGL, w, h);
 	gr_set_current_canvas(nullptr);
 
-	ogl_init_window(w, h);
+	if (ogl_init_window(w, h))
+		return -1;
 	ogl_get_verinfo();
 
 	ogl_set_viewport(0, 0, w, h);
@@ -203,6 +212,14 @@ int gr_set_mode(uint32_t mode)
 		gr_video_hooks.choose_game_fonts(w, h);
 	remap_fonts();
 	return 0;
+}
+
+int gr_try_set_mode(uint32_t mode)
+{
+	mode_failure_is_fatal = false;
+	const int result = gr_set_mode(mode);
+	mode_failure_is_fatal = true;
+	return result;
 }
 
 int gr_init(uint32_t mode)

@@ -34,6 +34,9 @@ int gr_init(uint32_t mode);
 void gr_close();
 // Mode 0 does nothing. A mode SDL refuses becomes 640 by 480 (and Game_screen_mode with it).
 int gr_set_mode(uint32_t mode);
+// The same, but when SDL cannot set the mode it returns -1 (SDL_GetError tells why) instead of
+// ending the program; the screen then needs another mode set before it is used.
+int gr_try_set_mode(uint32_t mode);
 int gr_check_mode(uint32_t mode);
 // The full-screen OpenGL modes SDL offers, at most GR_MAX_MODES; returns the count.
 int gr_list_modes(uint32_t modes[GR_MAX_MODES]);

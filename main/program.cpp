@@ -103,6 +103,29 @@ int standard_handler(const event_record *event)
 	}
 }
 
+// Runs a start-up or shut-down step, whose nested event loops LeaveEvents may abandon.
+template <class Step> static void outside_main_loop(Step step)
+{
+	try {
+		step();
+	} catch (const leave_events &) {
+		con_printf(CON_DEBUG, "Event loops left outside the main loop\n");
+	}
+}
+
+void close_windows_at_shut_down()
+{
+	outside_main_loop(show_menus);
+	while (window *w = window_get_front()) {
+		const window_ref ref = window_get_ref(w);
+		int closed = 0;
+		// The game window's close leaves through LeaveEvents once the window is gone.
+		outside_main_loop([&] { closed = window_close(w); });
+		if (!closed && window_exists(ref))
+			break;
+	}
+}
+
 void main_loop()
 {
 	for (;;) {
@@ -163,6 +186,27 @@ void arch_close()
 		digi_close();
 	key_close();
 	SDL_Quit();
+	// A text-mode video driver showed the screen over the terminal, and the fatal text with it:
+	// now that the terminal is back, the text is written where it stays.
+	if (error_in_progress() && exit_message[0])
+		std::fprintf(stderr, "%s\n", exit_message);
+}
+
+// A mode from the configuration that no display can set would stop every later start: the
+// default one is tried once before giving up, and the configuration then records it.
+static void set_configured_mode()
+{
+	constexpr uint32_t default_mode = SM(640, 480);
+	if (Game_screen_mode == default_mode) {
+		gr_set_mode(default_mode);
+		return;
+	}
+	if (gr_try_set_mode(Game_screen_mode) == 0)
+		return;
+	con_printf(CON_URGENT, "Cannot set the %ix%i of quelvor.cfg (%s): trying 640x480\n",
+	           static_cast<int>(SM_W(Game_screen_mode)), static_cast<int>(SM_H(Game_screen_mode)), SDL_GetError());
+	Game_screen_mode = default_mode;
+	gr_set_mode(default_mode);
 }
 
 static const char *game_text(int index)
@@ -263,7 +307,7 @@ int SDL_main(int argc, char **argv)
 	select_tmap(GameArg.DbgTexMapper);
 
 	con_printf(CON_VERBOSE, "Going into graphics mode...\n");
-	gr_set_mode(Game_screen_mode);
+	set_configured_mode();
 
 	con_printf(CON_DEBUG, "Initializing palette system...\n");
 	gr_use_palette_table("default.256");
@@ -276,8 +320,8 @@ int SDL_main(int argc, char **argv)
 	con_printf(CON_DEBUG, "Initializing movie libraries...\n");
 	init_movies();
 
-	show_titles();
-	set_screen_mode(0);
+	outside_main_loop(show_titles);
+	outside_main_loop([] { set_screen_mode(0); });
 
 	con_printf(CON_DEBUG, "\nDoing gamedata_init...");
 	gamedata_init();
@@ -292,20 +336,17 @@ int SDL_main(int argc, char **argv)
 	con_printf(CON_DEBUG, "\nRunning game...\n");
 	init_game();
 
-	select_pilot_from_args();
+	outside_main_loop(select_pilot_from_args);
 
 	Game_mode = GM_GAME_OVER;
-	DoMenu();
+	outside_main_loop(DoMenu);
 
 	main_loop();
 
-	show_menus();
-	while (window *w = window_get_front())
-		if (!window_close(w))
-			break;
+	close_windows_at_shut_down();
 
 	WriteConfigFile();
-	show_order_form();
+	outside_main_loop(show_order_form);
 
 	con_printf(CON_DEBUG, "\nCleanup...\n");
 	close_game();

@@ -13,9 +13,14 @@ void arch_init();
 void arch_init_sound();
 // Repeats the event pass while a visible window exists; LeaveEvents lands here.
 void main_loop();
+// Shut-down's first steps: shows the windows a game hid and closes the front window until none
+// is left (or one refuses).
+void close_windows_at_shut_down();
 void arch_close();
 
 // The game window's way back to the main loop: abandons every nested event loop that is running
-// and resumes the main loop (the safe form of a jump over C++ frames).
+// and resumes the main loop (the safe form of a jump over C++ frames). Outside the main loop
+// (start-up, shut-down) it abandons the loops of the step that is running, and the program goes
+// on with the next step.
 struct leave_events {};
 [[noreturn]] void LeaveEvents();

@@ -53,11 +53,12 @@ void event_send(const event_record &event)
 			wind = window_get_prev(wind);
 			continue;
 		}
-		window *older = window_get_prev(wind);
+		const window_ref ref = window_get_ref(wind);
 		consumed = window_send_event(wind, event);
-		if (consumed || !window_exists(wind) || window_is_modal(wind))
+		if (consumed || !window_exists(ref) || window_is_modal(wind))
 			break;
-		wind = older;
+		// Taken after the call: the handler may have closed the older window.
+		wind = window_get_prev(wind);
 	}
 	if (!consumed)
 		call_default_handler(event);
@@ -136,13 +137,15 @@ void event_process()
 	window *wind = window_get_first();
 	while (wind) {
 		window *older = window_get_prev(wind);
+		const window_ref ref = window_get_ref(wind);
+		const window_ref older_ref = window_get_ref(older);
 		if (window_is_visible(wind))
 			window_send_event(wind, draw);
-		if (window_exists(wind)) {
+		if (window_exists(ref)) {
 			wind = window_get_next(wind);
 		} else {
 			// The window closed itself: go on with its older neighbour's newer one.
-			if (!older || !window_exists(older))
+			if (!older || !window_exists(older_ref))
 				break;
 			wind = window_get_next(older);
 		}

@@ -7,6 +7,7 @@
 
 static window *FirstWindow = nullptr;
 static window *FrontWindow = nullptr;
+static uint64_t last_serial = 0;
 
 int window_send_logged(window *wind, event_type type)
 {
@@ -41,6 +42,7 @@ window *window_create(grs_canvas *src, int x, int y, int w, int h, window_handle
 	wind->w_visible = 1;
 	wind->w_modal = 1;
 	wind->data = data;
+	wind->w_serial = ++last_serial;
 
 	if (!FirstWindow)
 		FirstWindow = wind;
@@ -65,8 +67,9 @@ int window_close(window *wind)
 	           wind->w_canv.cv_bitmap.bm_w, wind->w_canv.cv_bitmap.bm_h);
 	event_record close_event{};
 	close_event.type = EVENT_WINDOW_CLOSE;
+	const window_ref ref = window_get_ref(wind);
 	if (window_send_event(wind, close_event)) {
-		if (window_exists(wind) && wind == window_get_front())
+		if (window_exists(ref) && wind == window_get_front())
 			window_send_logged(wind, EVENT_WINDOW_ACTIVATED);
 		return 0;
 	}
@@ -98,6 +101,19 @@ int window_exists(const window *wind)
 	for (window *w = FirstWindow; w; w = w->next)
 		if (w == wind)
 			return 1;
+	return 0;
+}
+
+window_ref window_get_ref(window *wind)
+{
+	return {wind, wind ? wind->w_serial : 0};
+}
+
+int window_exists(const window_ref &ref)
+{
+	for (window *w = FirstWindow; w; w = w->next)
+		if (w == ref.wind)
+			return w->w_serial == ref.serial;
 	return 0;
 }
 

@@ -2,6 +2,8 @@
 // The window stack: every screen is a window. FirstWindow is the oldest, FrontWindow the newest;
 // the front window is the newest visible one.
 // Window events go out through the event module, whose pass draws the windows.
+#include <cstdint>
+
 #include "graphics/gr.h"
 #include "platform/event.h"
 
@@ -16,11 +18,24 @@ struct window {
 	void *data;
 	window *prev;  // older
 	window *next;  // newer
+	uint64_t w_serial;  // never reused: tells this window from a later one at the same address
+};
+
+// A window as a caller keeps it across passes or across a handler call that may close it: its
+// address and its serial number, so a new window at the freed address is not taken for it.
+struct window_ref {
+	window *wind = nullptr;
+	uint64_t serial = 0;
 };
 
 window *window_create(grs_canvas *src, int x, int y, int w, int h, window_handler handler, void *data);
 int window_close(window *wind);
+// 1 while the pointer is linked in the stack. Only for a pointer that cannot have been freed
+// since it was taken; a kept window is checked through its window_ref.
 int window_exists(const window *wind);
+window_ref window_get_ref(window *wind);
+// 1 while the window the reference was taken from is still open.
+int window_exists(const window_ref &ref);
 window *window_get_front();
 window *window_get_first();
 window *window_get_next(window *wind);

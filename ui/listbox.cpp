@@ -79,7 +79,8 @@ static void listbox_create_structure(listbox *lb)
 
 static void listbox_select(window *wind, listbox *lb)
 {
-	if (nm_send_event(lb, lb->listbox_callback, EVENT_NEWMENU_SELECTED) || !window_exists(wind))
+	const window_ref ref = window_get_ref(wind);
+	if (nm_send_event(lb, lb->listbox_callback, EVENT_NEWMENU_SELECTED) || !window_exists(ref))
 		return;
 	window_close(wind);
 }
@@ -264,8 +265,9 @@ static int listbox_handler(window *wind, const event_record *event, void *data)
 	if (!lb->wind)
 		lb->wind = wind;
 	if (lb->listbox_callback) {
+		const window_ref ref = window_get_ref(wind);
 		const int answer = lb->listbox_callback(lb, event, lb->userdata);
-		if (!window_exists(wind))
+		if (!window_exists(ref))
 			return 1;
 		if (answer)
 			return 1;

@@ -408,8 +408,9 @@ void newmenu_free_background()
 // Reports a change; the menu may be gone afterwards. Returns whether it still exists.
 static bool report_change(newmenu *menu, window *wind)
 {
+	const window_ref ref = window_get_ref(wind);
 	nm_send_event(menu, menu->subfunction, EVENT_NEWMENU_CHANGED);
-	return window_exists(wind);
+	return window_exists(ref);
 }
 
 static void clamp_scroll_offset(newmenu *menu)
@@ -533,7 +534,8 @@ static void newmenu_enter(newmenu *menu, window *wind)
 	}
 	if (item.type == NM_TYPE_INPUT_MENU)
 		item.group = 0;
-	if (nm_send_event(menu, menu->subfunction, EVENT_NEWMENU_SELECTED) || !window_exists(wind))
+	const window_ref ref = window_get_ref(wind);
+	if (nm_send_event(menu, menu->subfunction, EVENT_NEWMENU_SELECTED) || !window_exists(ref))
 		return;
 	if (menu->rval)
 		*menu->rval = menu->citem;
@@ -1015,8 +1017,9 @@ static int newmenu_handler(window *wind, const event_record *event, void *data)
 		menu->wind = wind;
 
 	if (menu->subfunction) {
+		const window_ref ref = window_get_ref(wind);
 		const int answer = menu->subfunction(menu, event, menu->userdata);
-		if (!window_exists(wind))
+		if (!window_exists(ref))
 			return 1;
 		if (answer < -1) {
 			if (menu->rval)
@@ -1127,8 +1130,19 @@ static int run_modal(newmenu *menu)
 		return -1;
 	int rval = -1;
 	menu->rval = &rval;
-	window *wind = menu->wind;
-	while (window_exists(wind))
+	const window_ref ref = window_get_ref(menu->wind);
+	// Left by LeaveEvents, the wait ends while its menu lives on: the menu must not write its
+	// result into this frame later.
+	struct lent_result {
+		newmenu *menu;
+		window_ref ref;
+		~lent_result()
+		{
+			if (window_exists(ref))
+				menu->rval = nullptr;
+		}
+	} lent{menu, ref};
+	while (window_exists(ref))
 		event_process();
 	return rval;
 }

@@ -96,7 +96,7 @@ static void config_set(const config_key &k, const char *value)
 		break;
 	case cfg_kind::text: {
 		char *dest = static_cast<char *>(f);
-		std::size_t n = std::strcspn(value, "\n");
+		std::size_t n = std::strcspn(value, "\r\n");
 		if (n > static_cast<std::size_t>(k.limit))
 			n = static_cast<std::size_t>(k.limit);
 		std::memcpy(dest, value, n);

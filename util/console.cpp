@@ -81,6 +81,12 @@ void con_printf(int level, const char *fmt, ...)
 	}
 }
 
+void con_flush()
+{
+	if (gamelog_fp)
+		PHYSFS_flush(gamelog_fp);
+}
+
 void con_close()
 {
 	if (gamelog_fp)

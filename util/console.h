@@ -28,6 +28,8 @@ extern console_buffer con_buffer[CON_LINES_MAX];
 
 void con_init();
 void con_close();
+// Writes what the log buffers to its file.
+void con_flush();
 void con_printf(int level, const char *fmt, ...) Q_PRINTF(2, 3);
 // Whether the log file is open (the tests and the shut-down order look at it).
 bool con_log_open();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
+#include <unistd.h>
 
 #include "util/console.h"
 
@@ -25,25 +27,77 @@ static int build_message(char *buf, const char *prefix, const char *fmt, va_list
 	return n < 0 ? static_cast<int>(plen) : static_cast<int>(plen) + n;
 }
 
+// The thread that runs the program: this initialiser runs before main, on that thread.
+static const pthread_t main_thread = pthread_self();
+// Set while Error shows its message and ends the process, and once the program's exit has begun.
+static bool in_error = false;
+static bool exiting = false;
+
 void print_exit_message()
 {
 	if (exit_message[0]) {
+		// Logged and on disk before the box: a second fatal error while it shows ends the
+		// process at once, and the first message must not be lost with it.
+		con_printf(CON_CRITICAL, "\n%s\n", exit_message);
+		con_flush();
 		if (ErrorPrintFunc)
 			ErrorPrintFunc(exit_message);
-		con_printf(CON_CRITICAL, "\n%s\n", exit_message);
 	}
+}
+
+// Standard error and the end, with no exit path: write() as stdio may be held by another thread.
+[[noreturn]] static void end_at_once(const char *text)
+{
+	const std::size_t n = std::strlen(text);
+	if (write(STDERR_FILENO, text, n) >= 0)
+		(void)!write(STDERR_FILENO, "\n", 1);
+	_exit(1);
 }
 
 void Error(const char *fmt, ...)
 {
+	char text[MAX_MSG_LEN];
 	va_list ap;
 	va_start(ap, fmt);
-	build_message(exit_message, "Error: ", fmt, ap);
+	build_message(text, "Error: ", fmt, ap);
 	va_end(ap);
+
+	// Another thread cannot run the exit path: closing the audio device waits for the very
+	// thread that would be running it.
+	if (!pthread_equal(pthread_self(), main_thread))
+		end_at_once(text);
+	// A fatal error while the first one is shown or the process exits: the first message stays
+	// as it was logged, and exit is never entered twice.
+	if (in_error) {
+		con_flush();
+		end_at_once(text);
+	}
+	if (exiting) {
+		con_printf(CON_CRITICAL, "\n%s\n", text);
+		con_flush();
+		end_at_once(text);
+	}
+
+	in_error = true;
+	// The tests' exit path throws: the next Error is a first one again.
+	struct clear_on_unwind {
+		~clear_on_unwind() { in_error = false; }
+	} clear;
+	std::memcpy(exit_message, text, sizeof text);
 	print_exit_message();
 	if (exit_func)
 		exit_func(1);
 	std::exit(1);
+}
+
+bool error_in_progress()
+{
+	return in_error;
+}
+
+void error_set_exiting()
+{
+	exiting = true;
 }
 
 void set_error_exit(error_exit_func func)

@@ -1,6 +1,8 @@
 #pragma once
-// Fatal errors and warnings. Fatal conditions go through Error, which shows the text through the
-// installed output, logs it at the critical level and ends the process with status 1. The exit
+// Fatal errors and warnings. Fatal conditions go through Error, which logs the text at the
+// critical level, shows it through the installed output and ends the process with status 1.
+// A second fatal error while the first is shown, one during exit and one from another thread
+// write their text to standard error and end the process at once with status 1. The exit
 // path itself is installable so that tests can drive fatal paths without ending the test process.
 // Logs through the console, whose own fatal conditions come back here.
 #include <cstddef>
@@ -26,6 +28,12 @@ void set_warn_func(error_print_func func);
 void clear_warn_func();
 void warn_printf(const char *text);
 void _Assert(int condition, const char *expr, const char *file, int line);
+
+// Whether Error is ending the process (its exit path is running).
+bool error_in_progress();
+// Marks the start of the program's own exit: a fatal error after it logs, writes its text to
+// standard error and ends at once, as exit() cannot be entered again.
+void error_set_exiting();
 
 // The way Error ends the process: exit() by default. A replacement must not return; Error
 // calls exit() itself should it return.

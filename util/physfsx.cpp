@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "util/args.h"
@@ -209,10 +210,24 @@ int PHYSFSX_isNewPath(const char *path)
 	return is_new;
 }
 
+// Only regular files are read as archives: opening a named pipe or a device to look at its
+// contents can block start-up for good.
+static bool is_regular_file(const char *real)
+{
+	struct stat st;
+	return stat(real, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+static bool is_directory(const char *real)
+{
+	struct stat st;
+	return stat(real, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int PHYSFSX_addRelToSearchPath(const char *name, int append)
 {
 	char real[PATH_MAX_Q];
-	if (!PHYSFSX_getRealPath(name, real))
+	if (!PHYSFSX_getRealPath(name, real) || (!is_directory(real) && !is_regular_file(real)))
 		return 0;
 	return PHYSFS_mount(real, nullptr, append);
 }
@@ -315,7 +330,7 @@ void PHYSFSX_addArchiveContent()
 	char **list = PHYSFSX_findFiles("", archive_exts);
 	for (char **i = list; i && *i; ++i) {
 		char real[PATH_MAX_Q];
-		if (!PHYSFSX_getRealPath(*i, real))
+		if (!PHYSFSX_getRealPath(*i, real) || !is_regular_file(real))
 			continue;
 		if (PHYSFS_mount(real, nullptr, 0)) {
 			con_printf(CON_DEBUG, "PHYSFS: Added %s to Search Path\n", real);
@@ -327,7 +342,7 @@ void PHYSFSX_addArchiveContent()
 	list = PHYSFSX_findFiles("demos/", archive_exts);
 	for (char **i = list; i && *i; ++i) {
 		char real[PATH_MAX_Q];
-		if (!PHYSFSX_getRealPath((std::string("demos/") + *i).c_str(), real))
+		if (!PHYSFSX_getRealPath((std::string("demos/") + *i).c_str(), real) || !is_regular_file(real))
 			continue;
 		if (PHYSFS_mount(real, "demos/", 0)) {
 			con_printf(CON_DEBUG, "PHYSFS: Added %s to %s\n", real, "demos/");

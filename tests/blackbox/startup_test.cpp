@@ -1,9 +1,16 @@
 // The program's start-up paths, run as a user would: help, missing archive, empty archive.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -107,6 +114,27 @@ TEST(Startup, WithoutAnyArchiveEndsWithTheMissingArchiveMessage)
 	EXPECT_EQ(r.log.substr(at + std::strlen(missing_hog_message), 2), "\r\n");
 }
 
+// A named pipe in the archive's place is no archive: opening it would wait for a writer forever.
+TEST(Startup, ArchivesAreRegularFilesOnly)
+{
+	harness::sandbox box("fifohog");
+	ASSERT_EQ(mkfifo(box.path("quelvor2.hog").c_str(), 0600), 0);
+	ASSERT_EQ(mkfifo(box.path("extra.qka").c_str(), 0600), 0);
+	harness::run_options options;
+	options.timeout_seconds = 15;
+	harness::run_result r = box.run({}, options);
+	EXPECT_FALSE(r.timed_out) << r.describe();
+	EXPECT_EQ(r.status, 1) << r.describe();
+	EXPECT_NE(r.err.find(missing_hog_message), std::string::npos) << r.describe();
+
+	// An add-on archive that is a pipe is passed over too: start-up goes on to the video mode.
+	ASSERT_EQ(unlink(box.path("quelvor2.hog").c_str()), 0);
+	put_startup_data(box);
+	r = box.run({"-norun"}, options);
+	EXPECT_FALSE(r.timed_out) << r.describe();
+	EXPECT_NE(r.err.find("Error: Could not set 640x480x32 opengl video mode: "), std::string::npos) << r.describe();
+}
+
 TEST(Startup, DemoArchiveStandsInForTheMainArchive)
 {
 	harness::sandbox box("demohog");
@@ -160,6 +188,94 @@ TEST(Startup, WithoutADisplayTheVideoModeIsFatal)
 	EXPECT_NE(r.err.find("Error: Could not set 640x480x32 opengl video mode: "), std::string::npos) << r.describe();
 	EXPECT_NE(r.log.find("Going into graphics mode..."), std::string::npos) << r.log;
 	EXPECT_EQ(r.log.find("Doing gamedata_init"), std::string::npos) << r.log;
+}
+
+// A user starting the game from a desktop sees the fatal text in a box that waits for them.
+TEST(Startup, FatalErrorIsShownInABoxOnTheDisplay)
+{
+	harness::sandbox box("dialog");
+	// An "xmessage" that notes its arguments, and that it was waited for.
+	box.write_file("bin/xmessage", "#!/bin/sh\nprintf '[%s]' \"$@\" > \"$0.args\"\nsleep 0.5\necho waited > \"$0.end\"\n");
+	ASSERT_EQ(chmod(box.path("bin/xmessage").c_str(), 0755), 0);
+	harness::run_options options;
+	options.env = {{"DISPLAY", ":98"}, {"QUELVOR_NO_DIALOG", ""},
+	               {"PATH", box.path("bin") + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")}};
+	harness::run_result r = box.run({}, options);
+	EXPECT_EQ(r.status, 1) << r.describe();
+	EXPECT_EQ(box.read_file("bin/xmessage.args"),
+	          std::string("[-center][-title][Sorry, a critical error has occurred.][") + missing_hog_message + "]");
+	EXPECT_EQ(box.read_file("bin/xmessage.end"), "waited\n") << "the program ends once the box is closed";
+	EXPECT_NE(r.err.find(missing_hog_message), std::string::npos) << r.describe();
+
+	// Tests and CI ask for no box; without a display there is none either.
+	for (const auto &[name, value] : {std::pair{"QUELVOR_NO_DIALOG", "1"}, std::pair{"DISPLAY", ""}}) {
+		std::filesystem::remove(box.path("bin/xmessage.args"));
+		harness::run_options quiet = options;
+		quiet.env[name] = value;
+		r = box.run({}, quiet);
+		EXPECT_EQ(r.status, 1) << r.describe();
+		EXPECT_FALSE(box.exists("bin/xmessage.args")) << name;
+		EXPECT_NE(r.err.find(missing_hog_message), std::string::npos) << r.describe();
+	}
+}
+
+// On a text terminal SDL can take a text-mode video driver that draws over the terminal and
+// gives it back at the end: the fatal text must be on the terminal once the program is gone.
+TEST(Startup, OnATextTerminalTheFatalTextStaysOnTheScreen)
+{
+	harness::sandbox box("terminal");
+	put_startup_data(box);
+	const std::vector<std::string> tmux = {"tmux", "-L", "quelvor-" + std::to_string(getpid())};
+	auto tmux_command = [&](std::vector<std::string> args, std::string *out = nullptr) {
+		args.insert(args.begin(), tmux.begin(), tmux.end());
+		return harness::run_command(args, out);
+	};
+	const std::string run = "cd '" + box.dir() + "' && env -u DISPLAY -u SDL_VIDEODRIVER HOME=. QUELVOR_NO_DIALOG=1 "
+	                        "SDL_AUDIODRIVER=dummy ./quelvor -norun; echo \"status=$?\"; sleep 60";
+	ASSERT_EQ(tmux_command({"new-session", "-d", "-x", "120", "-y", "40", run}), 0);
+	std::string screen;
+	for (int i = 0; i < 300 && screen.find("status=") == std::string::npos; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		tmux_command({"capture-pane", "-p"}, &screen);
+	}
+	tmux_command({"kill-server"});
+	EXPECT_NE(screen.find("status=1"), std::string::npos) << screen;
+	EXPECT_NE(screen.find("Error: Could not set 640x480x32 opengl video mode"), std::string::npos) << screen;
+}
+
+// The memory report is the last exit-time step: after the log is closed, so it reaches the
+// program's output but not "gamelog.txt".
+TEST(Startup, MemoryReportComesLastAndStaysOutOfTheLog)
+{
+	harness::sandbox box("meminfo");
+	put_startup_data(box);
+	harness::run_result r = box.run({"-norun", "-showmeminfo"});
+	EXPECT_EQ(r.status, 1) << r.describe();
+	const std::size_t at = r.out.find("\n\nMEMORY USAGE:\n");
+	ASSERT_NE(at, std::string::npos) << r.describe();
+	EXPECT_TRUE(std::regex_match(r.out.substr(at), std::regex("\n\nMEMORY USAGE:\n  \\d+ Kbytes dynamic data\n"
+	                                                          "  \\d+ Kbytes code/static data\\.\n"
+	                                                          "  -+\n  \\d+ Kbytes required\\.\n")))
+		<< r.out.substr(at);
+	EXPECT_NE(r.log.find("Error: Could not set 640x480x32 opengl video mode"), std::string::npos) << r.log;
+	EXPECT_EQ(r.log.find("MEMORY USAGE"), std::string::npos) << r.log;
+	EXPECT_EQ(r.err.find("MEMORY USAGE"), std::string::npos) << r.err;
+}
+
+// A resolution in "quelvor.cfg" that no display can set: the default mode stands in, the log
+// names the file, and the file then records the mode that was set, so the next start is plain.
+TEST(Startup, ConfiguredModeThatCannotBeSetFallsBackTo640By480)
+{
+	harness::sandbox box("badmode");
+	put_startup_data(box);
+	box.write_file("quelvor.cfg", "ResolutionX=20000\nResolutionY=20000\nWindowMode=1\n");
+	harness::xvfb screen;
+	harness::run_result r = box.run({}, to_main_menu(screen));
+	EXPECT_EQ(r.status, 0) << r.describe();
+	EXPECT_NE(r.log.find("Cannot set the 20000x20000 of quelvor.cfg ("), std::string::npos) << r.log;
+	EXPECT_NE(r.log.find("): trying 640x480"), std::string::npos) << r.log;
+	const std::string cfg = box.read_file("quelvor.cfg");
+	EXPECT_NE(cfg.find("\nResolutionX=640\nResolutionY=480\n"), std::string::npos) << cfg;
 }
 
 struct pilot_case {

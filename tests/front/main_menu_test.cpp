@@ -13,6 +13,7 @@
 #include "main/program.h"
 #include "util/console.h"
 #include "menu_fixture.h"
+#include "window_reuse.h"
 
 namespace {
 
@@ -216,6 +217,22 @@ TEST_F(MainMenu, HidingTheMenusHidesOnceAndShowingSkipsWindowsClosedMeanwhile)
 	show_menus();
 	for (window *w : {game, newest, oldest})
 		window_close(w);
+}
+
+// A window opened while the menus are hidden may get the address of a hidden one that closed
+// meanwhile; showing the menus leaves that stranger as it is.
+TEST_F(MainMenu, ShowingTheMenusLeavesANewWindowAtAClosedOnesAddressAlone)
+{
+	window *hidden = window_create(nullptr, 0, 0, 10, 10, plain_window, nullptr);
+	ASSERT_EQ(hide_menus(), 1);
+	reuse_next_window_record();
+	ASSERT_TRUE(window_close(hidden));
+	window *stranger = window_create(nullptr, 0, 0, 10, 10, plain_window, nullptr);
+	end_window_record_reuse();
+	window_set_visible(stranger, 0);
+	show_menus();
+	EXPECT_FALSE(window_is_visible(stranger)) << (stranger == hidden ? "at the closed window's address" : "elsewhere");
+	window_close(stranger);
 }
 
 } // namespace

@@ -64,6 +64,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Screen = ogl_test::screen;
 
+// Whether the X server shows the colour at (x, y) of the test's screen, where the window is the
+// only one, within `tries` looks (the server may take a moment after the swap).
+bool window_shows(int x, int y, rgb expected, int tries = 20)
+{
+	char color[8];
+	std::snprintf(color, sizeof color, "#%02X%02X%02X", expected.r, expected.g, expected.b);
+	const std::string crop = "1x1+" + std::to_string(x) + "+" + std::to_string(y);
+	for (int i = 0; i < tries; ++i) {
+		std::string out;
+		harness::run_command({"import", "-window", "root", "-crop", crop, "-depth", "8", "txt:-"}, &out,
+		                     {{"DISPLAY", std::getenv("DISPLAY")}});
+		if (out.find(color) != std::string::npos)
+			return true;
+		SDL_Delay(100);
+	}
+	return false;
+}
+
 TEST_F(Screen, PaletteLoadCapsComponentsAndResetsTheTint)
 {
 	gr_palette_step_up(10, 0, 0);
@@ -89,8 +107,12 @@ TEST_F(Screen, FlipShowsTheFrameAndClearsTheNextOne)
 {
 	gr_setcolor(100);
 	gr_rect(0, 0, 9, 9);
+	EXPECT_TRUE(window_shows(5, 5, rgb{0, 0, 0}, 1)) << "nothing is shown before the flip";
 	gr_flip();
 	EXPECT_EQ(pixel(5, 5), (rgb{0, 0, 0}));
+	// The frame drawn is the one the X server now shows in the window.
+	EXPECT_TRUE(window_shows(5, 5, screen_color(100)));
+	EXPECT_TRUE(window_shows(15, 15, rgb{0, 0, 0}));
 }
 
 TEST_F(Screen, StatisticsLinesCountTexturesAndBuffers)

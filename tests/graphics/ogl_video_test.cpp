@@ -14,6 +14,7 @@
 #include "graphics/ogl_texture.h"
 #include "graphics/ogl_video.h"
 #include "ogl_fixture.h"
+#include "platform/msgbox.h"
 #include "util/console.h"
 
 namespace {
@@ -295,6 +296,35 @@ TEST_F(Video, FullScreenToggleGoesThereAndBackDroppingTexturesEachTime)
 	gr_rect(0, 0, 0, 0);
 	EXPECT_EQ(pixel(0, 0), screen_color(12));
 	ogl_freebmtexture(&pic);
+}
+
+// What the screen was when the box showed.
+struct shown_box {
+	std::string caption, text;
+	int fullscreen_flag = -1, sdl_fullscreen = -1;
+};
+shown_box box_seen;
+
+TEST_F(Video, FatalErrorInFullScreenLeavesItBeforeTheBox)
+{
+	ASSERT_EQ(gr_toggle_fullscreen(), 1);
+	ASSERT_TRUE(SDL_GetVideoSurface()->flags & SDL_FULLSCREEN);
+	box_seen = {};
+	msgbox_set_dialog([](const char *caption, const char *text, int) {
+		box_seen = {caption, text, gr_check_fullscreen(), (SDL_GetVideoSurface()->flags & SDL_FULLSCREEN) ? 1 : 0};
+	});
+	error_init(msgbox_error);
+	testing::internal::CaptureStderr();
+	const std::string message = fatal_message_of([] { Error("no more %s", "room"); });
+	testing::internal::GetCapturedStderr();
+	error_init(nullptr);
+	msgbox_set_dialog(nullptr);
+	EXPECT_EQ(message, "Error: no more room");
+	EXPECT_EQ(box_seen.caption, "Sorry, a critical error has occurred.");
+	EXPECT_EQ(box_seen.text, "Error: no more room");
+	EXPECT_EQ(box_seen.fullscreen_flag, 0);
+	EXPECT_EQ(box_seen.sdl_fullscreen, 0) << "the window is a window again when the box shows";
+	EXPECT_EQ(gr_check_fullscreen(), 0) << "and stays one";
 }
 
 TEST_F(Video, ToggleToARefusedFullScreenSizeRebuildsTheScreenAt640By480)

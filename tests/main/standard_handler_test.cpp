@@ -12,10 +12,12 @@
 
 #include "data/text.h"
 #include "game/game.h"
+#include "graphics/ogl_video.h"
 #include "main/program.h"
 #include "platform/window.h"
 #include "ui/newmenu.h"
 #include "util/args.h"
+#include "util/config.h"
 
 namespace {
 
@@ -192,6 +194,7 @@ TEST_F(Quit, InFrontOfTheGameTheSecondButtonKeepsPlayingAndTheFirstQuits)
 struct key_case {
 	int keycode;
 	int consumed;
+	bool toggles_full_screen;
 };
 
 class DefaultKeys : public Quit, public ::testing::WithParamInterface<key_case> {};
@@ -201,12 +204,21 @@ TEST_P(DefaultKeys, TakesOnlyItsOwnKeys)
 	event_record key{};
 	key.type = EVENT_KEY_COMMAND;
 	key.keycode = GetParam().keycode;
+	sdl_video_flags = SDL_OPENGL;
+	GameCfg.WindowMode = 1;
 	EXPECT_EQ(standard_handler(&key), GetParam().consumed);
+	EXPECT_EQ(gr_check_fullscreen(), GetParam().toggles_full_screen ? 1 : 0);
+	EXPECT_EQ(GameCfg.WindowMode, GetParam().toggles_full_screen ? 0 : 1);
+	if (GetParam().toggles_full_screen) {
+		standard_handler(&key);
+		EXPECT_EQ(gr_check_fullscreen(), 0) << "the same key goes back to a window";
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DefaultKeys,
-                         ::testing::Values(key_case{183, 1}, key_case{257, 1}, key_case{540, 1}, key_case{668, 1},
-                                           key_case{1, 0}, key_case{28, 0}, key_case{156 + 0x100, 0}));
+                         ::testing::Values(key_case{183, 1, false}, key_case{257, 1, false}, key_case{540, 1, true},
+                                           key_case{668, 1, true}, key_case{1, 0, false}, key_case{28, 0, false},
+                                           key_case{156 + 0x100, 0, false}));
 
 TEST_F(Quit, IdleAndDrawAreTakenOtherEventsAreNot)
 {

@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "util/args.h"
 #include "util/console.h"
+#include "window_reuse.h"
 
 namespace {
 
@@ -344,6 +345,20 @@ TEST_F(Windows, MessageBoxLogsTheFrontWindowsEventsLikeEveryWindowEvent)
 	EXPECT_EQ(trace, (std::vector<std::string>{"a:" + s(EVENT_WINDOW_DEACTIVATED), "a:" + s(EVENT_WINDOW_ACTIVATED)}));
 	EXPECT_STREQ(con_buffer[CON_LINES_MAX - 2].line, "Sending event EVENT_WINDOW_DEACTIVATED to window of dimensions 10x10");
 	EXPECT_STREQ(con_buffer[CON_LINES_MAX - 1].line, "Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 10x10");
+}
+
+TEST_F(Windows, AClosedWindowIsNotTakenForANewOneAtItsAddress)
+{
+	window *a = window_create(nullptr, 0, 0, 10, 10, window_reuse_quiet, nullptr);
+	const window_ref closed = window_get_ref(a);
+	EXPECT_TRUE(window_exists(closed));
+	reuse_next_window_record();
+	window_close(a);
+	window *b = window_create(nullptr, 0, 0, 10, 10, window_reuse_quiet, nullptr);
+	end_window_record_reuse();
+	EXPECT_FALSE(window_exists(closed)) << (b == a ? "the new window has the old one's address" : "");
+	EXPECT_TRUE(window_exists(window_get_ref(b)));
+	EXPECT_FALSE(window_exists(window_ref{})) << "a reference to no window";
 }
 
 TEST_F(Windows, CanvasIsASubCanvasOfItsParent)

@@ -537,6 +537,26 @@ TEST_F(Menu, ACallbackThatClosesItsMenuEndsTheWait)
 	EXPECT_EQ(window_get_first(), nullptr);
 }
 
+// The game window's close leaves every nested loop by LeaveEvents: a modal menu whose wait is
+// left so lives on and must no longer write its result into the wait's frame.
+TEST_F(Menu, AWaitLeftByLeaveEventsTakesItsResultAddressBack)
+{
+	std::vector<newmenu_item> items = numbered(2);
+	static newmenu *left;
+	left = nullptr;
+	auto callback = [](newmenu *menu, const event_record *ev, void *) {
+		if (ev->type == EVENT_IDLE && !left) {
+			left = menu;
+			LeaveEvents();
+		}
+		return 0;
+	};
+	EXPECT_THROW(newmenu_do("Menu", nullptr, 2, items.data(), callback, nullptr), leave_events);
+	ASSERT_NE(left, nullptr);
+	ASSERT_TRUE(window_exists(left->wind)) << "the menu outlives its wait";
+	EXPECT_EQ(left->rval, nullptr);
+}
+
 // Three modal menus, each opened by choosing an entry of the one below it; a quit request closes
 // them one per pass.
 struct nested {

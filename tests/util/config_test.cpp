@@ -106,6 +106,9 @@ TEST_F(Config, ReadingRulesForEachKindOfLine)
 		{"LastPlayer=abcdefghijk\n", {{"LastPlayer", "LastPlayer=abcdefgh"}}},
 		{"LastPlayer=../x\n", {}},  // the last pilot becomes a file name: plain names only
 		{"LastPlayer=a/b\n", {}},
+		// A file edited with CR LF line ends: text values end before the CR.
+		{"LastPlayer=ace\r\nCMLevelMusicPath=/music\r\n", {{"LastPlayer", "LastPlayer=ace"}, {"CMLevelMusicPath", "CMLevelMusicPath=/music"}}},
+		{"LastMission=m\r", {{"LastMission", "LastMission=m"}}},
 		{"LastMission=" + std::string(30, 'm') + "\n", {{"LastMission", "LastMission=" + std::string(25, 'm')}}},
 		{"CMMiscMusic2=" + std::string(300, 'c') + "\n", {{"CMMiscMusic2", "CMMiscMusic2=" + std::string(259, 'c')}}},
 		{"ResolutionX=300\nResolutionY=1000\n", {}},
