@@ -86,6 +86,9 @@ int window_close(window *wind)
 	if (window *front = window_get_front())
 		window_send_logged(front, EVENT_WINDOW_ACTIVATED);
 
+	// Drawing after the close must not reach the freed canvas.
+	if (grd_curcanv == &wind->w_canv)
+		gr_set_current_canvas(nullptr);
 	window_handler handler = wind->w_callback;
 	std::free(wind);
 

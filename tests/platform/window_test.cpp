@@ -377,4 +377,15 @@ TEST_F(Windows, CanvasIsASubCanvasOfItsParent)
 	window_close(w);
 }
 
+TEST_F(Windows, ClosingTheWindowWhoseCanvasIsCurrentLeavesTheScreenCurrent)
+{
+	gr_set_current_canvas(nullptr);
+	grs_canvas *screen = grd_curcanv;
+	test_window t{"t"};
+	window *w = open(t);
+	gr_set_current_canvas(window_get_canvas(w));
+	window_close(w);
+	EXPECT_EQ(grd_curcanv, screen) << "the current canvas is the freed window's";
+}
+
 } // namespace
