@@ -22,8 +22,9 @@ int r_texcount = 0;
 int r_cachedtexcount = 0;
 
 static uint8_t *texbuf = nullptr;
-// The screen size the staging buffer was made for.
+// The screen size the staging buffer was made for, and the texels it holds.
 static int texbuf_w = 0, texbuf_h = 0;
+static std::size_t texbuf_texels = 0;
 static uint8_t decodebuf[OGL_DECODEBUF_SIZE];
 
 int pow2ize(int n)
@@ -44,6 +45,7 @@ void ogl_texbuf_resize(int w, int h)
 	texbuf = p;
 	texbuf_w = w;
 	texbuf_h = h;
+	texbuf_texels = texels;
 }
 
 void ogl_texbuf_free()
@@ -51,6 +53,7 @@ void ogl_texbuf_free()
 	std::free(texbuf);
 	texbuf = nullptr;
 	texbuf_w = texbuf_h = 0;
+	texbuf_texels = 0;
 }
 
 void ogl_init_texture(ogl_texture *t, int w, int h, int flags)
@@ -265,6 +268,83 @@ void ogl_loadtexture(const uint8_t *data, int dxo, int dyo, ogl_texture *tex, in
 	}
 	tex_set_size(tex);
 	++r_texcount;
+}
+
+void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, ogl_texture *tex, int texfilt,
+                        const uint8_t *palette)
+{
+	if (!gl_initialized || !texbuf || w <= 0 || h <= 0)
+		return;
+	const bool fresh = !tex->handle || tex->w != w || tex->h != h;
+	if (fresh) {
+		if (tex->handle) {
+			dglDeleteTextures(1, &tex->handle);
+			--r_texcount;
+		}
+		ogl_init_texture(tex, w, h, 0);
+		tex->tw = pow2ize(w);
+		tex->th = pow2ize(h);
+		tex->u = static_cast<float>(w) / static_cast<float>(tex->tw);
+		tex->v = static_cast<float>(h) / static_cast<float>(tex->th);
+	}
+	tex->lw = lw;
+	const std::size_t texels = static_cast<std::size_t>(tex->tw) * tex->th;
+	if (texels > texbuf_texels) {
+		auto *p = static_cast<uint8_t *>(std::realloc(texbuf, texels * 4));
+		if (!p)
+			Error("Not enough memory for current resolution");
+		texbuf = p;
+		texbuf_texels = texels;
+	}
+	// Mipmaps are built from the whole texture; without them only the picture and the edge that
+	// repeats it are sent again.
+	const bool whole = fresh || texfilt > 0;
+	const int cols = whole ? tex->tw : std::min(w + 1, tex->tw);
+	const int rows = whole ? tex->th : std::min(h + 1, tex->th);
+	const uint8_t *pal = palette ? palette : gr_palette;
+	uint8_t *out = texbuf;
+	for (int y = 0; y < rows; ++y) {
+		const int sy = std::min(y, h - 1);
+		for (int x = 0; x < cols; ++x, out += 3) {
+			const int sx = std::min(x, w - 1);
+			if ((x > w || y > h) || (x == w && y == h)) {
+				out[0] = out[1] = out[2] = 0;
+			} else if (rgb15) {
+				const uint8_t *p = data + (static_cast<long>(sy) * lw + sx) * 2;
+				const unsigned c = p[0] | (p[1] << 8);
+				out[0] = static_cast<uint8_t>(((c >> 10) & 31) * 255 / 31);
+				out[1] = static_cast<uint8_t>(((c >> 5) & 31) * 255 / 31);
+				out[2] = static_cast<uint8_t>((c & 31) * 255 / 31);
+			} else {
+				const int pixel = data[static_cast<long>(sy) * lw + sx];
+				out[0] = static_cast<uint8_t>(pal[pixel * 3] * 4);
+				out[1] = static_cast<uint8_t>(pal[pixel * 3 + 1] * 4);
+				out[2] = static_cast<uint8_t>(pal[pixel * 3 + 2] * 4);
+			}
+		}
+	}
+	if (!tex->handle)
+		dglGenTextures(1, &tex->handle);
+	dglBindTexture(GL_TEXTURE_2D, tex->handle);
+	dglTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+	dglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+	if (texfilt <= 0) {
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+		if (fresh)
+			dglTexImage2D(GL_TEXTURE_2D, 0, tex->internalformat, tex->tw, tex->th, 0, GL_RGB, GL_UNSIGNED_BYTE, texbuf);
+		else
+			dglTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, cols, rows, GL_RGB, GL_UNSIGNED_BYTE, texbuf);
+	} else {
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+		                 texfilt == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+		gluBuild2DMipmaps(GL_TEXTURE_2D, tex->internalformat, tex->tw, tex->th, GL_RGB, GL_UNSIGNED_BYTE, texbuf);
+	}
+	if (fresh) {
+		tex_set_size(tex);
+		++r_texcount;
+	}
 }
 
 ogl_texture *ogl_loadbmtexture_f(grs_bitmap *bm, int texfilt)

@@ -36,14 +36,39 @@ std::string hog_archive(const std::vector<hog_file> &files)
 	return out;
 }
 
-void write_hog(const std::string &path, const std::vector<hog_file> &files)
+std::string mvl_archive(const std::vector<hog_file> &files)
 {
-	std::string bytes = hog_archive(files);
+	std::string out = "DMVL";
+	put_le32(out, static_cast<uint32_t>(files.size()));
+	for (const hog_file &f : files) {
+		check(f);
+		std::string name = f.name;
+		name.resize(name_bytes, '\0');
+		out += name;
+		put_le32(out, static_cast<uint32_t>(f.data.size()));
+	}
+	for (const hog_file &f : files)
+		out += f.data;
+	return out;
+}
+
+static void write_bytes(const std::string &path, const std::string &bytes)
+{
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);
 	out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 	out.close();
 	if (!out)
 		throw std::runtime_error("cannot write " + path);
+}
+
+void write_hog(const std::string &path, const std::vector<hog_file> &files)
+{
+	write_bytes(path, hog_archive(files));
+}
+
+void write_mvl(const std::string &path, const std::vector<hog_file> &files)
+{
+	write_bytes(path, mvl_archive(files));
 }
 
 std::string hog_manifest(const std::vector<hog_file> &files)
