@@ -284,6 +284,7 @@ int RunMovie(const char *filename, int must_have)
 
 	while (window_exists(movie.wind))
 		event_process();
+	con_printf(CON_DEBUG, "Movie <%s>: %d frames shown%s\n", filename, data->frame_num, data->aborted ? ", aborted" : "");
 	return data->aborted ? MOVIE_ABORTED : MOVIE_PLAYED_FULL;
 }
 

@@ -509,38 +509,72 @@ void emit_choice(const block_choice &c, bool sixteen, streams &s)
 	}
 }
 
+// Block sums of the other buffer at every position, for a quick test before a whole compare.
+struct block_sums {
+	int w = 0, h = 0;
+	std::vector<int64_t> integral;  // (w + 1) x (h + 1)
+
+	void build(const std::vector<uint16_t> &b, int bw, int bh)
+	{
+		w = bw;
+		h = bh;
+		integral.assign(static_cast<std::size_t>(w + 1) * (h + 1), 0);
+		for (int y = 0; y < h; ++y)
+			for (int x = 0; x < w; ++x)
+				integral[static_cast<std::size_t>(y + 1) * (w + 1) + x + 1] =
+					b[static_cast<std::size_t>(y) * w + x] + at(x, y + 1) + at(x + 1, y) - at(x, y);
+	}
+	int64_t at(int x, int y) const { return integral[static_cast<std::size_t>(y) * (w + 1) + x]; }
+	int64_t sum(int x, int y) const { return at(x + 8, y + 8) - at(x, y + 8) - at(x + 8, y) + at(x, y); }
+};
+
+bool equal_at(const frame_model &m, const std::vector<uint16_t> &b, int sx, int sy, const block &src)
+{
+	for (int r = 0; r < 8; ++r) {
+		const uint16_t *row = b.data() + static_cast<std::size_t>(sy + r) * m.w + sx;
+		for (int c = 0; c < 8; ++c)
+			if (row[c] != src[r * 8 + c])
+				return false;
+	}
+	return true;
+}
+
 // Lossless: the first encoding that makes the source block from the buffers as they stand.
-block_choice choose_lossless(const frame_model &m, const block &src, int x, int y, bool sixteen)
+block_choice choose_lossless(const frame_model &m, const block_sums &sums, const block &src, int x, int y,
+                             bool sixteen)
 {
 	block_choice c;
-	auto matches = [&](const block_choice &t) { return apply(m, t, x, y) == src; };
 	c.code = 0;
-	if (matches(c))
+	if (equal_at(m, m.buf2, x, y, src))
 		return c;
 	c.code = 1;
-	if (matches(c))
+	if (equal_at(m, m.buf1, x, y, src))
 		return c;
 	for (int code : {2, 3, 4}) {
 		c.code = code;
 		for (c.motion = 0; c.motion < 256; ++c.motion) {
 			const std::vector<uint16_t> *from = nullptr;
 			int sx, sy;
-			if (copy_source(m, c, x, y, from, sx, sy) && matches(c))
+			if (copy_source(m, c, x, y, from, sx, sy) && equal_at(m, *from, sx, sy, src))
 				return c;
 		}
 	}
 	c.code = 5;
 	c.motion = 0;
+	int64_t want = 0;
+	for (uint16_t v : src)
+		want += v;
 	for (int dy = -128; dy < 128; ++dy) {
 		if (y + dy < 0 || y + dy + 8 > m.h)
 			continue;
 		for (int dx = -128; dx < 128; ++dx) {
-			if (x + dx < 0 || x + dx + 8 > m.w || m.buf2[static_cast<std::size_t>(y + dy) * m.w + x + dx] != src[0])
+			if (x + dx < 0 || x + dx + 8 > m.w || sums.sum(x + dx, y + dy) != want)
 				continue;
-			c.dx = dx;
-			c.dy = dy;
-			if (matches(c))
+			if (equal_at(m, m.buf2, x + dx, y + dy, src)) {
+				c.dx = dx;
+				c.dy = dy;
 				return c;
+			}
 		}
 	}
 	for (int code : {7, 8, 9, 10, 11, 12, 13, 14, 15})
@@ -906,6 +940,8 @@ mve_written write_mve(const mve_movie &movie)
 		walked_frame w;
 		if (lossless) {
 			const mve_picture &src = movie.frames[static_cast<std::size_t>(f)];
+			block_sums sums;
+			sums.build(m.buf2, m.w, m.h);
 			w = walk_frame(m, sixteen, [&](int x, int y, bool inside) {
 				if (!inside)
 					return block_choice{};
@@ -913,7 +949,7 @@ mve_written write_mve(const mve_movie &movie)
 				for (int r = 0; r < 8; ++r)
 					for (int c = 0; c < 8; ++c)
 						b[r * 8 + c] = src.pixels[static_cast<std::size_t>(y + r) * src.width + x + c];
-				return choose_lossless(m, b, x, y, sixteen);
+				return choose_lossless(m, sums, b, x, y, sixteen);
 			});
 		} else {
 			coverage_plan plan{rng, movie.copy_share};
