@@ -281,7 +281,7 @@ void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, o
 			dglDeleteTextures(1, &tex->handle);
 			--r_texcount;
 		}
-		ogl_init_texture(tex, w, h, 0);
+		ogl_init_texture(tex, w, h, OGL_FLAG_ALPHA);
 		tex->tw = pow2ize(w);
 		tex->th = pow2ize(h);
 		tex->u = static_cast<float>(w) / static_cast<float>(tex->tw);
@@ -297,31 +297,47 @@ void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, o
 		texbuf_texels = texels;
 	}
 	// Mipmaps are built from the whole texture; without them only the picture and the edge that
-	// repeats it are sent again.
+	// repeats it are sent again. Texels are red, green, blue and an opaque alpha, in that order
+	// in memory.
 	const bool whole = fresh || texfilt > 0;
 	const int cols = whole ? tex->tw : std::min(w + 1, tex->tw);
 	const int rows = whole ? tex->th : std::min(h + 1, tex->th);
-	const uint8_t *pal = palette ? palette : gr_palette;
-	uint8_t *out = texbuf;
-	for (int y = 0; y < rows; ++y) {
-		const int sy = std::min(y, h - 1);
-		for (int x = 0; x < cols; ++x, out += 3) {
-			const int sx = std::min(x, w - 1);
-			if ((x > w || y > h) || (x == w && y == h)) {
-				out[0] = out[1] = out[2] = 0;
-			} else if (rgb15) {
-				const uint8_t *p = data + (static_cast<long>(sy) * lw + sx) * 2;
-				const unsigned c = p[0] | (p[1] << 8);
-				out[0] = static_cast<uint8_t>(((c >> 10) & 31) * 255 / 31);
-				out[1] = static_cast<uint8_t>(((c >> 5) & 31) * 255 / 31);
-				out[2] = static_cast<uint8_t>((c & 31) * 255 / 31);
-			} else {
-				const int pixel = data[static_cast<long>(sy) * lw + sx];
-				out[0] = static_cast<uint8_t>(pal[pixel * 3] * 4);
-				out[1] = static_cast<uint8_t>(pal[pixel * 3 + 1] * 4);
-				out[2] = static_cast<uint8_t>(pal[pixel * 3 + 2] * 4);
-			}
+	uint32_t lut[256];
+	if (!rgb15) {
+		const uint8_t *pal = palette ? palette : gr_palette;
+		for (int i = 0; i < 256; ++i) {
+			const uint8_t c[4] = {static_cast<uint8_t>(pal[i * 3] * 4), static_cast<uint8_t>(pal[i * 3 + 1] * 4),
+			                      static_cast<uint8_t>(pal[i * 3 + 2] * 4), 255};
+			std::memcpy(&lut[i], c, 4);
 		}
+	}
+	auto *out = reinterpret_cast<uint32_t *>(texbuf);
+	for (int y = 0; y < rows; ++y) {
+		uint32_t *row = out + static_cast<std::size_t>(y) * cols;
+		if (y > h) {
+			std::fill(row, row + cols, 0u);
+			continue;
+		}
+		// The row below the picture repeats its last row.
+		const int sy = std::min(y, h - 1);
+		if (rgb15) {
+			const uint8_t *src = data + static_cast<long>(sy) * lw * 2;
+			for (int x = 0; x < w; ++x) {
+				const unsigned v = src[2 * x] | (src[2 * x + 1] << 8);
+				const uint8_t c[4] = {static_cast<uint8_t>(((v >> 10) & 31) * 255 / 31),
+				                      static_cast<uint8_t>(((v >> 5) & 31) * 255 / 31),
+				                      static_cast<uint8_t>((v & 31) * 255 / 31), 255};
+				std::memcpy(&row[x], c, 4);
+			}
+		} else {
+			const uint8_t *src = data + static_cast<long>(sy) * lw;
+			for (int x = 0; x < w; ++x)
+				row[x] = lut[src[x]];
+		}
+		if (cols > w)
+			row[w] = y < h ? row[w - 1] : 0;
+		if (cols > w + 1)
+			std::fill(row + w + 1, row + cols, 0u);
 	}
 	if (!tex->handle)
 		dglGenTextures(1, &tex->handle);
@@ -332,14 +348,14 @@ void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, o
 		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 		if (fresh)
-			dglTexImage2D(GL_TEXTURE_2D, 0, tex->internalformat, tex->tw, tex->th, 0, GL_RGB, GL_UNSIGNED_BYTE, texbuf);
+			dglTexImage2D(GL_TEXTURE_2D, 0, tex->internalformat, tex->tw, tex->th, 0, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
 		else
-			dglTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, cols, rows, GL_RGB, GL_UNSIGNED_BYTE, texbuf);
+			dglTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
 	} else {
 		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
 		                 texfilt == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-		gluBuild2DMipmaps(GL_TEXTURE_2D, tex->internalformat, tex->tw, tex->th, GL_RGB, GL_UNSIGNED_BYTE, texbuf);
+		gluBuild2DMipmaps(GL_TEXTURE_2D, tex->internalformat, tex->tw, tex->th, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
 	}
 	if (fresh) {
 		tex_set_size(tex);

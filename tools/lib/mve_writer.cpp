@@ -615,8 +615,8 @@ block_choice choose_coverage(int code, int layout_turn, bool sixteen, std::mt199
 	return c;
 }
 
-// The coverage sequence: every encoding but 6 in turn (or copies as often as asked), and one
-// skip (encoding 6) in every eighth frame.
+// The coverage sequence: every encoding but 6 in turn, and one skip (encoding 6) in every
+// eighth frame; or, with a share of copies asked, copies that often and no skips.
 struct coverage_plan {
 	std::mt19937 &rng;
 	double copy_share;
@@ -954,7 +954,7 @@ mve_written write_mve(const mve_movie &movie)
 		} else {
 			coverage_plan plan{rng, movie.copy_share};
 			const int blocks = (movie.width / 8) * (movie.height / 8);
-			if (f % 8 == 5)
+			if (f % 8 == 5 && movie.copy_share < 0)
 				plan.skip_at = static_cast<int>(rng() % static_cast<unsigned>(blocks));
 			// Each encoding's layouts in turn, starting from another one in each frame.
 			int seen[16] = {};

@@ -61,8 +61,9 @@ struct mve_movie {
 	uint32_t seed = 1;
 	std::vector<mve_picture> frames;  // lossless: what the frames show
 	int coverage_frames = 0;          // coverage: how many frames
-	// Coverage: the share of blocks that copy (encodings 0 to 5); below 0, every encoding is as
-	// frequent as the others.
+	// Coverage: the share of blocks that copy (encodings 0 to 5), the others painted, none
+	// skipped; below 0, every encoding is as frequent as the others and every eighth frame has a
+	// skip (encoding 6).
 	double copy_share = -1;
 	std::vector<uint8_t> palette;                         // 8-bit: 256 x RGB, 0 to 63
 	std::map<int, std::vector<uint8_t>> palette_changes;  // the whole palette, from frame N on
