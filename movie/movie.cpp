@@ -33,6 +33,7 @@
 #include "util/config.h"
 #include "util/console.h"
 #include "util/physfsx.h"
+#include "world/object_sounds.h"
 
 char movielib_files[N_MOVIE_LIBS][13] = {"intro", "other", "robots", ""};
 
@@ -288,9 +289,6 @@ int RunMovie(const char *filename, int must_have)
 	return data->aborted ? MOVIE_ABORTED : MOVIE_PLAYED_FULL;
 }
 
-// PENDING-SOUND: the game sounds stop once the sound back ends are in.
-void stop_game_sounds() {}
-
 bool lib_name(char *out, std::size_t size, const char *base, bool hires)
 {
 	return std::snprintf(out, size, "%.12s-%s.mvl", base, hires ? "h" : "l") < static_cast<int>(size);
@@ -346,7 +344,7 @@ int PlayMovie(const char *filename, int must_have)
 	    static_cast<int>(sizeof name))
 		return MOVIE_NOT_PLAYED;
 
-	stop_game_sounds();
+	digi_stop_digi_sounds();
 	songs_stop_all();
 	// The movie opens the plain device itself.
 	const bool reopen_sound = GameArg.SoundNoMixer;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/digi.h"
 #include "demodata.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_draw.h"
@@ -180,6 +181,7 @@ int main(int argc, char **argv)
 		PHYSFS_writeBytes(f, intro.data(), intro.size());
 		PHYSFS_close(f);
 	}
+	digi_select_system(SDLMIXER_SYSTEM);
 	key_init();
 	mouse_init();
 	set_default_handler([](const event_record *) { return 0; });

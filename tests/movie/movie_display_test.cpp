@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/digi.h"
 #include "graphics/ogl_draw.h"
 #include "movie/movie.h"
 #include "movie/mveplay.h"
@@ -78,6 +79,7 @@ protected:
 		ASSERT_TRUE(PHYSFS_setWriteDir(root.c_str()));
 		ASSERT_TRUE(PHYSFS_mount(root.c_str(), nullptr, 1));
 		GameArg.SoundDisabled = 1;
+		digi_select_system(SDLMIXER_SYSTEM);
 		key_init();
 		mouse_init();
 		set_default_handler([](const event_record *) { return 0; });

@@ -18,8 +18,10 @@
 #include "movie/subtitles.h"
 #include "mve_fixture.h"
 #include "mve_writer.h"
+#include "sound_recording.h"
 #include "util/args.h"
 #include "util/physfsx.h"
+#include "world/object_sounds.h"
 #include "util/config.h"
 
 namespace {
@@ -41,12 +43,14 @@ std::string short_movie(int n, int first_colour = 10)
 
 class GameMovie : public menu_test::screen {
 protected:
+	sound_test::recording_backend rec;
 	int flips = 0;
 	char pause_text[8] = "PAUSED";
 
 	void SetUp() override
 	{
 		screen::SetUp();
+		digi_select_backend(&rec);
 		MVE_setClock(&mve_test::fake_clock);
 		mve_test::now = 0;
 		Text_string[88] = pause_text;
@@ -248,6 +252,37 @@ TEST_F(GameMovie, RobotMoviesLoopUntilEnded)
 	EXPECT_EQ(RotateRobot(), 0);
 	MVE_getVideoSpec(&spec);
 	EXPECT_EQ(spec.width, 0);
+}
+
+// Game sounds stop before a movie; with the plain back end ("-nosdlmixer") the movie takes the
+// device, which opens again after it unless sound is off.
+TEST_F(GameMovie, TheGameFallsSilentAndThePlainBackEndLendsItsDevice)
+{
+	put("intro.mve", short_movie(2));
+	const struct {
+		int no_mixer, no_sound;
+		std::vector<std::string> ops;
+	} cases[] = {
+		{0, 0, {"stop_sound", "stop_all_channels"}},
+		{1, 0, {"stop_sound", "stop_all_channels", "close", "stop_all_channels", "init"}},
+		{1, 1, {"stop_sound", "stop_all_channels", "close"}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "no mixer " << c.no_mixer << ", no sound " << c.no_sound);
+		GameArg.SoundNoMixer = c.no_mixer;
+		GameArg.SoundDisabled = c.no_sound;
+		SoundObjects[7].flags = SNDOBJ_IN_USE | SNDOBJ_LOOPING;
+		SoundObjects[7].channel = 5;
+		N_active_sound_objects = 1;
+		SoundQ_num = 2;
+		rec.calls.clear();
+		EXPECT_EQ(PlayMovie("intro", 1), MOVIE_PLAYED_FULL);
+		EXPECT_EQ(rec.ops(), c.ops);
+		EXPECT_EQ(rec.calls.at(0).args, std::vector<int>{5});
+		EXPECT_EQ(SoundObjects[7].flags, 0);
+		EXPECT_EQ(N_active_sound_objects, 0);
+		EXPECT_EQ(SoundQ_num, 0);
+	}
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "movie/mveplay.h"
 #include "movie/mvelib.h"
 #include "mve_writer.h"
+#include "util/args.h"
 #include "util/console.h"
 
 namespace mve_test {
@@ -86,6 +87,8 @@ protected:
 		MVE_palCallbacks(keep_palette);
 		MVE_setClock(&fake_clock);
 		MVE_sndInit(1);
+		// The mixer's hook takes the sound (no device is open): the drain is the test's to call.
+		GameArg.SoundNoMixer = 0;
 		frames.clear();
 		palettes.clear();
 		palette.assign(768, 0);
