@@ -198,6 +198,21 @@ static void fill_texbuf(const uint8_t *data, int dxo, int dyo, const ogl_texture
 	}
 }
 
+// The bound texture's filters for a filter setting: nearest for 0, else linear over mipmaps
+// (anisotropic from 3 on where the driver has it).
+static void set_filters(int texfilt)
+{
+	if (texfilt <= 0) {
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+		return;
+	}
+	dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texfilt == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+	if (texfilt >= 3 && ogl_maxanisotropy > 1.0f)
+		dglTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, ogl_maxanisotropy);
+}
+
 static void tex_set_size(ogl_texture *t)
 {
 	int w = t->tw, h = t->th, bits;
@@ -252,20 +267,13 @@ void ogl_loadtexture(const uint8_t *data, int dxo, int dyo, ogl_texture *tex, in
 	dglTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 	// Rows of texels are packed: a 2-texel RGB row is 6 bytes.
 	dglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-	if (texfilt <= 0) {
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	set_filters(texfilt);
+	if (texfilt <= 0)
 		dglTexImage2D(GL_TEXTURE_2D, 0, tex->internalformat, tex->tw, tex->th, 0, tex->format, GL_UNSIGNED_BYTE,
 		              texbuf);
-	} else {
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-		                 texfilt == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-		if (texfilt >= 3 && ogl_maxanisotropy > 1.0f)
-			dglTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, ogl_maxanisotropy);
+	else
 		gluBuild2DMipmaps(GL_TEXTURE_2D, tex->internalformat, tex->tw, tex->th, tex->format, GL_UNSIGNED_BYTE,
 		                  texbuf);
-	}
 	tex_set_size(tex);
 	++r_texcount;
 }
@@ -344,19 +352,13 @@ void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, o
 	dglBindTexture(GL_TEXTURE_2D, tex->handle);
 	dglTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 	dglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-	if (texfilt <= 0) {
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-		if (fresh)
-			dglTexImage2D(GL_TEXTURE_2D, 0, tex->internalformat, tex->tw, tex->th, 0, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
-		else
-			dglTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
-	} else {
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-		                 texfilt == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+	set_filters(texfilt);
+	if (texfilt > 0)
 		gluBuild2DMipmaps(GL_TEXTURE_2D, tex->internalformat, tex->tw, tex->th, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
-	}
+	else if (fresh)
+		dglTexImage2D(GL_TEXTURE_2D, 0, tex->internalformat, tex->tw, tex->th, 0, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
+	else
+		dglTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
 	if (fresh) {
 		tex_set_size(tex);
 		++r_texcount;

@@ -20,16 +20,22 @@ void check(const hog_file &f)
 		throw std::invalid_argument("HOG file too long: " + f.name);
 }
 
+// The entry's name, padded to its 13 bytes.
+void put_name(std::string &out, const hog_file &f)
+{
+	check(f);
+	std::string name = f.name;
+	name.resize(name_bytes, '\0');
+	out += name;
+}
+
 } // namespace
 
 std::string hog_archive(const std::vector<hog_file> &files)
 {
 	std::string out = "DHF";
 	for (const hog_file &f : files) {
-		check(f);
-		std::string name = f.name;
-		name.resize(name_bytes, '\0');
-		out += name;
+		put_name(out, f);
 		put_le32(out, static_cast<uint32_t>(f.data.size()));
 		out += f.data;
 	}
@@ -41,10 +47,7 @@ std::string mvl_archive(const std::vector<hog_file> &files)
 	std::string out = "DMVL";
 	put_le32(out, static_cast<uint32_t>(files.size()));
 	for (const hog_file &f : files) {
-		check(f);
-		std::string name = f.name;
-		name.resize(name_bytes, '\0');
-		out += name;
+		put_name(out, f);
 		put_le32(out, static_cast<uint32_t>(f.data.size()));
 	}
 	for (const hog_file &f : files)
