@@ -205,7 +205,8 @@ int MovieHandler(window *wind, const event_record *event, void *data)
 		break;
 	}
 	case EVENT_WINDOW_DRAW:
-		gr_set_current_canvas(window_get_canvas(wind));
+		// The window covers the screen; its own canvas would dangle once the end closes it.
+		gr_set_current_canvas(nullptr);
 		if (!m->paused) {
 			m->result = MVE_rmStepMovie();
 			if (m->result) {
