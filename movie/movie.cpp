@@ -332,7 +332,7 @@ void init_extra_robot_movie(const char *movielib)
 	close_extra_robot_movie();
 	char filename[24];
 	lib_name(filename, sizeof filename, movielib, GameArg.GfxHiresMovies);
-	PHYSFSX_addRelToSearchPath(filename, 0);
+	PHYSFSX_addRelToSearchPath(filename, 1);
 	std::snprintf(movielib_files[EXTRA_ROBOT_LIB], sizeof movielib_files[EXTRA_ROBOT_LIB], "%s", movielib);
 }
 
