@@ -12,3 +12,5 @@ enum song_number {
 
 void songs_play_song(int songnum, int repeat);
 void songs_uninit();
+// Stops the music of every source.
+void songs_stop_all();

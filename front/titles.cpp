@@ -9,6 +9,7 @@
 #include "graphics/palette.h"
 #include "graphics/pcx.h"
 #include "movie/movie.h"
+#include "movie/subtitles.h"
 #include "platform/event.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
@@ -147,7 +148,10 @@ void show_titles()
 		show_numbered(PUBLISHER_STILL);
 
 	bool song_playing = false;
-	if (PlayMovie("intro.mve", 0)) {
+	init_subtitles("intro.tex");
+	const int intro = PlayMovie("intro.mve", 0);
+	close_subtitles();
+	if (intro) {
 		intro_played = 1;
 	} else if (!PlayMovie("titles.mve", 0)) {
 		play_title_song(song_playing);

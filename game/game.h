@@ -14,8 +14,10 @@ extern int time_paused;
 
 void init_game();
 void close_game();
-// Screen modes of the game: 0 the menus.
+// Screen modes of the game: 0 the menus, 1 the game, 3 movies.
 void set_screen_mode(int mode);
+// The screen mode in force; -1 makes the next set_screen_mode switch whatever it is asked.
+extern int Screen_mode;
 void game_flush_inputs();
 // Game time stops while disk reads run; stops nest, each undone by one start_time.
 void stop_time();

@@ -204,20 +204,9 @@ void ogl_ubitmapm_cs(int x, int y, int dw, int dh, grs_bitmap *bm, int color, in
 	ogl_draw_arrays(GL_TRIANGLE_FAN, 4, 2, vertices, colors, texcoords);
 }
 
-void ogl_ubitblt_i(int dw, int dh, int dx, int dy, int sw, int sh, int sx, int sy, grs_bitmap *src,
-                   grs_bitmap *dest, int texfilt)
+// A white, opaque quad of a texture's picture at (dx, dy) of dest, dw by dh.
+static void draw_texture_quad(const ogl_texture &tex, int dw, int dh, int dx, int dy, const grs_bitmap *dest)
 {
-	if (!gl_initialized)
-		return;
-	// Reading outside the source picture is never right.
-	if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sx + sw > src->bm_w || sy + sh > src->bm_h)
-		return;
-	ogl_texture tex;
-	ogl_init_texture(&tex, sw, sh, OGL_FLAG_ALPHA);
-	tex.prio = 0.0f;
-	tex.lw = src->bm_rowsize;
-	ogl_loadtexture(src->bm_data, sx, sy, &tex, src->bm_flags, texfilt, gr_current_pal);
-
 	const GLfloat xo = static_cast<float>(dx + dest->bm_x) / static_cast<float>(last_width);
 	const GLfloat xs = static_cast<float>(dw) / static_cast<float>(last_width);
 	const GLfloat yo = 1.0f - static_cast<float>(dy + dest->bm_y) / static_cast<float>(last_height);
@@ -232,7 +221,37 @@ void ogl_ubitblt_i(int dw, int dh, int dx, int dy, int sw, int sh, int sx, int s
 	const GLfloat vertices[8] = {xo, yo, xo + xs, yo, xo + xs, yo - ys, xo, yo - ys};
 	const GLfloat texcoords[8] = {0, 0, tex.u, 0, tex.u, tex.v, 0, tex.v};
 	ogl_draw_arrays(GL_TRIANGLE_FAN, 4, 2, vertices, colors, texcoords);
+}
+
+void ogl_ubitblt_i(int dw, int dh, int dx, int dy, int sw, int sh, int sx, int sy, grs_bitmap *src,
+                   grs_bitmap *dest, int texfilt)
+{
+	if (!gl_initialized)
+		return;
+	// Reading outside the source picture is never right.
+	if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sx + sw > src->bm_w || sy + sh > src->bm_h)
+		return;
+	ogl_texture tex;
+	ogl_init_texture(&tex, sw, sh, OGL_FLAG_ALPHA);
+	tex.prio = 0.0f;
+	tex.lw = src->bm_rowsize;
+	ogl_loadtexture(src->bm_data, sx, sy, &tex, src->bm_flags, texfilt, gr_current_pal);
+	draw_texture_quad(tex, dw, dh, dx, dy, dest);
 	ogl_freetexture(&tex);
+	++r_ubitbltc;
+}
+
+void ogl_ubitblt_kept(int dw, int dh, int dx, int dy, grs_bitmap *src, grs_bitmap *dest, int texfilt,
+                      ogl_texture *kept)
+{
+	if (!gl_initialized || !src->bm_data)
+		return;
+	const bool rgb15 = src->bm_type == BM_RGB15;
+	ogl_update_texture(src->bm_data, src->bm_w, src->bm_h, rgb15 ? src->bm_rowsize / 2 : src->bm_rowsize, rgb15, kept,
+	                   texfilt, gr_current_pal);
+	if (!kept->handle)
+		return;
+	draw_texture_quad(*kept, dw, dh, dx, dy, dest);
 	++r_ubitbltc;
 }
 

@@ -48,6 +48,11 @@ void ogl_ubitmapm_cs(int x, int y, int dw, int dh, grs_bitmap *bm, int color, in
 // (dx, dy) of dest, dw by dh; colours from the screen palette.
 void ogl_ubitblt_i(int dw, int dh, int dx, int dy, int sw, int sh, int sx, int sy, grs_bitmap *src,
                    grs_bitmap *dest, int texfilt);
+// The whole of src the same way, through a texture the caller keeps from draw to draw and that
+// is updated in place (movie frames); a BM_RGB15 source gives 5-5-5 colours of its own.
+struct ogl_texture;
+void ogl_ubitblt_kept(int dw, int dh, int dx, int dy, grs_bitmap *src, grs_bitmap *dest, int texfilt,
+                      ogl_texture *kept);
 
 // 3D primitives, on view-space points inside a 3D frame. A point (x, y, z) becomes the vertex
 // (x, y, -z); lines and flat polygons take the canvas colour from the game palette.

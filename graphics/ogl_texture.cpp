@@ -22,8 +22,9 @@ int r_texcount = 0;
 int r_cachedtexcount = 0;
 
 static uint8_t *texbuf = nullptr;
-// The screen size the staging buffer was made for.
+// The screen size the staging buffer was made for, and the texels it holds.
 static int texbuf_w = 0, texbuf_h = 0;
+static std::size_t texbuf_texels = 0;
 static uint8_t decodebuf[OGL_DECODEBUF_SIZE];
 
 int pow2ize(int n)
@@ -44,6 +45,7 @@ void ogl_texbuf_resize(int w, int h)
 	texbuf = p;
 	texbuf_w = w;
 	texbuf_h = h;
+	texbuf_texels = texels;
 }
 
 void ogl_texbuf_free()
@@ -51,6 +53,7 @@ void ogl_texbuf_free()
 	std::free(texbuf);
 	texbuf = nullptr;
 	texbuf_w = texbuf_h = 0;
+	texbuf_texels = 0;
 }
 
 void ogl_init_texture(ogl_texture *t, int w, int h, int flags)
@@ -195,6 +198,21 @@ static void fill_texbuf(const uint8_t *data, int dxo, int dyo, const ogl_texture
 	}
 }
 
+// The bound texture's filters for a filter setting: nearest for 0, else linear over mipmaps
+// (anisotropic from 3 on where the driver has it).
+static void set_filters(int texfilt)
+{
+	if (texfilt <= 0) {
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+		return;
+	}
+	dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, texfilt == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+	if (texfilt >= 3 && ogl_maxanisotropy > 1.0f)
+		dglTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, ogl_maxanisotropy);
+}
+
 static void tex_set_size(ogl_texture *t)
 {
 	int w = t->tw, h = t->th, bits;
@@ -249,22 +267,102 @@ void ogl_loadtexture(const uint8_t *data, int dxo, int dyo, ogl_texture *tex, in
 	dglTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 	// Rows of texels are packed: a 2-texel RGB row is 6 bytes.
 	dglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-	if (texfilt <= 0) {
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	set_filters(texfilt);
+	if (texfilt <= 0)
 		dglTexImage2D(GL_TEXTURE_2D, 0, tex->internalformat, tex->tw, tex->th, 0, tex->format, GL_UNSIGNED_BYTE,
 		              texbuf);
-	} else {
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-		                 texfilt == 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-		if (texfilt >= 3 && ogl_maxanisotropy > 1.0f)
-			dglTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, ogl_maxanisotropy);
+	else
 		gluBuild2DMipmaps(GL_TEXTURE_2D, tex->internalformat, tex->tw, tex->th, tex->format, GL_UNSIGNED_BYTE,
 		                  texbuf);
-	}
 	tex_set_size(tex);
 	++r_texcount;
+}
+
+void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, ogl_texture *tex, int texfilt,
+                        const uint8_t *palette)
+{
+	if (!gl_initialized || !texbuf || w <= 0 || h <= 0)
+		return;
+	const bool fresh = !tex->handle || tex->w != w || tex->h != h;
+	if (fresh) {
+		if (tex->handle) {
+			dglDeleteTextures(1, &tex->handle);
+			--r_texcount;
+		}
+		ogl_init_texture(tex, w, h, OGL_FLAG_ALPHA);
+		tex->tw = pow2ize(w);
+		tex->th = pow2ize(h);
+		tex->u = static_cast<float>(w) / static_cast<float>(tex->tw);
+		tex->v = static_cast<float>(h) / static_cast<float>(tex->th);
+	}
+	tex->lw = lw;
+	const std::size_t texels = static_cast<std::size_t>(tex->tw) * tex->th;
+	if (texels > texbuf_texels) {
+		auto *p = static_cast<uint8_t *>(std::realloc(texbuf, texels * 4));
+		if (!p)
+			Error("Not enough memory for current resolution");
+		texbuf = p;
+		texbuf_texels = texels;
+	}
+	// Mipmaps are built from the whole texture; without them only the picture and the edge that
+	// repeats it are sent again. Texels are red, green, blue and an opaque alpha, in that order
+	// in memory.
+	const bool whole = fresh || texfilt > 0;
+	const int cols = whole ? tex->tw : std::min(w + 1, tex->tw);
+	const int rows = whole ? tex->th : std::min(h + 1, tex->th);
+	uint32_t lut[256];
+	if (!rgb15) {
+		const uint8_t *pal = palette ? palette : gr_palette;
+		for (int i = 0; i < 256; ++i) {
+			const uint8_t c[4] = {static_cast<uint8_t>(pal[i * 3] * 4), static_cast<uint8_t>(pal[i * 3 + 1] * 4),
+			                      static_cast<uint8_t>(pal[i * 3 + 2] * 4), 255};
+			std::memcpy(&lut[i], c, 4);
+		}
+	}
+	auto *out = reinterpret_cast<uint32_t *>(texbuf);
+	for (int y = 0; y < rows; ++y) {
+		uint32_t *row = out + static_cast<std::size_t>(y) * cols;
+		if (y > h) {
+			std::fill(row, row + cols, 0u);
+			continue;
+		}
+		// The row below the picture repeats its last row.
+		const int sy = std::min(y, h - 1);
+		if (rgb15) {
+			const uint8_t *src = data + static_cast<long>(sy) * lw * 2;
+			for (int x = 0; x < w; ++x) {
+				const unsigned v = src[2 * x] | (src[2 * x + 1] << 8);
+				const uint8_t c[4] = {static_cast<uint8_t>(((v >> 10) & 31) * 255 / 31),
+				                      static_cast<uint8_t>(((v >> 5) & 31) * 255 / 31),
+				                      static_cast<uint8_t>((v & 31) * 255 / 31), 255};
+				std::memcpy(&row[x], c, 4);
+			}
+		} else {
+			const uint8_t *src = data + static_cast<long>(sy) * lw;
+			for (int x = 0; x < w; ++x)
+				row[x] = lut[src[x]];
+		}
+		if (cols > w)
+			row[w] = y < h ? row[w - 1] : 0;
+		if (cols > w + 1)
+			std::fill(row + w + 1, row + cols, 0u);
+	}
+	if (!tex->handle)
+		dglGenTextures(1, &tex->handle);
+	dglBindTexture(GL_TEXTURE_2D, tex->handle);
+	dglTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+	dglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+	set_filters(texfilt);
+	if (texfilt > 0)
+		gluBuild2DMipmaps(GL_TEXTURE_2D, tex->internalformat, tex->tw, tex->th, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
+	else if (fresh)
+		dglTexImage2D(GL_TEXTURE_2D, 0, tex->internalformat, tex->tw, tex->th, 0, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
+	else
+		dglTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, cols, rows, GL_RGBA, GL_UNSIGNED_BYTE, texbuf);
+	if (fresh) {
+		tex_set_size(tex);
+		++r_texcount;
+	}
 }
 
 ogl_texture *ogl_loadbmtexture_f(grs_bitmap *bm, int texfilt)

@@ -58,6 +58,12 @@ ogl_texture *ogl_loadbmtexture(grs_bitmap *bm);
 // Colours come from the palette given, the game palette by default.
 void ogl_loadtexture(const uint8_t *data, int dxo, int dyo, ogl_texture *tex, int bm_flags, int texfilt,
                      const uint8_t *palette = nullptr);
+// Puts a w x h picture (rows lw pixels apart) into the record's texture: a new texture when the
+// record has none or one of another size, else the same one updated in place (movie frames).
+// 8-bit pixels take their colours from the palette given (the game palette by default); with
+// rgb15 the pixels are little-endian 16-bit words of 5-bit red, green and blue, red highest.
+void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, ogl_texture *tex, int texfilt,
+                        const uint8_t *palette = nullptr);
 ogl_texture *ogl_bindbmtex(grs_bitmap *bm);
 void ogl_texwrap(ogl_texture *t, int state);
 void ogl_freetexture(ogl_texture *t);

@@ -22,6 +22,19 @@ void digi_init_sounds()
 	N_active_sound_objects = 0;
 }
 
+void digi_stop_digi_sounds()
+{
+	for (sound_object &s : SoundObjects) {
+		if ((s.flags & SNDOBJ_IN_USE) && s.channel > -1)
+			digi_stop_sound(s.channel);
+		s.channel = -1;
+		s.flags = 0;
+	}
+	N_active_sound_objects = 0;
+	digi_stop_all_channels();
+	SoundQ_init();
+}
+
 void digi_end_soundobj(int i)
 {
 	if (i < 0 || i >= MAX_SOUND_OBJECTS)

@@ -58,6 +58,9 @@ extern int SoundQ_channel;
 // Empties the queue, stops every channel and frees every sound object. Opening a back end calls
 // it first.
 void digi_init_sounds();
+// Silences the game: frees every sound object with its channel, stops all channels and empties
+// the queue (movies call it before they start).
+void digi_stop_digi_sounds();
 // The back end took sound object i's channel away.
 void digi_end_soundobj(int i);
 void SoundQ_init();

@@ -64,10 +64,11 @@ int child(const char *dir, const char *hogdir, int fd)
 	PHYSFS_init(nullptr);
 	PHYSFS_setWriteDir(dir);
 	event_set_flip(flip_and_report);
-	char prog[] = "quelvor", window[] = "-window", hog[] = "-hogdir";
+	// The title movie would add its own three seconds.
+	char prog[] = "quelvor", window[] = "-window", nomovies[] = "-nomovies", hog[] = "-hogdir";
 	std::string hogdir_arg = hogdir;
-	char *argv[] = {prog, window, hog, hogdir_arg.data(), nullptr};
-	return SDL_main(4, argv);
+	char *argv[] = {prog, window, nomovies, hog, hogdir_arg.data(), nullptr};
+	return SDL_main(5, argv);
 }
 
 struct measurement {

@@ -317,8 +317,8 @@ TEST_F(DemoAtMainMenu, ItsWindowTakesScreenshotsOpensTheConsoleAndQuitsOnRequest
 		"PHYSFS: Listing contents of Search Path.", "Quelvor Skarnation v0.0.3", manifest().texts[11], manifest().texts[532],
 		"Using SDL_mixer library", "sdl-joystick: found 0 joysticks", "Going into graphics mode...",
 		"OpenGL: renderer: llvmpipe", "Initializing palette system...", "Initializing font system...",
-		"Initializing movie libraries...", "Can't open movielib <intro-h.mvl>", "Playing title song...",
-		"Showing logo screens...", "Showing logo screen...", "Doing gamedata_init...", "loading ham: quelvor2.ham",
+		"Initializing movie libraries...", "Can't open movielib <other-h.mvl>", "Movie <intro.mve>: 45 frames shown",
+		"Playing title song...", "Showing logo screen...", "Doing gamedata_init...", "loading ham: quelvor2.ham",
 		"Initializing texture caching system...", "Running game...", "Cleanup..."};
 	std::size_t at = 0;
 	for (const std::string &line : in_order) {

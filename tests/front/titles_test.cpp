@@ -10,6 +10,8 @@
 #include "fatal.h"
 #include "front/titles.h"
 #include "menu_fixture.h"
+#include "mve_writer.h"
+#include "sound_recording.h"
 
 namespace {
 
@@ -17,9 +19,12 @@ using namespace menu_test;
 
 class Titles : public screen {
 protected:
+	sound_test::recording_backend rec;
+
 	void SetUp() override
 	{
 		screen::SetUp();
+		digi_select_backend(&rec);
 		GameArg.GfxHiresGraphics = 1;
 		// Each flip is a fifth of a second later: a picture holds for five or six of them.
 		on_flip = [this] {
@@ -42,6 +47,26 @@ protected:
 
 	std::vector<std::pair<uint8_t, int>> frames_;  // colour and the flips it lasted
 };
+
+// The title movie stands in for the logos; the pictures after it still show.
+TEST_F(Titles, ATitleMovieTakesThePlaceOfTheLogos)
+{
+	qtools::mve_movie m;
+	m.width = 16;
+	m.height = 8;
+	m.palette.assign(768, 0);
+	m.timer_rate = 1000;
+	m.frames.assign(3, {16, 8, std::vector<uint16_t>(128, 5)});
+	put("intro.mve", qtools::write_mve(m).bytes);
+	put("publogo.pcx", picture(SW, SH, 13));
+	put("devalt.pcx", picture(SW, SH, 14));
+	put("oem1b.pcx", picture(SW, SH, 15));
+	put("quelvorb.pcx", picture(SW, SH, 16));
+	intro_played = 0;
+	show_titles();
+	EXPECT_EQ(intro_played, 1);
+	EXPECT_EQ(shown(), (std::vector<uint8_t>{0, 15, 16}));
+}
 
 TEST_F(Titles, OpeningShowsStillsLogosAndTheTitleWithTheirFallbacksEachForASecond)
 {

@@ -11,6 +11,12 @@
 #include "archive_fixture.h"
 #include "data/gamedata.h"
 #include "data/text.h"
+#include "movie/movie.h"
+#include "movie/mveplay.h"
+#include "movie/subtitles.h"
+#include "platform/physfsrwops.h"
+#include "util/args.h"
+#include "util/config.h"
 #include "util/strutil.h"
 
 namespace {
@@ -37,7 +43,14 @@ TEST(MkDemoData, TheToolWritesWhatTheBuildHoldsAndItsManifest)
 	// The tool, the build's copy and this process made the same bytes.
 	EXPECT_TRUE(hog == qtools::hog_archive(archive_files())) << "the tool's archive differs from this run's";
 	EXPECT_TRUE(hog == harness::read_file(harness::demo_data_dir() + "/quelvor2.hog")) << "the build's archive is stale";
-	EXPECT_EQ(harness::read_file(dir + "/manifest.txt"), qtools::demo_manifest_text(manifest(), archive_files()));
+	const std::vector<qtools::demo_movie> movies = qtools::demo_movies();
+	EXPECT_EQ(harness::read_file(dir + "/manifest.txt"),
+	          qtools::demo_manifest_text(manifest(), archive_files()) + qtools::demo_movie_manifest(movies));
+	for (const qtools::demo_library &lib : qtools::demo_movie_libraries(movies)) {
+		const std::string bytes = qtools::mvl_archive(lib.files);
+		EXPECT_TRUE(harness::read_file(dir + "/" + lib.name) == bytes) << lib.name << " differs from this run's";
+		EXPECT_TRUE(harness::read_file(harness::demo_data_dir() + "/" + lib.name) == bytes) << lib.name << " is stale";
+	}
 	EXPECT_NE(harness::run_command({harness::build_dir() + "/tools/mkdemodata"}), 0);
 	std::filesystem::remove_all(dir);
 }
@@ -161,6 +174,39 @@ TEST_F(DemoArchive, SoundArchivesHoldTheSameSoundsAtBothRates)
 	}
 	for (std::size_t i = 0; i < sounds.size(); ++i)
 		EXPECT_NEAR(lengths[0][i], 2 * lengths[1][i], 2) << sounds[i].name;
+}
+
+// The libraries beside the build's archive, mounted as the game mounts them: the title movie
+// with its subtitles, and the robot movie.
+TEST_F(DemoArchive, MovieLibrariesHoldTheTitleMovieItsSubtitlesAndTheRobotMovie)
+{
+	ASSERT_TRUE(PHYSFS_mount(harness::demo_data_dir().c_str(), nullptr, 1));
+	GameArg.GfxHiresMovies = 1;
+	init_movies();
+	GameCfg.MovieSubtitles = 1;
+	EXPECT_EQ(init_subtitles("intro.tex"), 1);
+	EXPECT_EQ(Num_subtitles, 2);
+	close_subtitles();
+	MVE_ioCallbacks([](void *s, void *buf, unsigned n) {
+		return SDL_RWread(static_cast<SDL_RWops *>(s), buf, 1, static_cast<int>(n)) == static_cast<int>(n) ? 1 : 0;
+	});
+	MVE_sfCallbacks(nullptr);
+	MVE_sndInit(-1);
+	for (const qtools::demo_movie &m : qtools::demo_movies()) {
+		SCOPED_TRACE(m.name);
+		SDL_RWops *rw = PHYSFSRWOPS_openRead(m.name.c_str());
+		ASSERT_NE(rw, nullptr);
+		ASSERT_EQ(MVE_rmPrepMovie(rw, -1, -1, 0), 0);
+		MVE_videoSpec spec;
+		MVE_getVideoSpec(&spec);
+		EXPECT_EQ(spec.width, m.movie.width);
+		int frames = 0;
+		while (MVE_rmStepMovie() == 0)
+			++frames;
+		EXPECT_EQ(frames, static_cast<int>(m.movie.frames.size()));
+		MVE_rmEndMovie();
+		SDL_RWclose(rw);
+	}
 }
 
 } // namespace

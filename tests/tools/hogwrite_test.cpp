@@ -41,4 +41,14 @@ TEST_F(HogWrite, NamesThatDoNotFitAreRefused)
 	          1);
 }
 
+TEST_F(HogWrite, MovieLibrariesAreReadByPhysicsFs)
+{
+	put("movies.mvl", qtools::mvl_archive({{"intro.mve", "the movie"}, {"intro.tex", "0 1 hi\n"}, {"empty.mve", ""}}));
+	ASSERT_TRUE(PHYSFS_mount((root + "movies.mvl").c_str(), "mvl", 1));
+	EXPECT_EQ(vfs_test::read_vfs("mvl/intro.mve"), "the movie");
+	EXPECT_EQ(vfs_test::read_vfs("mvl/intro.tex"), "0 1 hi\n");
+	EXPECT_EQ(vfs_test::read_vfs("mvl/empty.mve"), "");
+	EXPECT_THROW(qtools::mvl_archive({{"thirteen.char", "x"}}), std::invalid_argument);
+}
+
 } // namespace

@@ -150,8 +150,11 @@ void write_demo_data(const std::string &dir)
 	const demo_manifest m = make_demo_manifest();
 	const std::vector<hog_file> files = demo_archive_files(m);
 	write_hog(dir + "/quelvor2.hog", files);
+	const std::vector<demo_movie> movies = demo_movies();
+	for (const demo_library &lib : demo_movie_libraries(movies))
+		write_mvl(dir + "/" + lib.name, lib.files);
 	std::ofstream manifest(dir + "/manifest.txt", std::ios::binary);
-	manifest << demo_manifest_text(m, files);
+	manifest << demo_manifest_text(m, files) << demo_movie_manifest(movies);
 	if (!manifest)
 		throw std::runtime_error("cannot write " + dir + "/manifest.txt");
 }

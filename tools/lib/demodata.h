@@ -9,6 +9,7 @@
 
 #include "ham_writer.h"
 #include "hog_writer.h"
+#include "mve_writer.h"
 #include "palette_file.h"
 #include "pcx_file.h"
 #include "pig_writer.h"
@@ -19,6 +20,10 @@ namespace qtools {
 constexpr int DEMO_TEXT_ENTRIES = 644;
 constexpr int DEMO_SOUND_RATE = 22050;
 constexpr int DEMO_SOUND_RATE_LOW = 11025;
+// The title movie: 640 x 480, three seconds at 15 frames a second, in its library beside the
+// archive.
+constexpr int DEMO_INTRO_FRAMES = 45;
+constexpr const char *DEMO_INTRO_LIBRARY = "intro-h.mvl";
 
 // A full-screen picture and what it shows.
 enum class demo_picture_kind { menu, title, logo, box };
@@ -83,7 +88,26 @@ std::vector<hog_file> demo_archive_files(const demo_manifest &m);
 // in our own words, "picture NAME WxH", "bitmap INDEX NAME FRAME WxH" and "sound INDEX NAME".
 std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_file> &files);
 
-// Writes DIR/quelvor2.hog and DIR/manifest.txt; throws std::runtime_error when it cannot.
+// The movies beside the archive, each in its movie library: the title movie "intro.mve" in
+// "intro-h.mvl" (with its subtitles "intro.tex"), the briefing robot movie "rba.mve" in
+// "robots-h.mvl".
+struct demo_movie {
+	std::string library, name;
+	mve_movie movie;
+};
+std::vector<demo_movie> demo_movies();
+std::string demo_intro_subtitles();
+// The libraries and the files each holds.
+struct demo_library {
+	std::string name;
+	std::vector<hog_file> files;
+};
+std::vector<demo_library> demo_movie_libraries(const std::vector<demo_movie> &movies);
+// "movie LIBRARY NAME WxH FRAMES frames" for each movie, "subtitles LIBRARY intro.tex".
+std::string demo_movie_manifest(const std::vector<demo_movie> &movies);
+
+// Writes DIR/quelvor2.hog, the movie libraries and DIR/manifest.txt; throws
+// std::runtime_error when it cannot.
 void write_demo_data(const std::string &dir);
 
 } // namespace qtools

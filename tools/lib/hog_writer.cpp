@@ -20,30 +20,58 @@ void check(const hog_file &f)
 		throw std::invalid_argument("HOG file too long: " + f.name);
 }
 
+// The entry's name, padded to its 13 bytes.
+void put_name(std::string &out, const hog_file &f)
+{
+	check(f);
+	std::string name = f.name;
+	name.resize(name_bytes, '\0');
+	out += name;
+}
+
 } // namespace
 
 std::string hog_archive(const std::vector<hog_file> &files)
 {
 	std::string out = "DHF";
 	for (const hog_file &f : files) {
-		check(f);
-		std::string name = f.name;
-		name.resize(name_bytes, '\0');
-		out += name;
+		put_name(out, f);
 		put_le32(out, static_cast<uint32_t>(f.data.size()));
 		out += f.data;
 	}
 	return out;
 }
 
-void write_hog(const std::string &path, const std::vector<hog_file> &files)
+std::string mvl_archive(const std::vector<hog_file> &files)
 {
-	std::string bytes = hog_archive(files);
+	std::string out = "DMVL";
+	put_le32(out, static_cast<uint32_t>(files.size()));
+	for (const hog_file &f : files) {
+		put_name(out, f);
+		put_le32(out, static_cast<uint32_t>(f.data.size()));
+	}
+	for (const hog_file &f : files)
+		out += f.data;
+	return out;
+}
+
+static void write_bytes(const std::string &path, const std::string &bytes)
+{
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);
 	out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 	out.close();
 	if (!out)
 		throw std::runtime_error("cannot write " + path);
+}
+
+void write_hog(const std::string &path, const std::vector<hog_file> &files)
+{
+	write_bytes(path, hog_archive(files));
+}
+
+void write_mvl(const std::string &path, const std::vector<hog_file> &files)
+{
+	write_bytes(path, mvl_archive(files));
 }
 
 std::string hog_manifest(const std::vector<hog_file> &files)

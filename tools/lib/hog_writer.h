@@ -1,6 +1,6 @@
 #pragma once
-// Writer of HOG archives: "DHF", then for each file a 13-byte zero-padded name, its length as a
-// 32-bit little-endian number, and its bytes.
+// Writers of HOG archives and movie libraries. A HOG is "DHF", then for each file a 13-byte
+// zero-padded name, its length as a 32-bit little-endian number, and its bytes.
 #include <string>
 #include <vector>
 
@@ -17,6 +17,12 @@ std::string hog_archive(const std::vector<hog_file> &files);
 
 // Writes the archive to a file; throws std::runtime_error when it cannot.
 void write_hog(const std::string &path, const std::vector<hog_file> &files);
+
+// A movie library (MVL): "DMVL", the count as a 32-bit little-endian number, each file's
+// 13-byte zero-padded name and 32-bit length, then the files' bytes in the same order. Same
+// names and limits as a HOG.
+std::string mvl_archive(const std::vector<hog_file> &files);
+void write_mvl(const std::string &path, const std::vector<hog_file> &files);
 
 // What the archive holds: "files N", then one line "NAME LENGTH OFFSET" per file, where OFFSET
 // is the position of the file's bytes in the archive.
