@@ -77,6 +77,10 @@ TEST_F(mixer_backend, FinishedSoundFreesItsChannel)
 	for (int i = 0; i < 200 && Mix_Playing(0); ++i)
 		SDL_Delay(10);
 	ASSERT_EQ(Mix_Playing(0), 0);
+	// The library marks the channel stopped before it calls the finished hook, in the same
+	// mixing pass; that pass runs under the audio lock, so taking the lock waits for the hook.
+	SDL_LockAudio();
+	SDL_UnlockAudio();
 	EXPECT_EQ(start(1), 0);
 	EXPECT_EQ(start(1), 2);
 }
