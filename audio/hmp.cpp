@@ -224,7 +224,8 @@ static int fill_for_stream(hmp_file *hmp, midi_hdr *hdr)
 		const int rc = hmp_fill_buffer(hmp, hdr);
 		if (rc != HMP_END_OF_SONG)
 			return rc;
-		if (!hmp->bLoop || (rewound && hdr->bytes_recorded == before)) {
+		// A pass that took no time would loop without end within one moment of the clock.
+		if (!hmp->bLoop || (rewound && hdr->bytes_recorded == before) || !hmp->cur_time) {
 			hmp->stop = 1;
 			return 0;
 		}
@@ -442,11 +443,14 @@ static bool convert_track(const hmp_track &t, std::vector<uint8_t> &out)
 			if (left < 2 || !midi_number(p + 2, left - 2, len, len_used) || len > left - 2 - len_used)
 				return false;
 			const unsigned size = 2 + len_used + len;
+			// The end of the track is written as the standard has it, whatever length it carried.
+			if (p[1] == 0x2f) {
+				out.insert(out.end(), {0xff, 0x2f, 0x00});
+				return true;
+			}
 			out.insert(out.end(), p, p + size);
 			// A meta event ends running status for the readers that expect it to.
 			last_status = -1;
-			if (p[1] == 0x2f)
-				return true;
 			p += size;
 			left -= size;
 			continue;

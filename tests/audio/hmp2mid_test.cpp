@@ -101,6 +101,8 @@ TEST_F(Hmp2Mid, AMetaLengthIsAVariableLengthNumberAndATrackWithoutEndIsClosed)
 	for (uint8_t b : {0x00, 0x90, 0x3c, 0x64, 0x00, 0xff, 0x2f, 0x00})
 		expected.push_back(b);
 	EXPECT_EQ(track, expected);
+	// An end of track that carries data is written as the standard has it.
+	EXPECT_EQ(second_track(convert(two_tracks(std::string("\x80\xff\x2f\x01\x55", 5)))), bytes(std::string("\x00\xff\x2f\x00", 4)));
 }
 
 TEST_F(Hmp2Mid, AnUnreadableFileLeavesTheOutputAsItWas)

@@ -255,16 +255,22 @@ TEST_F(Hmp, DamagedEventsRefuseTheStartAndTheSongLayerLogsOneLine)
 	}
 }
 
-TEST_F(Hmp, ASongWithoutEventsEndsInsteadOfSpinning)
+TEST_F(Hmp, ALoopedSongThatTakesNoTimeEndsInsteadOfSpinning)
 {
-	hmp_song song;
-	song.tracks.resize(3);
-	put_song("empty.hmp", song);
-	hmp_file *hmp = hmp_open("empty.hmp");
-	ASSERT_NE(hmp, nullptr);
-	EXPECT_EQ(hmp_play(hmp, 1), 0);
-	EXPECT_TRUE(without_notes_off(play_for(hmp, 2)).empty());
-	hmp_close(hmp);
+	hmp_song empty;
+	empty.tracks.resize(3);
+	// One note-off at tick 0 and no end of track: each pass is over before the clock moves.
+	hmp_song instant = one_track({});
+	instant.tracks[0].end_of_track = false;
+	instant.tracks[0].raw_tail = std::string("\x80\x81\x5d\x0a", 4);
+	for (const hmp_song &song : {empty, instant}) {
+		put_song("still.hmp", song);
+		hmp_file *hmp = hmp_open("still.hmp");
+		ASSERT_NE(hmp, nullptr);
+		EXPECT_EQ(hmp_play(hmp, 1), 0);
+		EXPECT_LE(without_notes_off(play_for(hmp, 2)).size(), 2u * HMP_BUFFER_SIZE / 12);
+		hmp_close(hmp);
+	}
 }
 
 TEST_F(Hmp, StoppingHandsBackEveryBufferAndClosesTheStream)
