@@ -122,6 +122,10 @@ std::vector<removal_case> removal_cases()
 	std::vector<std::string> pictures;
 	for (const qtools::demo_picture &p : manifest().pictures)
 		pictures.push_back(p.name);
+	std::vector<std::string> songs;
+	for (const qtools::demo_song_file &s : manifest().songs)
+		if (s.in_archive)
+			songs.push_back(s.name);
 	return {
 		{"text_table", {"quelvor.tex"}, {}, "Error: Cannot open file QUELVOR.TEX or QUELVOR.TXB"},
 		{"text_table_scrambled", {"quelvor.tex"}, {{"quelvor.txb", qtools::demo_text_table(manifest(), true)}}, nullptr},
@@ -145,6 +149,9 @@ std::vector<removal_case> removal_cases()
 		{"bitmaps", {"groupa.pig"}, {}, "Error: Cannot load required file <groupa.pig>"},
 		{"demo_bitmaps", {"groupa.pig"}, {{"q2demo.pig", demo_file("groupa.pig")}}, nullptr},
 		{"main_archive", {}, {}, nullptr, "q2demo.hog"},
+		// Without the list the built-in names find the same songs; without songs none plays.
+		{"song_list", {"quelvor.sng"}, {}, nullptr},
+		{"songs", songs, {}, nullptr},
 	};
 }
 
