@@ -1,5 +1,6 @@
 #include "audio/hmp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -519,6 +520,8 @@ int digi_win32_play_midi_song(const char *name, int loop)
 	digi_win32_stop_midi_song();
 	if (!name)
 		return 0;
+	// The first buffers are filled at the start: their channel volumes need the music volume now.
+	midi_volume = std::min(GameCfg.MusicVolume * 16, 128);
 	cur_hmp = hmp_open(name);
 	if (!cur_hmp) {
 		con_printf(CON_NORMAL, "Song %s is missing or not an HMP file\n", name);
