@@ -5,6 +5,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "audio/digi.h"
+#include "audio/digi_audio.h"
 #include "util/console.h"
 
 namespace {
@@ -22,7 +25,12 @@ constexpr int BLOCK_FRAMES = 64;
 
 class fluid_sink final : public midi_sink {
 public:
-	fluid_sink(int rate, uint16_t format, int channels) : rate_(rate), format_(format), channels_(channels) {}
+	// `library`: the device is the mixer library's, whose music hook takes the output while a
+	// stream plays; otherwise the plain back end's callback adds it.
+	fluid_sink(int rate, uint16_t format, int channels, bool library)
+		: rate_(rate), format_(format), channels_(channels), library_(library)
+	{
+	}
 	~fluid_sink() override
 	{
 		if (synth_)
@@ -38,6 +46,10 @@ public:
 			return false;
 		fluid_settings_setnum(settings_, "synth.sample-rate", rate_);
 		fluid_settings_setint(settings_, "synth.threadsafe-api", 1);
+		// FluidSynth's own gain matches the mixer library's MIDI music on a 16-bit device; on an
+		// 8-bit one that level falls below the smallest step, so it is raised there.
+		if ((format_ & 0xff) == 8)
+			fluid_settings_setnum(settings_, "synth.gain", 1.0);
 		synth_ = new_fluid_synth(settings_);
 		return synth_ && fluid_synth_sfload(synth_, soundfont, 1) != FLUID_FAILED;
 	}
@@ -70,14 +82,14 @@ public:
 			std::lock_guard<std::mutex> g(lock_);
 			stream_ = s;
 		}
-		if (int freq; Mix_QuerySpec(&freq, nullptr, nullptr))
+		if (library_)
 			Mix_HookMusic(mix_hook, this);
 	}
 
 	void detach(midi_stream *s) override
 	{
-		// The library's lock, taken by the unhook, waits out a mix in progress.
-		if (int freq; Mix_QuerySpec(&freq, nullptr, nullptr))
+		// The library's lock, taken by the unhook, waits out a mix in progress; so does ours.
+		if (library_)
 			Mix_HookMusic(nullptr, nullptr);
 		std::lock_guard<std::mutex> g(lock_);
 		if (stream_ == s)
@@ -122,14 +134,14 @@ private:
 		const bool is_signed = format_ & 0x8000;
 		if ((format_ & 0xff) == 8) {
 			int s = is_signed ? static_cast<int8_t>(*p) : *p - 128;
-			s = std::clamp(s + static_cast<int>(v * 127.0f), -128, 127);
+			s = std::clamp(s + static_cast<int>(std::lround(v * 127.0f)), -128, 127);
 			*p = static_cast<uint8_t>(is_signed ? s : s + 128);
 			return;
 		}
 		const bool big = format_ & 0x1000;
 		uint16_t raw = big ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[0] | p[1] << 8);
 		int s = is_signed ? static_cast<int16_t>(raw) : raw - 32768;
-		s = std::clamp(s + static_cast<int>(v * 32767.0f), -32768, 32767);
+		s = std::clamp(s + static_cast<int>(std::lround(v * 32767.0f)), -32768, 32767);
 		raw = static_cast<uint16_t>(is_signed ? s : s + 32768);
 		p[big ? 0 : 1] = static_cast<uint8_t>(raw >> 8);
 		p[big ? 1 : 0] = static_cast<uint8_t>(raw & 0xff);
@@ -138,6 +150,7 @@ private:
 	int rate_;
 	uint16_t format_;
 	int channels_;
+	bool library_;
 	fluid_settings_t *settings_ = nullptr;
 	fluid_synth_t *synth_ = nullptr;
 	std::mutex lock_;
@@ -189,15 +202,22 @@ midi_sink *midi_synth()
 		return nullptr;
 	int rate = 0, channels = 0;
 	uint16_t format = 0;
-	if (!Mix_QuerySpec(&rate, &format, &channels))
-		return nullptr;
+	const bool library = Mix_QuerySpec(&rate, &format, &channels);
+	if (!library) {
+		// The plain back end's device, opened in exactly this format.
+		if (!SDL_WasInit(SDL_INIT_AUDIO) || SDL_GetAudioStatus() == SDL_AUDIO_STOPPED)
+			return nullptr;
+		rate = digi_sample_rate();
+		format = AUDIO_U8;
+		channels = 2;
+	}
 	const char *sf = midi_synth_soundfont();
 	if (!sf) {
 		con_printf(CON_NORMAL, "No General MIDI soundfont found: HMP music plays silently\n");
 		synth_failed = true;
 		return nullptr;
 	}
-	auto s = std::make_unique<fluid_sink>(rate, format, channels);
+	auto s = std::make_unique<fluid_sink>(rate, format, channels, library);
 	if (!s->load(sf)) {
 		con_printf(CON_NORMAL, "The soundfont %s could not be loaded: HMP music plays silently\n", sf);
 		synth_failed = true;
@@ -205,6 +225,8 @@ midi_sink *midi_synth()
 	}
 	con_printf(CON_DEBUG, "HMP music: FluidSynth with %s at %d Hz\n", sf, rate);
 	synth = std::move(s);
+	if (!library)
+		digi_audio_set_music_hook(midi_synth_mix);
 	return synth.get();
 }
 
@@ -216,7 +238,11 @@ void midi_synth_mix(uint8_t *stream, int len)
 
 void midi_synth_close()
 {
+	digi_audio_set_music_hook(nullptr);
+	// A device callback under way may still be in the synthesizer.
+	SDL_LockAudio();
 	synth.reset();
+	SDL_UnlockAudio();
 	synth_failed = false;
 }
 

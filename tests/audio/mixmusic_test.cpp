@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "audio/digi.h"
 #include "audio/hmp.h"
 #include "audio/midisynth.h"
 #include "audio/mixmusic.h"
 #include "audio/songs.h"
 #include "hog_writer.h"
 #include "music_fixture.h"
+#include "util/args.h"
 #include "util/config.h"
 #include "util/console.h"
 
@@ -61,6 +63,21 @@ bool check_until_hook()
 	return hook_calls > 0;
 }
 
+// The same for unsigned 8-bit samples.
+level level_of_u8(const std::string &raw, std::size_t from = 0)
+{
+	level l;
+	double sum = 0;
+	std::size_t n = 0;
+	for (std::size_t i = from; i < raw.size(); ++i, ++n) {
+		const int s = static_cast<uint8_t>(raw[i]) - 128;
+		l.peak = std::max(l.peak, std::abs(s));
+		sum += static_cast<double>(s) * s;
+	}
+	l.rms = n ? std::sqrt(sum / static_cast<double>(n)) : 0;
+	return l;
+}
+
 template <class Done> bool wait_for(Done done, std::chrono::milliseconds limit)
 {
 	const auto end = std::chrono::steady_clock::now() + limit;
@@ -101,22 +118,28 @@ protected:
 		vfs::TearDown();
 	}
 
-	// The device as the mixer-library back end opens it, captured to a file.
-	void open_device(const std::string &name)
+	bool device_open = false;
+
+	// The device as the sound back end opens it at start-up, captured to a file.
+	void open_device(const std::string &name, int system = SDLMIXER_SYSTEM)
 	{
 		capture = root + name;
 		setenv("SDL_AUDIODRIVER", "disk", 1);
 		setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
 		setenv("SDL_DISKAUDIODELAY", "0", 1);
-		ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
-		ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048), 0) << Mix_GetError();
+		GameArg = {};
+		GameCfg.DigiVolume = 8;
+		digi_select_system(system);
+		ASSERT_EQ(digi_init(), 0) << SDL_GetError();
+		device_open = true;
 	}
 
 	void close_device()
 	{
-		if (int f; Mix_QuerySpec(&f, nullptr, nullptr)) {
-			Mix_CloseAudio();
+		if (device_open) {
+			digi_close();
 			SDL_QuitSubSystem(SDL_INIT_AUDIO);
+			device_open = false;
 		}
 	}
 
@@ -249,28 +272,42 @@ TEST_F(DeviceMusic, HmpAndMidiFilesPlayThroughTheLibrary)
 	}
 }
 
-// HMP music through the song layer: FluidSynth renders into the device the game opened, and
-// the music volume reaches it through the channel volumes.
+// HMP music through the song layer: FluidSynth renders into the device the game opened, with
+// either back end, and the music volume reaches it through the channel volumes.
 TEST_F(DeviceMusic, TheSynthesizerRendersHmpMusicIntoTheOpenDevice)
 {
 	put("song.hmp", qtools::hmp_file(qtools::demo_song(6, 8, 0, 33, true)));
 	ASSERT_NE(midi_synth_soundfont(), nullptr);
-	double rms[2] = {};
-	for (const int volume : {8, 0}) {
-		open_device("synth" + std::to_string(volume) + ".raw");
-		GameCfg.MusicVolume = static_cast<uint8_t>(volume);
-		ASSERT_NE(midi_output(), nullptr);
-		ASSERT_EQ(songs_play_file("song.hmp", 1, nullptr), 1);
-		// The device ran on while the soundfont loaded: four seconds of sound from the start of the song.
-		const std::size_t start = std::filesystem::file_size(capture);
-		ASSERT_TRUE(wait_for([&] { return std::filesystem::file_size(capture) > start + 4 * 44100 * 4; }, 60000ms));
-		songs_stop_all();
-		const std::string raw = captured();
-		midi_synth_close();
-		rms[volume ? 0 : 1] = level_of(raw, start).rms;
+	struct row {
+		const char *what;
+		int system, frame_bytes, rate;
+		bool plain;
+	} rows[] = {
+		{"the mixer library's device", SDLMIXER_SYSTEM, 4, 44100, false},
+		{"the plain back end's device", SDLAUDIO_SYSTEM, 2, 22050, true},
+	};
+	for (const row &r : rows) {
+		double rms[2] = {};
+		for (const int volume : {8, 0}) {
+			open_device("synth" + std::to_string(volume) + ".raw", r.system);
+			GameCfg.MusicVolume = static_cast<uint8_t>(volume);
+			ASSERT_NE(midi_output(), nullptr) << r.what;
+			ASSERT_EQ(songs_play_file("song.hmp", 1, nullptr), 1) << r.what;
+			// The device ran on while the soundfont loaded: four seconds from the start of the song.
+			const std::size_t start = std::filesystem::file_size(capture);
+			const std::size_t want = start + 4u * r.rate * r.frame_bytes;
+			ASSERT_TRUE(wait_for([&] { return std::filesystem::file_size(capture) > want; }, 60000ms)) << r.what;
+			songs_stop_all();
+			const std::string raw = captured();
+			midi_synth_close();
+			rms[volume ? 0 : 1] = r.plain ? level_of_u8(raw, start).rms : level_of(raw, start).rms;
+		}
+		// Quiet as General MIDI renders: about -44 dB of full scale on the 16-bit device, -40 dB on
+		// the 8-bit one.
+		const double loud = r.plain ? 0.6 : 100;
+		EXPECT_GT(rms[0], loud) << r.what << ": volume 8";
+		EXPECT_LT(rms[1], rms[0] / 20) << r.what << ": volume 0 against 8: " << rms[1] << " " << rms[0];
 	}
-	EXPECT_GT(rms[0], 100) << "volume 8";
-	EXPECT_LT(rms[1], rms[0] / 20) << "volume 0 against 8: " << rms[1] << " " << rms[0];
 }
 
 } // namespace
