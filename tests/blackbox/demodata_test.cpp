@@ -391,4 +391,39 @@ TEST(DemoData, NorunStopsAfterTheGameDataOnTheBuiltSet)
 	EXPECT_FALSE(box.exists("quelvor.cfg"));
 }
 
+// The set's title song plays out of the box: the capture of SDL's disk driver carries it while
+// the main menu is up. With "-nomusic" nothing sounds, and the configuration keeps its music type.
+TEST(DemoData, TheTitleSongPlaysAndNoMusicSilencesItForOneRun)
+{
+	for (const bool nomusic : {false, true}) {
+		harness::sandbox box(nomusic ? "demonomusic" : "demomusic");
+		box.write_file("quelvor.cfg", "MusicType=1\nMusicVolume=8\n");
+		harness::xvfb screen;
+		harness::run_options options = on_display(screen);
+		options.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", box.path("capture.raw")},
+		               {"SDL_DISKAUDIODELAY", "20"}};
+		std::vector<std::string> args = {"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()};
+		if (nomusic)
+			args.push_back("-nomusic");
+		std::unique_ptr<harness::process> p = box.start(args, options);
+		ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 40s)) << box.read_file("gamelog.txt");
+		// Two seconds of sound, at 44100 stereo frames of 16 bits.
+		ASSERT_TRUE(wait_until([&] { return box.read_file("capture.raw").size() > 2 * 44100 * 4; }, 30s));
+		p->signal(SIGTERM);
+		harness::run_result r = p->wait();
+		EXPECT_EQ(r.status, 0) << r.describe();
+		const std::string raw = box.read_file("capture.raw");
+		int peak = 0;
+		for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+			peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8))));
+		if (nomusic) {
+			EXPECT_EQ(peak, 0);
+		} else {
+			EXPECT_GT(peak, 1000) << r.log;
+			EXPECT_NE(r.log.find("HMP music: FluidSynth with "), std::string::npos) << r.log;
+		}
+		EXPECT_NE(box.read_file("quelvor.cfg").find("MusicType=1\n"), std::string::npos) << box.read_file("quelvor.cfg");
+	}
+}
+
 } // namespace
