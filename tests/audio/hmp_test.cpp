@@ -79,16 +79,13 @@ TEST_F(Hmp, TheReaderRefusesWhatIsNotASoundSong)
 TEST_F(Hmp, TracksMergeIntoTheWritersTimelineAt120TicksASecond)
 {
 	const hmp_song song = qtools::demo_song(3, 2, 0, 33, false);
-	put_song("song.hmp", song);
-	hmp_file *hmp = hmp_open("song.hmp");
-	ASSERT_NE(hmp, nullptr);
-	ASSERT_EQ(hmp_play(hmp, 0), 0);
-	const std::vector<timed> played = without_notes_off(play_for(hmp, 12));
+	const music_test::hmp_ptr hmp = start_song("song.hmp", song, 0);
+	ASSERT_TRUE(hmp);
+	const std::vector<timed> played = without_notes_off(play_for(hmp.get(), 12));
 	EXPECT_EQ(played, music_test::expected_timeline(song)) << music_test::describe(played);
 	// Not looped: every buffer came back and the song stays silent.
 	EXPECT_EQ(hmp->bufs_in_mm, 0);
-	EXPECT_TRUE(without_notes_off(play_for(hmp, 10)).empty());
-	hmp_close(hmp);
+	EXPECT_TRUE(without_notes_off(play_for(hmp.get(), 10)).empty());
 }
 
 TEST_F(Hmp, EventTimesFollowTheTempoOfAMillionMicrosecondsAQuarterNote)
@@ -97,17 +94,14 @@ TEST_F(Hmp, EventTimesFollowTheTempoOfAMillionMicrosecondsAQuarterNote)
 	hmp_song song = one_track({});
 	song.tracks[0].end_of_track = false;
 	song.tracks[0].raw_tail = std::string("\x05\x81\x90\x3c\x64", 5) + std::string("\x80\xff\x2f\x00", 4);
-	put_song("n.hmp", song);
-	hmp_file *hmp = hmp_open("n.hmp");
-	ASSERT_NE(hmp, nullptr);
-	ASSERT_EQ(hmp_play(hmp, 0), 0);
+	const music_test::hmp_ptr hmp = start_song("n.hmp", song, 0);
+	ASSERT_TRUE(hmp);
 	for (int i = 0; i < 2000; ++i)
 		midi_stream_advance(hmp->hmidi, 1000);
 	const auto got = sink.take();
 	ASSERT_FALSE(got.empty());
 	EXPECT_EQ(got[0].message, 0x643c90u);
 	EXPECT_EQ(got[0].time_us, 133u * 1000000 / 120);
-	hmp_close(hmp);
 }
 
 TEST_F(Hmp, ALoopedSongGoesBackFromItsLoopEndToItsLoopStart)
@@ -117,11 +111,9 @@ TEST_F(Hmp, ALoopedSongGoesBackFromItsLoopEndToItsLoopStart)
 	song.tracks[0].events = {{0, {0x90, 40, 90}}, {240, {0x80, 40, 0}}, {480, {0xb0, 110, 0}}, {480, {0x90, 41, 90}},
 	                         {600, {0x80, 41, 0}}, {9600, {0xb0, 111, 0}}, {9700, {0x90, 42, 90}}};
 	song.tracks[1].events = {{0, {0x91, 50, 90}}, {720, {0x81, 50, 0}}};
-	put_song("loop.hmp", song);
-	hmp_file *hmp = hmp_open("loop.hmp");
-	ASSERT_NE(hmp, nullptr);
-	ASSERT_EQ(hmp_play(hmp, 1), 0);
-	const std::vector<timed> played = without_notes_off(play_for(hmp, 9600 / 120.0 + 10));
+	const music_test::hmp_ptr hmp = start_song("loop.hmp", song, 1);
+	ASSERT_TRUE(hmp);
+	const std::vector<timed> played = without_notes_off(play_for(hmp.get(), 9600 / 120.0 + 10));
 	const std::vector<timed> expected = {
 		{0, 0x5a2890}, {0, 0x5a3291}, {240, 0x002880}, {480, 0x006eb0}, {480, 0x5a2990}, {600, 0x002980},
 		{720, 0x003281}, {9600, 0x006fb0},
@@ -130,11 +122,10 @@ TEST_F(Hmp, ALoopedSongGoesBackFromItsLoopEndToItsLoopStart)
 	};
 	EXPECT_EQ(played, expected) << music_test::describe(played);
 	// And again, a loop later.
-	const std::vector<timed> next = without_notes_off(play_for(hmp, 9120 / 120.0));
+	const std::vector<timed> next = without_notes_off(play_for(hmp.get(), 9120 / 120.0));
 	ASSERT_GE(next.size(), 2u) << music_test::describe(next);
 	EXPECT_EQ(next[0], (timed{9600 + 9120, 0x006fb0}));
 	EXPECT_EQ(next[1], (timed{9600 + 9120, 0x006eb0}));
-	hmp_close(hmp);
 }
 
 // One file size keeps a loop start at tick 29 out: the song loops from its top instead.
@@ -162,54 +153,46 @@ TEST_F(Hmp, TheStrayLoopStartOfOneFileSizeIsIgnored)
 
 TEST_F(Hmp, TheMusicVolumeScalesTheSongsChannelVolumes)
 {
-	put_song("v.hmp", one_track({{0, {0xb3, 7, 100}}, {10, {0x93, 60, 100}}}));
-	hmp_file *hmp = hmp_open("v.hmp");
-	ASSERT_NE(hmp, nullptr);
 	hmp_setvolume(nullptr, 64);
-	ASSERT_EQ(hmp_play(hmp, 0), 0);
-	std::vector<timed> played = without_notes_off(play_for(hmp, 1));
+	const music_test::hmp_ptr hmp = start_song("v.hmp", one_track({{0, {0xb3, 7, 100}}, {10, {0x93, 60, 100}}}), 0);
+	ASSERT_TRUE(hmp);
+	std::vector<timed> played = without_notes_off(play_for(hmp.get(), 1));
 	ASSERT_FALSE(played.empty());
 	EXPECT_EQ(played[0], (timed{0, 0xb3 | 7 << 8 | 50 << 16}));
 	EXPECT_EQ(channel_volume[3], 100);
 	// A later change applies to every channel from the volumes the song set.
-	hmp_setvolume(hmp, 32);
+	hmp_setvolume(hmp.get(), 32);
 	played = take();
 	ASSERT_EQ(played.size(), 16u);
 	EXPECT_EQ(played[3].message, 0xb3u | 7 << 8 | 25 << 16);
 	EXPECT_EQ(played[0].message, 0xb0u | 7 << 8 | (32 * channel_volume[0] / 128) << 16);
 	EXPECT_EQ(midi_volume, 32);
-	hmp_close(hmp);
 }
 
 TEST_F(Hmp, PausingThenResumingContinuesWhereTheSongStood)
 {
 	const hmp_song song = qtools::demo_song(1, 2, 0, 33, false);
-	put_song("p.hmp", song);
-	hmp_file *hmp = hmp_open("p.hmp");
-	ASSERT_NE(hmp, nullptr);
-	ASSERT_EQ(hmp_play(hmp, 0), 0);
-	std::vector<timed> played = without_notes_off(play_for(hmp, 2.5));
-	hmp_pause(hmp);
+	const music_test::hmp_ptr hmp = start_song("p.hmp", song, 0);
+	ASSERT_TRUE(hmp);
+	std::vector<timed> played = without_notes_off(play_for(hmp.get(), 2.5));
+	hmp_pause(hmp.get());
 	const uint64_t at = midi_stream_position(hmp->hmidi);
 	EXPECT_EQ(at, 300u);
 	// Paused: the notes are silenced and time passes without events.
-	std::vector<timed> during = play_for(hmp, 5);
+	std::vector<timed> during = play_for(hmp.get(), 5);
 	EXPECT_TRUE(without_notes_off(during).empty()) << music_test::describe(during);
 	EXPECT_EQ(midi_stream_position(hmp->hmidi), at);
-	hmp_resume(hmp);
-	std::vector<timed> rest = without_notes_off(play_for(hmp, 10));
+	hmp_resume(hmp.get());
+	std::vector<timed> rest = without_notes_off(play_for(hmp.get(), 10));
 	played.insert(played.end(), rest.begin(), rest.end());
 	EXPECT_EQ(played, music_test::expected_timeline(song)) << music_test::describe(played);
-	hmp_close(hmp);
 }
 
 TEST_F(Hmp, MetaEventsKeepTheirTimeAndSendNothing)
 {
-	put_song("m.hmp", one_track({{0, {0x90, 60, 100}}, {60, qtools::hmp_meta(0x01, std::vector<uint8_t>(200, 'x'))},
-	                             {120, {0x80, 60, 0}}}));
-	hmp_file *hmp = hmp_open("m.hmp");
-	ASSERT_NE(hmp, nullptr);
-	ASSERT_EQ(hmp_play(hmp, 0), 0);
+	const music_test::hmp_ptr hmp = start_song("m.hmp", one_track({{0, {0x90, 60, 100}}, {60, qtools::hmp_meta(0x01, std::vector<uint8_t>(200, 'x'))},
+	                             {120, {0x80, 60, 0}}}), 0);
+	ASSERT_TRUE(hmp);
 	for (int i = 0; i < 300; ++i)
 		midi_stream_advance(hmp->hmidi, 10000);
 	const auto got = sink.take();
@@ -220,7 +203,6 @@ TEST_F(Hmp, MetaEventsKeepTheirTimeAndSendNothing)
 		line.push_back({music_test::ticks_of(e.time_us), e.message});
 	line = without_notes_off(line);
 	EXPECT_EQ(line, (std::vector<timed>{{0, 0x643c90}, {120, 0x003c80}})) << music_test::describe(line);
-	hmp_close(hmp);
 }
 
 TEST_F(Hmp, DamagedEventsRefuseTheStartAndTheSongLayerLogsOneLine)
@@ -275,21 +257,18 @@ TEST_F(Hmp, ALoopedSongThatTakesNoTimeEndsInsteadOfSpinning)
 
 TEST_F(Hmp, StoppingHandsBackEveryBufferAndClosesTheStream)
 {
-	put_song("s.hmp", qtools::demo_song(2, 8, 0, 33, true));
-	hmp_file *hmp = hmp_open("s.hmp");
-	ASSERT_NE(hmp, nullptr);
-	ASSERT_EQ(hmp_play(hmp, 1), 0);
+	const music_test::hmp_ptr hmp = start_song("s.hmp", qtools::demo_song(2, 8, 0, 33, true), 1);
+	ASSERT_TRUE(hmp);
 	EXPECT_EQ(hmp->bufs_in_mm, HMP_BUFFERS);
-	play_for(hmp, 3);
-	hmp_stop(hmp);
+	play_for(hmp.get(), 3);
+	hmp_stop(hmp.get());
 	EXPECT_EQ(hmp->bufs_in_mm, 0);
 	EXPECT_EQ(hmp->hmidi, nullptr);
 	// It plays again from the top.
-	ASSERT_EQ(hmp_play(hmp, 1), 0);
-	const std::vector<timed> again = without_notes_off(play_for(hmp, 0.5));
+	ASSERT_EQ(hmp_play(hmp.get(), 1), 0);
+	const std::vector<timed> again = without_notes_off(play_for(hmp.get(), 0.5));
 	ASSERT_FALSE(again.empty());
 	EXPECT_EQ(again[0].tick, 0u);
-	hmp_close(hmp);
 }
 
 TEST_F(Hmp, TheResetPutsEveryChannelInAKnownState)

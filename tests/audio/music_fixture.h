@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ inline std::string describe(const std::vector<timed> &line)
 	return s;
 }
 
+struct hmp_closer {
+	void operator()(hmp_file *h) const { hmp_close(h); }
+};
+using hmp_ptr = std::unique_ptr<hmp_file, hmp_closer>;
+
 class music : public vfs_test::vfs {
 protected:
 	midi_recording_sink sink;
@@ -88,6 +94,22 @@ protected:
 	}
 
 	void put_song(const std::string &name, const qtools::hmp_song &song) const { put(name, qtools::hmp_file(song)); }
+
+	// The song written, opened and started; null, with a failure, when it does not start.
+	hmp_ptr start_song(const std::string &name, const qtools::hmp_song &song, int loop)
+	{
+		put_song(name, song);
+		hmp_ptr h(hmp_open(name.c_str()));
+		if (!h) {
+			ADD_FAILURE() << name << " does not open";
+			return h;
+		}
+		if (const int rc = hmp_play(h.get(), loop)) {
+			ADD_FAILURE() << name << " does not start: " << rc;
+			return nullptr;
+		}
+		return h;
+	}
 
 	// The short messages the song's stream sends over `seconds` of virtual time, in steps of
 	// `step_us`.
