@@ -409,7 +409,11 @@ TEST(DemoData, TheTitleSongPlaysAndNoMusicSilencesItForOneRun)
 		ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 40s)) << box.read_file("gamelog.txt");
 		// Two seconds of sound, at 44100 stereo frames of 16 bits.
 		ASSERT_TRUE(wait_until([&] { return box.read_file("capture.raw").size() > 2 * 44100 * 4; }, 30s));
-		p->signal(SIGTERM);
+		// The menu's first input may flush a request that came too early: ask again until it goes.
+		for (int i = 0; i < 10 && p->running(); ++i) {
+			p->signal(SIGTERM);
+			wait_until([&] { return !p->running(); }, 3s);
+		}
 		harness::run_result r = p->wait();
 		EXPECT_EQ(r.status, 0) << r.describe();
 		const std::string raw = box.read_file("capture.raw");
