@@ -17,6 +17,7 @@ static int digi_max_channels = 16;
 static int next_channel = 0;
 // Read by the callback on the audio thread.
 static std::atomic<int> digi_initialised{0};
+static std::atomic<void (*)(uint8_t *, int)> music_hook{nullptr};
 
 // Entry i is i - 128 limited to 0..255: indexed with 128 + output byte + scaled sample, it gives
 // the saturated sum. Gains of at most 1.0 keep every index inside.
@@ -254,6 +255,13 @@ void digi_audio_mixcallback(void *, uint8_t *stream, int len)
 		}
 		s.position = position;
 	}
+	if (auto hook = music_hook.load())
+		hook(stream, len);
+}
+
+void digi_audio_set_music_hook(void (*hook)(uint8_t *stream, int len))
+{
+	music_hook = hook;
 }
 
 namespace {

@@ -54,4 +54,8 @@ int digi_audio_get_max_channels();
 // right samples. Runs on the audio thread.
 void digi_audio_mixcallback(void *userdata, uint8_t *stream, int len);
 
+// Music added to the device's output after the sounds, in the device's format (unsigned 8-bit
+// stereo at digi_sample_rate()), on the audio thread; null for none.
+void digi_audio_set_music_hook(void (*hook)(uint8_t *stream, int len));
+
 digi_backend &digi_audio_backend();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "audio/digi.h"
+#include "audio/mixmusic.h"
 #include "audio/rbaudio.h"
 #include "audio/songs.h"
 #include "data/gamedata.h"
@@ -78,6 +79,7 @@ int standard_handler(const event_record *event)
 	case EVENT_IDLE:
 	case EVENT_WINDOW_DRAW:
 		RBACheckFinishedHook();
+		mix_music_check_finished();
 		return 1;
 	case EVENT_QUIT:
 		Quitting = 1;

@@ -122,6 +122,10 @@ std::vector<removal_case> removal_cases()
 	std::vector<std::string> pictures;
 	for (const qtools::demo_picture &p : manifest().pictures)
 		pictures.push_back(p.name);
+	std::vector<std::string> songs;
+	for (const qtools::demo_song_file &s : manifest().songs)
+		if (s.in_archive)
+			songs.push_back(s.name);
 	return {
 		{"text_table", {"quelvor.tex"}, {}, "Error: Cannot open file QUELVOR.TEX or QUELVOR.TXB"},
 		{"text_table_scrambled", {"quelvor.tex"}, {{"quelvor.txb", qtools::demo_text_table(manifest(), true)}}, nullptr},
@@ -145,6 +149,9 @@ std::vector<removal_case> removal_cases()
 		{"bitmaps", {"groupa.pig"}, {}, "Error: Cannot load required file <groupa.pig>"},
 		{"demo_bitmaps", {"groupa.pig"}, {{"q2demo.pig", demo_file("groupa.pig")}}, nullptr},
 		{"main_archive", {}, {}, nullptr, "q2demo.hog"},
+		// Without the list the built-in names find the same songs; without songs none plays.
+		{"song_list", {"quelvor.sng"}, {}, nullptr},
+		{"songs", songs, {}, nullptr},
 	};
 }
 
@@ -382,6 +389,45 @@ TEST(DemoData, NorunStopsAfterTheGameDataOnTheBuiltSet)
 	EXPECT_NE(r.log.find("Doing gamedata_init..."), std::string::npos) << r.log;
 	EXPECT_EQ(r.log.find("Initializing texture caching system"), std::string::npos) << r.log;
 	EXPECT_FALSE(box.exists("quelvor.cfg"));
+}
+
+// The set's title song plays out of the box: the capture of SDL's disk driver carries it while
+// the main menu is up. With "-nomusic" nothing sounds, and the configuration keeps its music type.
+TEST(DemoData, TheTitleSongPlaysAndNoMusicSilencesItForOneRun)
+{
+	for (const bool nomusic : {false, true}) {
+		harness::sandbox box(nomusic ? "demonomusic" : "demomusic");
+		box.write_file("quelvor.cfg", "MusicType=1\nMusicVolume=8\n");
+		harness::xvfb screen;
+		harness::run_options options = on_display(screen);
+		options.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", box.path("capture.raw")},
+		               {"SDL_DISKAUDIODELAY", "20"}};
+		std::vector<std::string> args = {"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()};
+		if (nomusic)
+			args.push_back("-nomusic");
+		std::unique_ptr<harness::process> p = box.start(args, options);
+		ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 40s)) << box.read_file("gamelog.txt");
+		// Two seconds of sound, at 44100 stereo frames of 16 bits.
+		ASSERT_TRUE(wait_until([&] { return box.read_file("capture.raw").size() > 2 * 44100 * 4; }, 30s));
+		// The menu's first input may flush a request that came too early: ask again until it goes.
+		for (int i = 0; i < 10 && p->running(); ++i) {
+			p->signal(SIGTERM);
+			wait_until([&] { return !p->running(); }, 3s);
+		}
+		harness::run_result r = p->wait();
+		EXPECT_EQ(r.status, 0) << r.describe();
+		const std::string raw = box.read_file("capture.raw");
+		int peak = 0;
+		for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+			peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8))));
+		if (nomusic) {
+			EXPECT_EQ(peak, 0);
+		} else {
+			EXPECT_GT(peak, 1000) << r.log;
+			EXPECT_NE(r.log.find("HMP music: FluidSynth with "), std::string::npos) << r.log;
+		}
+		EXPECT_NE(box.read_file("quelvor.cfg").find("MusicType=1\n"), std::string::npos) << box.read_file("quelvor.cfg");
+	}
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "graphics/pcx.h"
 #include "archive_fixture.h"
 #include "data/gamedata.h"
+#include "audio/hmp.h"
+#include "audio/songs.h"
 #include "data/text.h"
 #include "movie/movie.h"
 #include "movie/mveplay.h"
@@ -103,6 +105,23 @@ TEST_F(DemoArchive, TextTableHoldsOurTextsInBothFormsAndItsFormatsTakeWhatTheirC
 	// Entries shown as words are words, not formats.
 	for (int i : {0, 1, 2, 11, 32, 33, 103, 532, 602})
 		EXPECT_TRUE(format_conversions_are(Text_string[i], "")) << i;
+}
+
+TEST_F(DemoArchive, TheSongListNamesTheSongsAndEachHmpSongReads)
+{
+	songs_init();
+	ASSERT_EQ(BIMSongs.size(), manifest().songs.size());
+	for (std::size_t i = 0; i < BIMSongs.size(); ++i) {
+		const qtools::demo_song_file &s = manifest().songs[i];
+		EXPECT_EQ(BIMSongs[i].filename, s.name);
+		if (!s.in_archive)
+			continue;
+		hmp_file *hmp = hmp_open(s.name.c_str());
+		ASSERT_NE(hmp, nullptr) << s.name;
+		EXPECT_EQ(hmp->num_trks, static_cast<int>(s.song.tracks.size())) << s.name;
+		hmp_close(hmp);
+	}
+	songs_uninit();
 }
 
 TEST_F(DemoArchive, PicturesHaveTheirSizesAndTheDefaultPalette)

@@ -49,7 +49,27 @@ demo_manifest make_demo_manifest()
 			throw std::logic_error("the game data's sounds are not numbered 0 to N - 1");
 		m.sounds.push_back({sounds[i].name});
 	}
+	// Short loops in General MIDI: piano, strings, organ and guitar over bass lines.
+	m.songs = {
+		{"quelvor.hmp", true, demo_song(1, 4, 0, 33, true)},
+		{"briefing.hmp", true, demo_song(2, 4, 48, 32, true)},
+		{"endlevel.hmp", true, demo_song(3, 2, 56, 33, false)},
+		{"endgame.hmp", true, demo_song(4, 4, 19, 32, true)},
+		{"credits.hmp", true, demo_song(5, 4, 24, 33, true)},
+		{"game01.hmp", true, demo_song(6, 8, 80, 38, true)},
+		{"game02.hmp", true, demo_song(7, 8, 81, 38, true)},
+		{"game03.hmp", true, demo_song(8, 8, 29, 34, true)},
+		{DEMO_OGG_SONG, false, {}},
+	};
 	return m;
+}
+
+std::string demo_song_list(const demo_manifest &m)
+{
+	std::string out;
+	for (const demo_song_file &s : m.songs)
+		out += s.name + "\r\n";
+	return out;
 }
 
 std::string demo_text_table(const demo_manifest &m, bool scrambled)
@@ -118,6 +138,10 @@ std::vector<hog_file> demo_archive_files(const demo_manifest &m)
 	files.push_back({"quelvor2.s22", demo_sound_archive(m, DEMO_SOUND_RATE).bytes});
 	files.push_back({"quelvor2.s11", demo_sound_archive(m, DEMO_SOUND_RATE_LOW).bytes});
 	files.push_back({"groupa.pig", demo_bitmap_archive(m).bytes});
+	files.push_back({"quelvor.sng", demo_song_list(m)});
+	for (const demo_song_file &s : m.songs)
+		if (s.in_archive)
+			files.push_back({s.name, hmp_file(s.song)});
 	return files;
 }
 
@@ -138,6 +162,8 @@ std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_fil
 	}
 	for (std::size_t i = 0; i < m.sounds.size(); ++i)
 		out << "sound " << i << ' ' << m.sounds[i].name << '\n';
+	for (std::size_t i = 0; i < m.songs.size(); ++i)
+		out << "song " << i << ' ' << m.songs[i].name << ' ' << m.songs[i].song.tracks.size() << '\n';
 	return out.str();
 }
 

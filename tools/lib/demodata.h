@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ham_writer.h"
+#include "hmp_writer.h"
 #include "hog_writer.h"
 #include "mve_writer.h"
 #include "palette_file.h"
@@ -46,6 +47,17 @@ struct demo_sound {
 	std::string name;
 };
 
+// A song of the song list: an HMP song of our own, or a file the build makes beside the archive
+// when it has the tools to (`song` then unused).
+struct demo_song_file {
+	std::string name;
+	bool in_archive;
+	hmp_song song;
+};
+
+// The OGG song the build makes with sox, beside the archive, when sox is there.
+constexpr const char *DEMO_OGG_SONG = "game04.ogg";
+
 struct demo_manifest {
 	std::vector<std::string> texts;  // DEMO_TEXT_ENTRIES entries, as the program shows them
 	palette_colors default_palette;  // "default.256": menus, pictures, fonts
@@ -55,6 +67,7 @@ struct demo_manifest {
 	ham_data game_data;                // "quelvor2.ham": the complete profile
 	std::vector<demo_bitmap> bitmaps;  // what the game data refers to, in archive order: bitmap 1 first
 	std::vector<demo_sound> sounds;    // the same for the sounds: sound 0 first
+	std::vector<demo_song_file> songs;  // "quelvor.sng" in order: title, briefing, end level, end game, credits, levels
 };
 
 // The manifest of the whole set.
@@ -76,6 +89,7 @@ std::string demo_picture_file(const demo_manifest &m, const demo_picture &pictur
 std::string demo_game_data(const demo_manifest &m);                          // "quelvor2.ham", "q2demo.ham"
 pig_result demo_bitmap_archive(const demo_manifest &m);                      // "groupa.pig"
 sound_result demo_sound_archive(const demo_manifest &m, int rate);           // ".s22", ".s11"
+std::string demo_song_list(const demo_manifest &m);                          // "quelvor.sng"
 
 // The pixels of one archive bitmap (in the level palette) and the samples of one sound.
 pig_bitmap demo_bitmap_pixels(const demo_manifest &m, const demo_bitmap &bitmap);
@@ -85,7 +99,8 @@ std::vector<uint8_t> demo_sound_samples(const demo_sound &sound, int rate);
 std::vector<hog_file> demo_archive_files(const demo_manifest &m);
 
 // "demo quelvor2.hog", then "file NAME LENGTH" per archive file, "text N TEXT" per entry shown
-// in our own words, "picture NAME WxH", "bitmap INDEX NAME FRAME WxH" and "sound INDEX NAME".
+// in our own words, "picture NAME WxH", "bitmap INDEX NAME FRAME WxH", "sound INDEX NAME" and
+// "song INDEX NAME TRACKS" (0 tracks for a song outside the archive).
 std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_file> &files);
 
 // The movies beside the archive, each in its movie library: the title movie "intro.mve" in
