@@ -402,7 +402,8 @@ TEST(DemoData, TheTitleSongPlaysAndNoMusicSilencesItForOneRun)
 		harness::run_options options = on_display(screen);
 		options.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", box.path("capture.raw")},
 		               {"SDL_DISKAUDIODELAY", "20"}};
-		std::vector<std::string> args = {"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()};
+		// The title movie has sound of its own.
+		std::vector<std::string> args = {"-window", "-debug", "-safelog", "-nomovies", "-hogdir", harness::demo_data_dir()};
 		if (nomusic)
 			args.push_back("-nomusic");
 		std::unique_ptr<harness::process> p = box.start(args, options);
