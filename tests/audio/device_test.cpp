@@ -52,7 +52,6 @@ std::vector<segment> segments(const std::vector<frame> &frames, std::size_t gap 
 	auto close = [&](std::size_t end) {
 		segment &s = out.back();
 		s.count = end - s.first + 1;
-		// A buffer mixed between a start and a change of its volume or pan does not count.
 		for (int side = 0; side < 2; ++side) {
 			std::map<int, std::size_t> seen;
 			for (std::size_t i = s.first; i <= end; ++i)
@@ -110,9 +109,11 @@ start 30 0x20000 0x8000 1
 wait 3000
 stop last
 wait 2000
+lock
 start 9 0x8000 0x8000 1
 chanvol last 0x10000
 chanpan last 0
+unlock
 wait 3000
 stop last
 wait 2000

@@ -11,6 +11,7 @@
 //   close, init                digi_close, digi_init
 //   capture FILE               the capture file of the next open
 //   repeat K LINE              LINE K times
+//   lock, unlock               hold the audio device's lock, so that no mix falls between lines
 #include <SDL.h>
 #include <physfs.h>
 #include <sys/stat.h>
@@ -116,6 +117,10 @@ static bool run_line(const std::string &line)
 			std::printf("wait: the capture did not grow\n");
 			return false;
 		}
+	} else if (op == "lock") {
+		SDL_LockAudio();
+	} else if (op == "unlock") {
+		SDL_UnlockAudio();
 	} else if (op == "close") {
 		digi_close();
 	} else if (op == "init") {
