@@ -8,5 +8,5 @@ void make_random_vector(vms_vector &vec)
 	vec.x = (d_rand() - 16384) | 1;
 	vec.y = d_rand() - 16384;
 	vec.z = d_rand() - 16384;
-	vm_vec_normalize_quick(vec);
+	vm_vec_normalize(vec);
 }
