@@ -758,8 +758,6 @@ bool object_link_ok(int ref)
 
 int object_rw_valid(const object_rw &obj, const char *where)
 {
-	if (obj.type == OBJ_NONE)
-		return 1;
 	const char *field = nullptr;
 	long value = 0;
 	auto check = [&](bool ok, const char *name, long v) {
@@ -768,14 +766,17 @@ int object_rw_valid(const object_rw &obj, const char *where)
 			value = v;
 		}
 	};
-	check(obj.type < MAX_OBJECT_TYPES, "type", obj.type);
+	const bool free_slot = obj.type == OBJ_NONE;
+	check(free_slot || obj.type < MAX_OBJECT_TYPES, "type", obj.type);
 	const int limit = id_limit(obj.type);
 	check(limit < 0 || obj.id < limit, "id", obj.id);
 	check(valid_control_type(obj.control_type), "control type", obj.control_type);
 	check(obj.movement_type == MT_NONE || obj.movement_type == MT_PHYSICS || obj.movement_type == MT_SPINNING,
 	      "movement type", obj.movement_type);
 	check(obj.render_type <= RT_WEAPON_VCLIP, "render type", obj.render_type);
-	check(obj.segnum >= 0 && obj.segnum <= Highest_segment_index, "segment", obj.segnum);
+	// A free slot is in no segment; the rest of it is read back like any other.
+	if (!free_slot)
+		check(obj.segnum >= 0 && obj.segnum <= Highest_segment_index, "segment", obj.segnum);
 	check(object_link_ok(obj.attached_obj), "attached object", obj.attached_obj);
 	if (obj.control_type == CT_EXPLOSION) {
 		check(object_link_ok(obj.ctype.expl_info.attach_parent), "attach parent", obj.ctype.expl_info.attach_parent);

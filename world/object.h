@@ -453,7 +453,7 @@ static_assert(offsetof(object_rw, segnum) == 14 && offsetof(object_rw, orient) =
 bool object_rw_has_model(uint8_t type, uint8_t render_type);
 // With swap set, reverses the byte order of every multi-byte field the record's kinds use.
 void object_rw_swap(object_rw *obj, int swap);
-// Whether a record in this machine's byte order may enter the table: a free record (type 255)
-// always; otherwise its types, sub-type, segment, model or clip, attach links and last-hit object
-// lie within their tables. A refusal logs "<where>: object refused: <field> <value>" and gives 0.
+// Whether a record in this machine's byte order may enter the table: its types, sub-type,
+// segment (none for a free slot, type 255), model or clip, attach links and last-hit object lie
+// within their tables. A refusal logs "<where>: object refused: <field> <value>" and gives 0.
 int object_rw_valid(const object_rw &obj, const char *where);

@@ -250,12 +250,22 @@ INSTANTIATE_TEST_SUITE_P(
 	Objects, StoredValidity,
 	::testing::Values(
 		validity_case{"a_plain_robot", [](object_rw &) {}, nullptr},
-		validity_case{"a_free_record_of_anything",
+		validity_case{"a_free_slot_in_no_segment",
 		              [](object_rw &r) {
-			              std::memset(&r, 0xee, sizeof r);
 			              r.type = OBJ_NONE;
+			              r.id = 200;
+			              r.segnum = -1;
 		              },
 		              nullptr},
+		validity_case{"a_free_slot_still_names_what_it_hit",
+		              [](object_rw &r) {
+			              r.type = OBJ_NONE;
+			              r.segnum = -1;
+			              r.control_type = CT_WEAPON;
+			              r.render_type = RT_NONE;
+			              r.ctype.laser_info.last_hitobj = 5000;
+		              },
+		              "last hit object 5000"},
 		validity_case{"type_past_the_kinds", [](object_rw &r) { r.type = 19; }, "type 19"},
 		validity_case{"robot_type_past_the_table", [](object_rw &r) { r.id = 66; }, "id 66"},
 		validity_case{"a_robot_without_robot_types", [](object_rw &) { N_robot_types = 0; }, "id 5"},
