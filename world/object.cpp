@@ -145,7 +145,7 @@ void obj_link(int objnum, int segnum)
 	seg.objects = objnum;
 	if (obj.next != -1)
 		Objects[obj.next].prev = static_cast<int16_t>(objnum);
-	// A list that once passed through slot 0 must not loop back to it.
+	// Slot 0 links to itself when its record was zeroed.
 	if (Objects[0].next == 0)
 		Objects[0].next = -1;
 	if (Objects[0].prev == 0)
