@@ -52,13 +52,13 @@ TEST_P(Exact, StoredAndReadBackAsTheResolutionSays)
 	case exact_case::position:
 		obj.pos = {v0.x + c.value, v0.y + c.value, v0.z - c.value};
 		create_shortpos(&sp, &obj, 0);
-		EXPECT_EQ(sp.xo, c.stored);
-		EXPECT_EQ(sp.yo, c.stored);
+		EXPECT_EQ(int{sp.xo}, c.stored);
+		EXPECT_EQ(int{sp.yo}, c.stored);
 		break;
 	case exact_case::velocity:
 		obj.mtype.phys_info.velocity = {c.value, 0, 0};
 		create_shortpos(&sp, &obj, 0);
-		EXPECT_EQ(sp.velx, c.stored);
+		EXPECT_EQ(int{sp.velx}, c.stored);
 		break;
 	}
 	const int other = make(OBJ_ROBOT, 0, nullptr, 6);

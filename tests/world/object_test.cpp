@@ -153,7 +153,7 @@ const edge_case Edge_cases[] = {
 		 for (int k = 0; k < MAX_SUBMODELS; ++k)
 			 rec.rtype.pobj_info.anim_angles[k] = {0x1234, 0x1234, 0x1234};
 		 object_rw_swap(&rec, 1);
-		 EXPECT_EQ(rec.mtype.phys_info.turnroll, 0x3412);
+		 EXPECT_EQ(int{rec.mtype.phys_info.turnroll}, 0x3412);
 		 for (int k = 0; k < MAX_SUBMODELS; ++k) {
 			 const vms_angles a = rec.rtype.pobj_info.anim_angles[k];
 			 EXPECT_EQ(a.p, 0x3412);
@@ -161,7 +161,7 @@ const edge_case Edge_cases[] = {
 			 EXPECT_EQ(a.h, 0x3412);
 		 }
 		 object_rw_swap(&rec, 1);
-		 EXPECT_EQ(rec.mtype.phys_info.turnroll, 0x1234);
+		 EXPECT_EQ(int{rec.mtype.phys_info.turnroll}, 0x1234);
 		 const vms_angles a = rec.rtype.pobj_info.anim_angles[9];
 		 EXPECT_EQ(a.h, 0x1234);
 	 }},
