@@ -12,8 +12,15 @@ struct player {
 extern player Players[MAX_PLAYERS + 4];
 // The local player's index in Players.
 extern int Player_num;
+// Nonzero while the local player's death sequence runs.
+extern int Player_is_dead;
 
 // The current level: 1 and up for regular levels, negative for secret ones, 0 before any.
 extern int Current_level_num;
 // The difficulty level, 0 to 4.
 extern int Difficulty_level;
+
+struct object;
+
+// Starts the local player's death sequence; the ship stays in the object table.
+void start_player_death_sequence(object *player);

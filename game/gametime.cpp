@@ -1,3 +1,4 @@
 #include "game/gametime.h"
 
 fix64 GameTime64 = 0;
+int d_tick_count = 0;

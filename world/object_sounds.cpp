@@ -78,5 +78,10 @@ int digi_xlat_sound(int soundno)
 	return index >= MAX_SOUND_FILES ? -1 : index;
 }
 
-// Nothing can be attached yet: the update comes with the object table and the viewer.
+// Nothing can be attached yet: linking and the update come with the sound work.
 void digi_sync_sounds() {}
+
+int digi_link_sound_to_object(int, int16_t, int, fix)
+{
+	return -1;
+}

@@ -72,3 +72,5 @@ void SoundQ_end();
 int digi_xlat_sound(int soundno);
 // The per-frame update of the attached sounds; the effects volume's setter runs it too.
 void digi_sync_sounds();
+// Links a game sound to an object (max distance 256.0); the sound object's signature, or -1.
+int digi_link_sound_to_object(int soundnum, int16_t objnum, int forever, fix max_volume);

@@ -1,0 +1,35 @@
+#include "world/collide.h"
+
+#include <initializer_list>
+
+uint8_t CollisionResult[MAX_OBJECT_TYPES][MAX_OBJECT_TYPES];
+
+namespace {
+
+struct collides_with {
+	uint8_t type;
+	std::initializer_list<uint8_t> others;
+};
+
+// Each pair once; the table is made symmetric from it.
+const collides_with Colliding_pairs[] = {
+	{OBJ_WALL, {OBJ_ROBOT, OBJ_PLAYER, OBJ_WEAPON, OBJ_CAMERA, OBJ_POWERUP, OBJ_DEBRIS, OBJ_SPECTATOR}},
+	{OBJ_ROBOT, {OBJ_ROBOT, OBJ_PLAYER, OBJ_WEAPON, OBJ_CNTRLCEN}},
+	{OBJ_HOSTAGE, {OBJ_PLAYER, OBJ_WEAPON}},
+	{OBJ_PLAYER,
+	 {OBJ_PLAYER, OBJ_WEAPON, OBJ_POWERUP, OBJ_CNTRLCEN, OBJ_CLUTTER, OBJ_MARKER}},
+	{OBJ_WEAPON, {OBJ_WEAPON, OBJ_DEBRIS, OBJ_CNTRLCEN, OBJ_CLUTTER, OBJ_ROBOTLIKE}},
+	{OBJ_ROBOTLIKE, {OBJ_ROBOTLIKE}},
+};
+
+} // namespace
+
+void collide_init()
+{
+	for (auto &row : CollisionResult)
+		for (uint8_t &c : row)
+			c = 0;
+	for (const collides_with &p : Colliding_pairs)
+		for (uint8_t other : p.others)
+			CollisionResult[p.type][other] = CollisionResult[other][p.type] = 1;
+}
