@@ -21,8 +21,9 @@ void check(const pig_bitmap &b)
 		throw std::invalid_argument("pixel count is not width x height: " + b.name);
 }
 
-// The bitmap's data as stored.
-std::string stored_data(const pig_bitmap &b, bool swapped)
+} // namespace
+
+std::string pig_bitmap_data(const pig_bitmap &b, bool swapped)
 {
 	bytes pixels = b.pixels;
 	if (swapped)
@@ -39,8 +40,6 @@ std::string stored_data(const pig_bitmap &b, bool swapped)
 	return std::string(block.begin(), block.end());
 }
 
-} // namespace
-
 pig_result write_pig(const std::vector<pig_bitmap> &bitmaps, const pig_options &options)
 {
 	pig_result result;
@@ -53,7 +52,7 @@ pig_result write_pig(const std::vector<pig_bitmap> &bitmaps, const pig_options &
 	int index = 1;
 	for (const pig_bitmap &b : bitmaps) {
 		check(b);
-		const std::string stored = stored_data(b, options.swapped_colors);
+		const std::string stored = pig_bitmap_data(b, options.swapped_colors);
 		const auto offset = static_cast<int32_t>(data.size());
 		uint8_t flags = b.flags;
 		if (b.coding != pig_coding::plain)

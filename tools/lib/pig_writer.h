@@ -62,6 +62,10 @@ struct pig_result {
 // Throws std::invalid_argument for a name, size, frame or pixel count that does not fit.
 pig_result write_pig(const std::vector<pig_bitmap> &bitmaps, const pig_options &options = {});
 
+// A bitmap's data as the archive stores it (plain or coded), with 0 and 255 exchanged when
+// swapped. Throws std::invalid_argument for a coded row too long for its size table.
+std::string pig_bitmap_data(const pig_bitmap &b, bool swapped);
+
 // A width x height picture whose pixels follow from the seed, with runs, lone pixels, and
 // values at and above 0xE0 so that coding has work to do; 0 and 255 appear too.
 std::vector<uint8_t> pattern_pixels(int width, int height, int seed);
