@@ -14,18 +14,6 @@ bool listed(const std::size_t *begin, const std::size_t *end, std::size_t length
 	return std::find(begin, end, length) != end;
 }
 
-void check(const pig_bitmap &b)
-{
-	if (b.name.empty() || b.name.size() > 8 || b.name.find('\0') != std::string::npos)
-		throw std::invalid_argument("bitmap name must have 1 to 8 characters: \"" + b.name + "\"");
-	if (b.frame < -1 || b.frame > 63)
-		throw std::invalid_argument("frame number out of range: " + b.name);
-	if (b.width < 0 || b.width > 255 || b.height < 0 || b.height > 255)
-		throw std::invalid_argument("first-game bitmaps are at most 255 x 255: " + b.name);
-	if (b.pixels.size() != static_cast<std::size_t>(b.width) * b.height)
-		throw std::invalid_argument("pixel count is not width x height: " + b.name);
-}
-
 void put_name(std::string &out, const std::string &name)
 {
 	std::string n = name;
@@ -66,22 +54,17 @@ q1_pig_result write_q1_pig(const std::vector<pig_bitmap> &bitmaps, const q1_pig_
 	std::string data;
 	int index = 1;
 	for (const pig_bitmap &b : bitmaps) {
-		check(b);
+		check_pig_bitmap(b, 255);
 		const std::string stored = pig_bitmap_data(b, result.swapped);
 		const auto offset = static_cast<int32_t>(data.size());
-		uint8_t flags = b.flags;
-		if (b.coding != pig_coding::plain)
-			flags |= PIG_FLAG_RLE;
-		if (b.coding == pig_coding::rle_big)
-			flags |= PIG_FLAG_RLE_BIG;
-		put_name(out, b.name);
-		out += static_cast<char>(b.frame >= 0 ? 0x40 | b.frame : 0);
+		const uint8_t flags = pig_stored_flags(b);
+		out += pig_name_and_frame(b);
 		out += static_cast<char>(b.width);
 		out += static_cast<char>(b.height);
 		out += static_cast<char>(flags);
 		out += static_cast<char>(b.avg_color);
 		put_le32(out, static_cast<uint32_t>(b.data_offset ? *b.data_offset : offset));
-		result.entries.push_back({index++, b.frame >= 0 ? b.name + "#" + std::to_string(b.frame) : b.name, b.width, b.height,
+		result.entries.push_back({index++, pig_registered_name(b), b.width, b.height,
 		                          flags, b.avg_color, b.frame >= 0, static_cast<int32_t>(data_base + offset),
 		                          static_cast<int32_t>(stored.size()), b.pixels});
 		data += stored;
