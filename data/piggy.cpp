@@ -36,6 +36,7 @@ int Piggy_bitmap_cache_next = 0;
 int piggy_page_flushed = 0;
 uint8_t bogus_data[BOGUS_BITMAP_SIZE * BOGUS_BITMAP_SIZE];
 uint8_t *Bitmap_replacement_data = nullptr;
+int extra_bitmap_num = 0;
 
 static constexpr char PIG_SIGNATURE[4] = {'T', 'P', 'I', 'G'};
 static constexpr int32_t PIG_VERSION = 2;

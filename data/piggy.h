@@ -53,6 +53,9 @@ extern int piggy_page_flushed;
 extern uint8_t bogus_data[BOGUS_BITMAP_SIZE * BOGUS_BITMAP_SIZE];
 // The block holding the pixels of the current replacement bitmaps; null while none is loaded.
 extern uint8_t *Bitmap_replacement_data;
+// The next slot for bitmaps added after the archive's (taken as Num_bitmap_files while below
+// it); such extra bitmaps own their pixels.
+extern int extra_bitmap_num;
 
 // Little-endian u16 values from a file; a short read is fatal.
 bitmap_index bitmap_index_read(PHYSFS_File *fp);

@@ -7,22 +7,42 @@
 
 namespace qtools {
 
-namespace {
-
-void check(const pig_bitmap &b)
+void check_pig_bitmap(const pig_bitmap &b, int max_size)
 {
 	if (b.name.empty() || b.name.size() > 8 || b.name.find('\0') != std::string::npos)
 		throw std::invalid_argument("bitmap name must have 1 to 8 characters: \"" + b.name + "\"");
 	if (b.frame < -1 || b.frame > 63)
 		throw std::invalid_argument("frame number out of range: " + b.name);
-	if (b.width < 0 || b.width > 4095 || b.height < 0 || b.height > 4095)
+	if (b.width < 0 || b.width > max_size || b.height < 0 || b.height > max_size)
 		throw std::invalid_argument("bitmap size out of range: " + b.name);
 	if (b.pixels.size() != static_cast<std::size_t>(b.width) * b.height)
 		throw std::invalid_argument("pixel count is not width x height: " + b.name);
 }
 
-// The bitmap's data as stored.
-std::string stored_data(const pig_bitmap &b, bool swapped)
+uint8_t pig_stored_flags(const pig_bitmap &b)
+{
+	uint8_t flags = b.flags;
+	if (b.coding != pig_coding::plain)
+		flags |= PIG_FLAG_RLE;
+	if (b.coding == pig_coding::rle_big)
+		flags |= PIG_FLAG_RLE_BIG;
+	return flags;
+}
+
+std::string pig_name_and_frame(const pig_bitmap &b)
+{
+	std::string out = b.name;
+	out.resize(8, '\0');
+	out += static_cast<char>(b.frame >= 0 ? 0x40 | b.frame : 0);
+	return out;
+}
+
+std::string pig_registered_name(const pig_bitmap &b)
+{
+	return b.frame >= 0 ? b.name + "#" + std::to_string(b.frame) : b.name;
+}
+
+std::string pig_bitmap_data(const pig_bitmap &b, bool swapped)
 {
 	bytes pixels = b.pixels;
 	if (swapped)
@@ -39,8 +59,6 @@ std::string stored_data(const pig_bitmap &b, bool swapped)
 	return std::string(block.begin(), block.end());
 }
 
-} // namespace
-
 pig_result write_pig(const std::vector<pig_bitmap> &bitmaps, const pig_options &options)
 {
 	pig_result result;
@@ -52,19 +70,11 @@ pig_result write_pig(const std::vector<pig_bitmap> &bitmaps, const pig_options &
 	std::string data;
 	int index = 1;
 	for (const pig_bitmap &b : bitmaps) {
-		check(b);
-		const std::string stored = stored_data(b, options.swapped_colors);
+		check_pig_bitmap(b, 4095);
+		const std::string stored = pig_bitmap_data(b, options.swapped_colors);
 		const auto offset = static_cast<int32_t>(data.size());
-		uint8_t flags = b.flags;
-		if (b.coding != pig_coding::plain)
-			flags |= PIG_FLAG_RLE;
-		if (b.coding == pig_coding::rle_big)
-			flags |= PIG_FLAG_RLE_BIG;
-
-		std::string name = b.name;
-		name.resize(8, '\0');
-		out += name;
-		out += static_cast<char>(b.frame >= 0 ? 0x40 | b.frame : 0);
+		const uint8_t flags = pig_stored_flags(b);
+		out += pig_name_and_frame(b);
 		out += static_cast<char>(b.width & 0xff);
 		out += static_cast<char>(b.height & 0xff);
 		out += static_cast<char>((b.width >> 8 & 0x0f) | (b.height >> 8 & 0x0f) << 4);
@@ -72,7 +82,7 @@ pig_result write_pig(const std::vector<pig_bitmap> &bitmaps, const pig_options &
 		out += static_cast<char>(b.avg_color);
 		put_le32(out, static_cast<uint32_t>(b.data_offset ? *b.data_offset : offset));
 
-		result.entries.push_back({index++, b.frame >= 0 ? b.name + "#" + std::to_string(b.frame) : b.name, b.width,
+		result.entries.push_back({index++, pig_registered_name(b), b.width,
 		                          b.height, flags, b.avg_color, static_cast<int32_t>(data_base + offset),
 		                          static_cast<int32_t>(stored.size()), b.pixels});
 		data += stored;

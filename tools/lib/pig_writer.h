@@ -62,6 +62,18 @@ struct pig_result {
 // Throws std::invalid_argument for a name, size, frame or pixel count that does not fit.
 pig_result write_pig(const std::vector<pig_bitmap> &bitmaps, const pig_options &options = {});
 
+// Pieces shared with the writer of the first game's archive: the checks of a bitmap (sizes up to
+// max_size; throws std::invalid_argument), its flags with the coding bits, its name padded to 8
+// bytes followed by the frame byte, and the name it is registered under.
+void check_pig_bitmap(const pig_bitmap &b, int max_size);
+uint8_t pig_stored_flags(const pig_bitmap &b);
+std::string pig_name_and_frame(const pig_bitmap &b);
+std::string pig_registered_name(const pig_bitmap &b);
+
+// A bitmap's data as the archive stores it (plain or coded), with 0 and 255 exchanged when
+// swapped. Throws std::invalid_argument for a coded row too long for its size table.
+std::string pig_bitmap_data(const pig_bitmap &b, bool swapped);
+
 // A width x height picture whose pixels follow from the seed, with runs, lone pixels, and
 // values at and above 0xE0 so that coding has work to do; 0 and 255 appear too.
 std::vector<uint8_t> pattern_pixels(int width, int height, int seed);
