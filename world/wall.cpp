@@ -14,6 +14,18 @@ int Num_open_doors = 0;
 cloaking_wall CloakingWalls[MAX_CLOAKING_WALLS];
 int Num_cloaking_walls = 0;
 
+void reset_walls()
+{
+	for (int i = Num_walls < 0 ? 0 : Num_walls; i < MAX_WALLS; ++i) {
+		wall &w = Walls[i];
+		w.type = WALL_NORMAL;
+		w.flags = 0;
+		w.hps = 0;
+		w.trigger = -1;
+		w.clip_num = -1;
+	}
+}
+
 void wall_read(wall *w, PHYSFS_File *fp)
 {
 	w->segnum = PHYSFSX_readInt(fp);

@@ -1,0 +1,56 @@
+#include "combat/cntrlcen.h"
+
+#include <cstring>
+
+#include "util/physfsx.h"
+
+control_center_triggers ControlCenterTriggers;
+int Base_control_center_explosion_time = 30;
+int Reactor_countdown_times[5] = {90, 60, 45, 35, 30};
+int Reactor_strength = -1;
+
+void control_center_triggers_read_n(control_center_triggers *cct, int n, PHYSFS_File *fp)
+{
+	for (int i = 0; i < n; ++i) {
+		cct->num_links = PHYSFSX_readShort(fp);
+		for (int16_t &s : cct->seg)
+			s = PHYSFSX_readShort(fp);
+		for (int16_t &s : cct->side)
+			s = PHYSFSX_readShort(fp);
+	}
+}
+
+void control_center_triggers_swap(control_center_triggers *cct, int swap)
+{
+	if (!swap)
+		return;
+	auto flip = [](int16_t &v) { v = static_cast<int16_t>(static_cast<uint16_t>(v) << 8 | static_cast<uint16_t>(v) >> 8); };
+	flip(cct->num_links);
+	for (int i = 0; i < MAX_CONTROLCEN_LINKS; ++i) {
+		flip(cct->seg[i]);
+		flip(cct->side[i]);
+	}
+}
+
+int control_center_triggers_read_n_swap(control_center_triggers *cct, int n, int swap, PHYSFS_File *fp)
+{
+	int i = 0;
+	for (; i < n; ++i) {
+		unsigned char raw[sizeof(control_center_triggers)];
+		if (PHYSFS_readBytes(fp, raw, sizeof raw) != static_cast<PHYSFS_sint64>(sizeof raw))
+			break;
+		std::memcpy(&cct[i], raw, sizeof raw);
+		control_center_triggers_swap(&cct[i], swap);
+	}
+	return i;
+}
+
+int control_center_triggers_write(const control_center_triggers *cct, PHYSFS_File *fp)
+{
+	int ok = PHYSFS_writeSLE16(fp, cct->num_links);
+	for (int16_t s : cct->seg)
+		ok &= PHYSFS_writeSLE16(fp, s);
+	for (int16_t s : cct->side)
+		ok &= PHYSFS_writeSLE16(fp, s);
+	return ok;
+}
