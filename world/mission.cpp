@@ -15,6 +15,7 @@
 #include "data/gamedata.h"
 #include "data/polyobj.h"
 #include "data/text.h"
+#include "movie/movie.h"
 #include "ui/listbox.h"
 #include "ui/newmenu.h"
 #include "util/config.h"
@@ -772,6 +773,7 @@ int load_mission(const mission_list_entry *entry)
 		char ham[MISSION_FILENAME_LEN + 8];
 		std::snprintf(ham, sizeof ham, "%.12s.ham", m->filename);
 		bm_read_extra_robots(ham, m->enhanced);
+		init_extra_robot_movie(m->filename);
 	}
 	return 1;
 }

@@ -136,7 +136,7 @@ std::vector<removal_case> removal_cases()
 			songs.push_back(s.name);
 	// Start-up reads no mission: the mission, its levels and the padding may all go.
 	std::vector<std::string> mission = {qtools::DEMO_PADDING_FILE};
-	for (const qtools::hog_file &f : qtools::demo_mission_files())
+	for (const qtools::hog_file &f : qtools::demo_mission_files(manifest()))
 		mission.push_back(f.name);
 	return {
 		{"text_table", {"quelvor.tex"}, {}, "Error: Cannot open file QUELVOR.TEX or QUELVOR.TXB"},

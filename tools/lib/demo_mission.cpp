@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "demodata.h"
+#include "level_settle.h"
 
 namespace qtools {
 
@@ -115,11 +116,13 @@ std::vector<demo_level> demo_levels()
 	};
 }
 
-level_result demo_level_file(const demo_level &level)
+level_result demo_level_file(const demo_level &level, const ham_data &data)
 {
+	grid_level g = parse_grid(level.description);
+	settle_level(g.level, data);
 	level_options options;
 	options.list_fields = false;
-	return parse_grid(level.description).write(options);
+	return g.write(options);
 }
 
 mission_text demo_mission()
@@ -143,22 +146,22 @@ companion_text demo_companion()
 	return c;
 }
 
-std::vector<hog_file> demo_mission_files()
+std::vector<hog_file> demo_mission_files(const demo_manifest &m)
 {
 	std::vector<hog_file> files = {{DEMO_MISSION_FILE, write_mission(demo_mission())},
 	                               {DEMO_COMPANION_FILE, write_companion(demo_companion())}};
 	for (const demo_level &l : demo_levels())
-		files.push_back({l.file, demo_level_file(l).bytes});
+		files.push_back({l.file, demo_level_file(l, m.game_data).bytes});
 	return files;
 }
 
-std::string demo_mission_manifest()
+std::string demo_mission_manifest(const demo_manifest &m)
 {
 	std::string out = mission_manifest("q2", demo_mission());
 	for (const std::string &line : companion_lines(demo_companion()))
 		out += "companion " + line + "\n";
 	for (const demo_level &l : demo_levels()) {
-		const level_result r = demo_level_file(l);
+		const level_result r = demo_level_file(l, m.game_data);
 		out += "levelfile " + l.file + " " + std::to_string(r.bytes.size()) + "\n";
 		out += r.manifest();
 	}

@@ -141,7 +141,7 @@ std::vector<hog_file> demo_archive_files(const demo_manifest &m)
 	for (const demo_song_file &s : m.songs)
 		if (s.in_archive)
 			files.push_back({s.name, hmp_file(s.song)});
-	for (hog_file &f : demo_mission_files())
+	for (hog_file &f : demo_mission_files(m))
 		files.push_back(std::move(f));
 	try {
 		files.push_back(hog_padding(files, DEMO_ARCHIVE_SIZE, DEMO_PADDING_FILE));
@@ -179,7 +179,7 @@ std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_fil
 		out << "sound " << i << ' ' << m.sounds[i].name << '\n';
 	for (std::size_t i = 0; i < m.songs.size(); ++i)
 		out << "song " << i << ' ' << m.songs[i].name << ' ' << m.songs[i].song.tracks.size() << '\n';
-	out << demo_mission_manifest();
+	out << demo_mission_manifest(m);
 	return out.str();
 }
 

@@ -103,20 +103,21 @@ std::string demo_song_list(const demo_manifest &m);                          // 
 pig_bitmap demo_bitmap_pixels(const demo_manifest &m, const demo_bitmap &bitmap);
 std::vector<uint8_t> demo_sound_samples(const demo_sound &sound, int rate);
 
-// The mission: its levels (three, then the secret level), each a description of cells.
+// The mission: its levels (three, then the secret level), each a description of cells, their
+// objects settled against the game data.
 struct demo_level {
 	std::string file;
 	std::string description;
 };
 std::vector<demo_level> demo_levels();
-level_result demo_level_file(const demo_level &level);
+level_result demo_level_file(const demo_level &level, const ham_data &data);
 mission_text demo_mission();
 companion_text demo_companion();
 // "q2.mn2", "q2.mnc" and the level files.
-std::vector<hog_file> demo_mission_files();
+std::vector<hog_file> demo_mission_files(const demo_manifest &m);
 // The mission as its reader should find it, the companion's lines ("companion LINE"), and per
 // level "levelfile NAME LENGTH" and the level's manifest.
-std::string demo_mission_manifest();
+std::string demo_mission_manifest(const demo_manifest &m);
 
 // Every file of the main archive, in archive order, the padding file last: throws
 // std::length_error, saying by how much, when they would outgrow DEMO_ARCHIVE_SIZE.
