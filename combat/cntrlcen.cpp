@@ -1,7 +1,6 @@
 #include "combat/cntrlcen.h"
 
-#include <cstring>
-
+#include "util/byteswap.h"
 #include "util/physfsx.h"
 
 control_center_triggers ControlCenterTriggers;
@@ -24,25 +23,16 @@ void control_center_triggers_swap(control_center_triggers *cct, int swap)
 {
 	if (!swap)
 		return;
-	auto flip = [](int16_t &v) { v = static_cast<int16_t>(static_cast<uint16_t>(v) << 8 | static_cast<uint16_t>(v) >> 8); };
-	flip(cct->num_links);
+	cct->num_links = byte_swapped(cct->num_links);
 	for (int i = 0; i < MAX_CONTROLCEN_LINKS; ++i) {
-		flip(cct->seg[i]);
-		flip(cct->side[i]);
+		cct->seg[i] = byte_swapped(cct->seg[i]);
+		cct->side[i] = byte_swapped(cct->side[i]);
 	}
 }
 
 int control_center_triggers_read_n_swap(control_center_triggers *cct, int n, int swap, PHYSFS_File *fp)
 {
-	int i = 0;
-	for (; i < n; ++i) {
-		unsigned char raw[sizeof(control_center_triggers)];
-		if (PHYSFS_readBytes(fp, raw, sizeof raw) != static_cast<PHYSFS_sint64>(sizeof raw))
-			break;
-		std::memcpy(&cct[i], raw, sizeof raw);
-		control_center_triggers_swap(&cct[i], swap);
-	}
-	return i;
+	return read_records_swap(cct, n, swap, fp, control_center_triggers_swap);
 }
 
 int control_center_triggers_write(const control_center_triggers *cct, PHYSFS_File *fp)

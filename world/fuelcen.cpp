@@ -1,11 +1,11 @@
 #include "world/fuelcen.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "game/gameseq.h"
 #include "util/console.h"
 #include "util/error.h"
+#include "util/byteswap.h"
 #include "util/physfsx.h"
 #include "world/gameseg.h"
 #include "world/segment.h"
@@ -110,17 +110,6 @@ void old_matcen_info_read(matcen_info *mi, PHYSFS_File *fp)
 	mi->fuelcen_num = PHYSFSX_readShort(fp);
 }
 
-template <class T> static void swap_in_place(T &v, int swap)
-{
-	if (!swap)
-		return;
-	auto u = static_cast<std::make_unsigned_t<T>>(v);
-	std::make_unsigned_t<T> r = 0;
-	for (std::size_t b = 0; b < sizeof u; ++b)
-		r = static_cast<std::make_unsigned_t<T>>((r << 8) | ((u >> (8 * b)) & 0xff));
-	v = static_cast<T>(r);
-}
-
 void matcen_info_swap(matcen_info *mi, int swap)
 {
 	swap_in_place(mi->robot_flags[0], swap);
@@ -145,27 +134,14 @@ void fuelcen_swap(fuelcen *fc, int swap)
 	swap_in_place(fc->center.z, swap);
 }
 
-template <class T> static int read_n_swap(T *records, int n, int swap, PHYSFS_File *fp, void (*swap_one)(T *, int))
-{
-	int i = 0;
-	for (; i < n; ++i) {
-		unsigned char raw[sizeof(T)];
-		if (PHYSFS_readBytes(fp, raw, sizeof raw) != static_cast<PHYSFS_sint64>(sizeof raw))
-			break;
-		std::memcpy(&records[i], raw, sizeof raw);
-		swap_one(&records[i], swap);
-	}
-	return i;
-}
-
 int matcen_info_read_n_swap(matcen_info *mi, int n, int swap, PHYSFS_File *fp)
 {
-	return read_n_swap(mi, n, swap, fp, matcen_info_swap);
+	return read_records_swap(mi, n, swap, fp, matcen_info_swap);
 }
 
 int fuelcen_read_n_swap(fuelcen *fc, int n, int swap, PHYSFS_File *fp)
 {
-	return read_n_swap(fc, n, swap, fp, fuelcen_swap);
+	return read_records_swap(fc, n, swap, fp, fuelcen_swap);
 }
 
 int matcen_info_write(const matcen_info *mi, int version, PHYSFS_File *fp)

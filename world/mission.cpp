@@ -396,6 +396,14 @@ void set_text_value(char *out, char *value)
 	}
 }
 
+void store_setting(const companion_key &k, int value)
+{
+	if (k.kind == setting_kind::integer)
+		*static_cast<int *>(k.target) = value;
+	else
+		*static_cast<uint8_t *>(k.target) = static_cast<uint8_t>(value);
+}
+
 void read_companion_file(PHYSFS_File *f)
 {
 	char buf[LINE_SIZE];
@@ -410,13 +418,11 @@ void read_companion_file(PHYSFS_File *f)
 			const int value = parse_int(v);
 			switch (k.kind) {
 			case setting_kind::integer:
-				*static_cast<int *>(k.target) = value;
-				break;
 			case setting_kind::byte:
-				*static_cast<uint8_t *>(k.target) = static_cast<uint8_t>(value);
+				store_setting(k, value);
 				break;
 			case setting_kind::gravity:
-				gravity = static_cast<uint8_t>(value);
+				store_setting(k, value);
 				gravity_on = 1;
 				break;
 			case setting_kind::triggers: {
@@ -581,21 +587,11 @@ int mission_menu_handler(listbox *lb, const event_record *event, void *userdata)
 void set_mission_companion_defaults()
 {
 	for (const companion_key &k : Companion_keys)
-		switch (k.kind) {
-		case setting_kind::integer:
-			*static_cast<int *>(k.target) = k.fallback;
-			break;
-		case setting_kind::byte:
-			*static_cast<uint8_t *>(k.target) = static_cast<uint8_t>(k.fallback);
-			break;
-		case setting_kind::gravity:
-			gravity = 0;
-			gravity_on = 0;
-			break;
-		case setting_kind::triggers:
-			num_cam_triggers = 0;
-			break;
-		}
+		if (k.kind == setting_kind::triggers)
+			num_cam_triggers = k.fallback;
+		else
+			store_setting(k, k.fallback);
+	gravity_on = 0;
 }
 
 int istok(const char *buf, const char *tok)

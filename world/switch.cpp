@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "util/byteswap.h"
 #include "util/physfsx.h"
 
 trigger Triggers[MAX_TRIGGERS];
@@ -27,16 +28,6 @@ template <class Old> void from_old(trigger *t, const Old &old, int num_links)
 	t->time = old.time;
 	std::memcpy(t->seg, old.seg, sizeof t->seg);
 	std::memcpy(t->side, old.side, sizeof t->side);
-}
-
-uint16_t swap16(uint16_t v)
-{
-	return static_cast<uint16_t>(v << 8 | v >> 8);
-}
-
-uint32_t swap32(uint32_t v)
-{
-	return v >> 24 | (v >> 8 & 0xff00) | (v << 8 & 0xff0000) | v << 24;
 }
 
 } // namespace
@@ -111,23 +102,15 @@ void trigger_swap(trigger *t, int swap)
 {
 	if (!swap)
 		return;
-	t->value = static_cast<fix>(swap32(static_cast<uint32_t>(t->value)));
-	t->time = static_cast<fix>(swap32(static_cast<uint32_t>(t->time)));
+	t->value = byte_swapped(t->value);
+	t->time = byte_swapped(t->time);
 	for (int i = 0; i < MAX_WALLS_PER_LINK; ++i) {
-		t->seg[i] = static_cast<int16_t>(swap16(static_cast<uint16_t>(t->seg[i])));
-		t->side[i] = static_cast<int16_t>(swap16(static_cast<uint16_t>(t->side[i])));
+		t->seg[i] = byte_swapped(t->seg[i]);
+		t->side[i] = byte_swapped(t->side[i]);
 	}
 }
 
 int trigger_read_n_swap(trigger *t, int n, int swap, PHYSFS_File *fp)
 {
-	int i = 0;
-	for (; i < n; ++i) {
-		unsigned char raw[sizeof(trigger)];
-		if (PHYSFS_readBytes(fp, raw, sizeof raw) != static_cast<PHYSFS_sint64>(sizeof raw))
-			break;
-		std::memcpy(&t[i], raw, sizeof raw);
-		trigger_swap(&t[i], swap);
-	}
-	return i;
+	return read_records_swap(t, n, swap, fp, trigger_swap);
 }
