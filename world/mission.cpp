@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -551,6 +552,16 @@ void mission_archive_name(char *out, std::size_t size, const mission &m)
 	std::snprintf(out, size, "%s%s.hog", m.location == ML_MISSIONDIR ? "missions/" : "", m.path);
 }
 
+// Frees every slot's path (entries past the count have none) and the array.
+struct list_free {
+	void operator()(mission_list_entry *list) const
+	{
+		for (int i = 0; i < MAX_MISSIONS; ++i)
+			free_entry(list[i]);
+		std::free(list);
+	}
+};
+
 struct mission_menu {
 	mission_list_entry *list;
 	const char **titles;
@@ -674,7 +685,10 @@ int read_mission_file(mission_list_entry *mission, const char *filename, int loc
 
 mission_list_entry *build_mission_list(int anarchy_mode)
 {
-	auto *list = static_cast<mission_list_entry *>(std::calloc(MAX_MISSIONS, sizeof(mission_list_entry)));
+	// Held until it is returned: freed when a fatal error unwinds (tests and fuzzers throw).
+	std::unique_ptr<mission_list_entry, list_free> held(
+		static_cast<mission_list_entry *>(std::calloc(MAX_MISSIONS, sizeof(mission_list_entry))));
+	mission_list_entry *list = held.get();
 	if (!list)
 		Error("Out of memory for the mission list");
 	int count = 0;
@@ -689,17 +703,14 @@ mission_list_entry *build_mission_list(int anarchy_mode)
 	promote(list, count, "q2k", &top);
 	std::stable_sort(list + top, list + count, ml_sort_func);
 	num_missions = count;
-	return list;
+	return held.release();
 }
 
 void free_mission_list(mission_list_entry *list)
 {
 	if (!list)
 		return;
-	// Every slot: entries past the count have no path.
-	for (int i = 0; i < MAX_MISSIONS; ++i)
-		free_entry(list[i]);
-	std::free(list);
+	list_free{}(list);
 	num_missions = 0;
 }
 
