@@ -271,3 +271,8 @@ player_rw *player_rw_swap(player_rw *pl, int swap)
 			reverse_bytes(bytes + f.offset + f.size * i, f.size);
 	return pl;
 }
+
+void bm_read_extra_robots(const char *fname, int type)
+{
+	con_printf(CON_VERBOSE, "Extra game data %s (kind %d) is not read\n", fname, type);
+}

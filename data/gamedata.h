@@ -86,6 +86,9 @@ void gamedata_close();
 int properties_init();
 // Reads the game data file: 1, or 0 when neither it nor the demo data is there.
 int read_hamfile();
+// A mission's extra game data of kind 1 or 2, appended to the tables. Not read yet: the
+// replacement data comes with its own work.
+void bm_read_extra_robots(const char *fname, int type);
 // The tables of the game data file, from the textures to the exit models, in the file's order.
 void bm_read_all(PHYSFS_File *fp);
 

@@ -11,6 +11,8 @@ extern window *Game_wind;
 extern int Game_mode;
 // How many stops of the game time are in force.
 extern int time_paused;
+// Whether the list of sliding textures was gathered for the mine; a level load clears it.
+extern int Slide_segs_computed;
 
 void init_game();
 void close_game();

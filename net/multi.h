@@ -9,3 +9,12 @@ struct netgame_info {
 
 // The current network game; meaningful while Game_mode has GM_NETWORK.
 extern netgame_info Netgame;
+
+constexpr int MAX_POWERUP_TYPES_IN_MINE = 50;
+
+// The powerups in the mine and the most allowed, by powerup id, in a network game.
+extern uint8_t PowerupsInMine[MAX_POWERUP_TYPES_IN_MINE];
+extern uint8_t MaxPowerupsAllowed[MAX_POWERUP_TYPES_IN_MINE];
+
+// 1 for the powerups that hold four of the one whose id is below theirs.
+int multi_powerup_is_4pack(int id);

@@ -5,6 +5,8 @@
 #include "game/gameseq.h"
 #include "util/console.h"
 #include "util/error.h"
+#include "util/byteswap.h"
+#include "util/physfsx.h"
 #include "world/gameseg.h"
 #include "world/segment.h"
 
@@ -86,4 +88,70 @@ void fuelcen_activate(int segnum, int station_type)
 		matcen_create(segnum);
 	else
 		fuelcen_create(segnum);
+}
+
+void matcen_info_read(matcen_info *mi, PHYSFS_File *fp)
+{
+	mi->robot_flags[0] = static_cast<uint32_t>(PHYSFSX_readInt(fp));
+	mi->robot_flags[1] = static_cast<uint32_t>(PHYSFSX_readInt(fp));
+	mi->hit_points = PHYSFSX_readFix(fp);
+	mi->interval = PHYSFSX_readFix(fp);
+	mi->segnum = PHYSFSX_readShort(fp);
+	mi->fuelcen_num = PHYSFSX_readShort(fp);
+}
+
+void old_matcen_info_read(matcen_info *mi, PHYSFS_File *fp)
+{
+	mi->robot_flags[0] = static_cast<uint32_t>(PHYSFSX_readInt(fp));
+	mi->robot_flags[1] = 0;
+	mi->hit_points = PHYSFSX_readFix(fp);
+	mi->interval = PHYSFSX_readFix(fp);
+	mi->segnum = PHYSFSX_readShort(fp);
+	mi->fuelcen_num = PHYSFSX_readShort(fp);
+}
+
+void matcen_info_swap(matcen_info *mi, int swap)
+{
+	swap_in_place(mi->robot_flags[0], swap);
+	swap_in_place(mi->robot_flags[1], swap);
+	swap_in_place(mi->hit_points, swap);
+	swap_in_place(mi->interval, swap);
+	swap_in_place(mi->segnum, swap);
+	swap_in_place(mi->fuelcen_num, swap);
+}
+
+void fuelcen_swap(fuelcen *fc, int swap)
+{
+	// The four bytes at 8 need no change.
+	swap_in_place(fc->type, swap);
+	swap_in_place(fc->segnum, swap);
+	swap_in_place(fc->capacity, swap);
+	swap_in_place(fc->max_capacity, swap);
+	swap_in_place(fc->timer, swap);
+	swap_in_place(fc->disable_time, swap);
+	swap_in_place(fc->center.x, swap);
+	swap_in_place(fc->center.y, swap);
+	swap_in_place(fc->center.z, swap);
+}
+
+int matcen_info_read_n_swap(matcen_info *mi, int n, int swap, PHYSFS_File *fp)
+{
+	return read_records_swap(mi, n, swap, fp, matcen_info_swap);
+}
+
+int fuelcen_read_n_swap(fuelcen *fc, int n, int swap, PHYSFS_File *fp)
+{
+	return read_records_swap(fc, n, swap, fp, fuelcen_swap);
+}
+
+int matcen_info_write(const matcen_info *mi, int version, PHYSFS_File *fp)
+{
+	int ok = PHYSFS_writeULE32(fp, mi->robot_flags[0]);
+	if (version > 26)
+		ok &= PHYSFS_writeULE32(fp, mi->robot_flags[1]);
+	ok &= PHYSFS_writeSLE32(fp, mi->hit_points);
+	ok &= PHYSFS_writeSLE32(fp, mi->interval);
+	ok &= PHYSFS_writeSLE16(fp, mi->segnum);
+	ok &= PHYSFS_writeSLE16(fp, mi->fuelcen_num);
+	return ok;
 }

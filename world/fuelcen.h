@@ -1,6 +1,8 @@
 #pragma once
 // Stations: the energy and repair centres and robot makers of the mine's special segments, set
 // up as the mine is read. Giving energy and shields and running the makers come with combat.
+#include <physfs.h>
+
 #include <cstdint>
 
 #include "math/vecmat.h"
@@ -50,3 +52,16 @@ void fuelcen_activate(int segnum, int station_type);
 void fuelcen_create(int segnum);
 // The next station and robot maker for the segment.
 void matcen_create(int segnum);
+
+// One robot maker field by field: the 20-byte form, or the 16-byte form of game-data version 26
+// and below (one robot-type word, the second set to 0); a short read is fatal.
+void matcen_info_read(matcen_info *mi, PHYSFS_File *fp);
+void old_matcen_info_read(matcen_info *mi, PHYSFS_File *fp);
+// n whole records as stored (the caller's table holds n), byte-swapped when swap is nonzero;
+// return how many whole records were read.
+int matcen_info_read_n_swap(matcen_info *mi, int n, int swap, PHYSFS_File *fp);
+int fuelcen_read_n_swap(fuelcen *fc, int n, int swap, PHYSFS_File *fp);
+void matcen_info_swap(matcen_info *mi, int swap);
+void fuelcen_swap(fuelcen *fc, int swap);
+// The record in the form of that game-data version; 1 when every byte was written.
+int matcen_info_write(const matcen_info *mi, int version, PHYSFS_File *fp);

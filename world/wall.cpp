@@ -1,9 +1,8 @@
 #include "world/wall.h"
 
-#include <cstring>
-#include <type_traits>
 
 #include "data/gamedata.h"
+#include "util/byteswap.h"
 #include "util/physfsx.h"
 #include "world/segment.h"
 
@@ -13,6 +12,18 @@ active_door ActiveDoors[MAX_DOORS];
 int Num_open_doors = 0;
 cloaking_wall CloakingWalls[MAX_CLOAKING_WALLS];
 int Num_cloaking_walls = 0;
+
+void reset_walls()
+{
+	for (int i = Num_walls < 0 ? 0 : Num_walls; i < MAX_WALLS; ++i) {
+		wall &w = Walls[i];
+		w.type = WALL_NORMAL;
+		w.flags = 0;
+		w.hps = 0;
+		w.trigger = -1;
+		w.clip_num = -1;
+	}
+}
 
 void wall_read(wall *w, PHYSFS_File *fp)
 {
@@ -28,21 +39,6 @@ void wall_read(wall *w, PHYSFS_File *fp)
 	w->keys = static_cast<uint8_t>(PHYSFSX_readByte(fp));
 	w->controlling_trigger = PHYSFSX_readByte(fp);
 	w->cloak_value = PHYSFSX_readByte(fp);
-}
-
-template <class T> static T swapped(T v)
-{
-	auto u = static_cast<std::make_unsigned_t<T>>(v);
-	std::make_unsigned_t<T> r = 0;
-	for (std::size_t b = 0; b < sizeof u; ++b)
-		r = static_cast<std::make_unsigned_t<T>>((r << 8) | ((u >> (8 * b)) & 0xff));
-	return static_cast<T>(r);
-}
-
-template <class T> static void swap_in_place(T &v, int swap)
-{
-	if (swap)
-		v = swapped(v);
 }
 
 void wall_swap(wall *w, int swap)
@@ -74,33 +70,19 @@ void cloaking_wall_swap(cloaking_wall *cw, int swap)
 	swap_in_place(cw->time, swap);
 }
 
-// Whole records only: a record cut short by the end of the file is left as it was.
-template <class T> static int read_n_swap(T *records, int n, int swap, PHYSFS_File *fp, void (*swap_one)(T *, int))
-{
-	int i = 0;
-	for (; i < n; ++i) {
-		unsigned char raw[sizeof(T)];
-		if (PHYSFS_readBytes(fp, raw, sizeof raw) != static_cast<PHYSFS_sint64>(sizeof raw))
-			break;
-		std::memcpy(&records[i], raw, sizeof raw);
-		swap_one(&records[i], swap);
-	}
-	return i;
-}
-
 int wall_read_n_swap(wall *w, int n, int swap, PHYSFS_File *fp)
 {
-	return read_n_swap(w, n, swap, fp, wall_swap);
+	return read_records_swap(w, n, swap, fp, wall_swap);
 }
 
 int active_door_read_n_swap(active_door *ad, int n, int swap, PHYSFS_File *fp)
 {
-	return read_n_swap(ad, n, swap, fp, active_door_swap);
+	return read_records_swap(ad, n, swap, fp, active_door_swap);
 }
 
 int cloaking_wall_read_n_swap(cloaking_wall *cw, int n, int swap, PHYSFS_File *fp)
 {
-	return read_n_swap(cw, n, swap, fp, cloaking_wall_swap);
+	return read_records_swap(cw, n, swap, fp, cloaking_wall_swap);
 }
 
 // The texture's bitmap flags, paged in so that they are the bitmap's own.

@@ -109,6 +109,10 @@ extern int Num_open_doors;
 extern cloaking_wall CloakingWalls[MAX_CLOAKING_WALLS];
 extern int Num_cloaking_walls;
 
+// After a level load: every slot from Num_walls on becomes a plain wall (type normal, no flags,
+// no hit points, no trigger, no clip).
+void reset_walls();
+
 // One wall field by field; a short read is fatal with the reader's message.
 void wall_read(wall *w, PHYSFS_File *fp);
 // n whole records as stored (the caller's table holds n), byte-swapped when swap is nonzero;

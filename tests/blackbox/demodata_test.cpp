@@ -38,11 +38,19 @@ const std::vector<qtools::hog_file> &demo_files()
 	return files;
 }
 
+// The files beside the archive in the data directory.
+const std::vector<qtools::hog_file> &beside_files()
+{
+	static const std::vector<qtools::hog_file> files = qtools::demo_beside_files(manifest());
+	return files;
+}
+
 const std::string &demo_file(const std::string &name)
 {
-	for (const qtools::hog_file &f : demo_files())
-		if (f.name == name)
-			return f.data;
+	for (const auto *set : {&demo_files(), &beside_files()})
+		for (const qtools::hog_file &f : *set)
+			if (f.name == name)
+				return f.data;
 	throw std::invalid_argument("no such file in the set: " + name);
 }
 
@@ -102,7 +110,7 @@ std::string half_of(const std::string &bytes)
 
 struct removal_case {
 	const char *name;
-	std::vector<std::string> removed;                          // files of the set left out
+	std::vector<std::string> removed;                          // files of the set left out, in or beside the archive
 	std::vector<std::pair<std::string, std::string>> added;   // fallbacks put in their place
 	const char *message;                                       // on standard error when start-up stops
 	std::string archive = "quelvor2.hog";
@@ -126,6 +134,10 @@ std::vector<removal_case> removal_cases()
 	for (const qtools::demo_song_file &s : manifest().songs)
 		if (s.in_archive)
 			songs.push_back(s.name);
+	// Start-up reads no mission: the mission, its levels and the padding may all go.
+	std::vector<std::string> mission = {qtools::DEMO_PADDING_FILE};
+	for (const qtools::hog_file &f : qtools::demo_mission_files(manifest()))
+		mission.push_back(f.name);
 	return {
 		{"text_table", {"quelvor.tex"}, {}, "Error: Cannot open file QUELVOR.TEX or QUELVOR.TXB"},
 		{"text_table_scrambled", {"quelvor.tex"}, {{"quelvor.txb", qtools::demo_text_table(manifest(), true)}}, nullptr},
@@ -146,6 +158,7 @@ std::vector<removal_case> removal_cases()
 		{"demo_game_data", {"quelvor2.ham", "quelvor2.s22"}, {{"q2demo.ham", demo_file("quelvor2.ham")}}, nullptr},
 		{"sounds", {"quelvor2.s22"}, {}, "Error: Cannot open sound file: quelvor2.s22\n"},
 		{"low_rate_sounds", {"quelvor2.s11"}, {}, nullptr},
+		{"mission", mission, {}, nullptr},
 		{"bitmaps", {"groupa.pig"}, {}, "Error: Cannot load required file <groupa.pig>"},
 		{"demo_bitmaps", {"groupa.pig"}, {{"q2demo.pig", demo_file("groupa.pig")}}, nullptr},
 		{"main_archive", {}, {}, nullptr, "q2demo.hog"},
@@ -168,6 +181,9 @@ TEST_P(DemoDataRemoved, StopsWithItsMessageOrTakesTheFallback)
 		files.push_back({name, bytes});
 	harness::sandbox box("demoremoved");
 	box.write_file(c.archive, qtools::hog_archive(files));
+	for (const qtools::hog_file &f : beside_files())
+		if (std::find(c.removed.begin(), c.removed.end(), f.name) == c.removed.end())
+			box.write_file(f.name, f.data);
 	harness::xvfb screen;
 	const std::vector<std::string> args = {"-window", "-debug", "-safelog"};
 	harness::run_result r;
@@ -207,8 +223,9 @@ TEST(DemoData, EveryFileOfTheSetIsLeftOutByARemovalCase)
 	std::set<std::string> covered;
 	for (const removal_case &c : removal_cases())
 		covered.insert(c.removed.begin(), c.removed.end());
-	for (const qtools::hog_file &f : demo_files())
-		EXPECT_TRUE(covered.count(f.name)) << f.name << " has no case";
+	for (const auto *set : {&demo_files(), &beside_files()})
+		for (const qtools::hog_file &f : *set)
+			EXPECT_TRUE(covered.count(f.name)) << f.name << " has no case";
 }
 
 // The program on the set, under its own X server, with its main menu up and its window focused.

@@ -45,9 +45,16 @@ TEST(MkDemoData, TheToolWritesWhatTheBuildHoldsAndItsManifest)
 	// The tool, the build's copy and this process made the same bytes.
 	EXPECT_TRUE(hog == qtools::hog_archive(archive_files())) << "the tool's archive differs from this run's";
 	EXPECT_TRUE(hog == harness::read_file(harness::demo_data_dir() + "/quelvor2.hog")) << "the build's archive is stale";
+	EXPECT_EQ(hog.size(), qtools::DEMO_ARCHIVE_SIZE);
+	const std::vector<qtools::hog_file> beside = qtools::demo_beside_files(manifest());
+	for (const qtools::hog_file &f : beside) {
+		EXPECT_TRUE(harness::read_file(dir + "/" + f.name) == f.data) << f.name;
+		for (const qtools::hog_file &in : archive_files())
+			EXPECT_NE(in.name, f.name) << "in the archive and beside it";
+	}
 	const std::vector<qtools::demo_movie> movies = qtools::demo_movies();
 	EXPECT_EQ(harness::read_file(dir + "/manifest.txt"),
-	          qtools::demo_manifest_text(manifest(), archive_files()) + qtools::demo_movie_manifest(movies));
+	          qtools::demo_manifest_text(manifest(), archive_files(), beside) + qtools::demo_movie_manifest(movies));
 	for (const qtools::demo_library &lib : qtools::demo_movie_libraries(movies)) {
 		const std::string bytes = qtools::mvl_archive(lib.files);
 		EXPECT_TRUE(harness::read_file(dir + "/" + lib.name) == bytes) << lib.name << " differs from this run's";
@@ -64,6 +71,8 @@ protected:
 	{
 		archives::SetUp();
 		ASSERT_TRUE(PHYSFS_mount((harness::demo_data_dir() + "/quelvor2.hog").c_str(), nullptr, 1));
+		// The data directory, where the files beside the archive lie.
+		ASSERT_TRUE(PHYSFS_mount(harness::demo_data_dir().c_str(), nullptr, 1));
 	}
 	void TearDown() override
 	{

@@ -51,4 +51,33 @@ TEST_F(HogWrite, MovieLibrariesAreReadByPhysicsFs)
 	EXPECT_THROW(qtools::mvl_archive({{"thirteen.char", "x"}}), std::invalid_argument);
 }
 
+TEST_F(HogWrite, PaddingMakesTheArchiveExactlyTheSizeAskedFor)
+{
+	const std::vector<qtools::hog_file> files = {{"a.txt", "alpha"}, {"b.bin", std::string(100, 'b')}};
+	const std::size_t bare = qtools::hog_archive(files).size();
+	// The least room a padding file takes is its entry: 17 bytes, an empty file.
+	for (std::size_t size : {bare + 17, bare + 18, bare + 5000}) {
+		std::vector<qtools::hog_file> padded = files;
+		padded.push_back(qtools::hog_padding(files, size, "pad.bin"));
+		const std::string bytes = qtools::hog_archive(padded);
+		ASSERT_EQ(bytes.size(), size);
+		put("padded.hog", bytes);
+		ASSERT_TRUE(PHYSFS_mount((root + "padded.hog").c_str(), "p", 1));
+		EXPECT_EQ(vfs_test::read_vfs("p/a.txt"), "alpha");
+		EXPECT_EQ(vfs_test::read_vfs("p/b.bin"), std::string(100, 'b'));
+		EXPECT_EQ(vfs_test::read_vfs("p/pad.bin").size(), size - bare - 17);
+		ASSERT_TRUE(PHYSFS_unmount((root + "padded.hog").c_str()));
+	}
+	for (std::size_t size : {bare + 16, bare, bare - 1}) {
+		try {
+			qtools::hog_padding(files, size, "pad.bin");
+			ADD_FAILURE() << size << " bytes were accepted";
+		} catch (const std::length_error &e) {
+			EXPECT_NE(std::string(e.what()).find(std::to_string(bare + 17 - size) + " more than the " + std::to_string(size)),
+			          std::string::npos)
+			    << e.what();
+		}
+	}
+}
+
 } // namespace

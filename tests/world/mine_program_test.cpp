@@ -2,12 +2,14 @@
 // the level's manifest lists and the segments the grid says hold the points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "level_listing.h"
 #include "mine_fixture.h"
 
 namespace {
@@ -95,6 +97,43 @@ TEST_F(MineProgram, ARefusedMineEndsWithItsConsoleLine)
 	std::string out;
 	EXPECT_EQ(run({dir + "/data.hog", "bad.rl2"}, &out), 2);
 	EXPECT_NE(out.find("bad.rl2: mine refused: segment 0 side 2: child 40"), std::string::npos) << out;
+}
+
+// The demonstration set as the program reads it: the mission list, the mission's levels and its
+// companion settings, and each level whole, as the set's manifest lists them.
+TEST_F(MineProgram, PrintsTheDemonstrationMissionAndItsLevelsAsTheManifestListsThem)
+{
+	const std::string hog = harness::demo_data_dir() + "/quelvor2.hog";
+	const std::string manifest = harness::read_file(harness::demo_data_dir() + "/manifest.txt");
+	const std::size_t mission_at = manifest.find("mission q2\n");
+	ASSERT_NE(mission_at, std::string::npos) << "no mission in the manifest";
+	const std::size_t companion_at = manifest.find("\ncompanion ", mission_at) + 1;
+	std::string out;
+	ASSERT_EQ(run({hog, "-missions"}, &out), 0) << out;
+	EXPECT_NE(out.find(manifest.substr(mission_at, companion_at - mission_at) + "companion "), std::string::npos)
+	    << "the mission, its levels and secret levels\n" << out;
+	// Each companion line the set gives is among the settings in force, in order.
+	std::istringstream lines(manifest.substr(companion_at, manifest.find("levelfile ", companion_at) - companion_at));
+	std::size_t at = out.find("companion ");
+	for (std::string line; std::getline(lines, line);) {
+		at = out.find(line + "\n", at);
+		ASSERT_NE(at, std::string::npos) << line << "\n" << out;
+	}
+
+	int levels = 0;
+	for (std::size_t l = manifest.find("levelfile "); l != std::string::npos; ++levels) {
+		const std::size_t next = manifest.find("\nlevelfile ", l + 1);
+		const std::size_t movie = manifest.find("\nmovie ", l + 1);
+		const std::size_t end = std::min(next, movie);
+		const std::string block = manifest.substr(l, end == std::string::npos ? std::string::npos : end + 1 - l);
+		const std::string name = block.substr(10, block.find(' ', 10) - 10);
+		SCOPED_TRACE(name);
+		std::string level;
+		ASSERT_EQ(run({hog, "-level", name}, &level), 0) << level;
+		EXPECT_EQ(mine_test::comparable_manifest(level), mine_test::comparable_manifest(block.substr(block.find('\n') + 1)));
+		l = next == std::string::npos ? next : next + 1;
+	}
+	EXPECT_EQ(levels, 4);
 }
 
 } // namespace

@@ -136,21 +136,36 @@ std::vector<hog_file> demo_archive_files(const demo_manifest &m)
 		files.push_back({p.name, demo_picture_file(m, p)});
 	files.push_back({"quelvor2.ham", demo_game_data(m)});
 	files.push_back({"quelvor2.s22", demo_sound_archive(m, DEMO_SOUND_RATE).bytes});
-	files.push_back({"quelvor2.s11", demo_sound_archive(m, DEMO_SOUND_RATE_LOW).bytes});
 	files.push_back({"groupa.pig", demo_bitmap_archive(m).bytes});
 	files.push_back({"quelvor.sng", demo_song_list(m)});
 	for (const demo_song_file &s : m.songs)
 		if (s.in_archive)
 			files.push_back({s.name, hmp_file(s.song)});
+	for (hog_file &f : demo_mission_files(m))
+		files.push_back(std::move(f));
+	try {
+		files.push_back(hog_padding(files, DEMO_ARCHIVE_SIZE, DEMO_PADDING_FILE));
+	} catch (const std::length_error &e) {
+		throw std::length_error(std::string("quelvor2.hog would outgrow its ") + std::to_string(DEMO_ARCHIVE_SIZE) +
+		                        " bytes (" + e.what() + "): put files beside it instead");
+	}
 	return files;
 }
 
-std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_file> &files)
+std::vector<hog_file> demo_beside_files(const demo_manifest &m)
+{
+	return {{"quelvor2.s11", demo_sound_archive(m, DEMO_SOUND_RATE_LOW).bytes}};
+}
+
+std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_file> &files,
+                               const std::vector<hog_file> &beside)
 {
 	std::ostringstream out;
 	out << "demo quelvor2.hog\n";
 	for (const hog_file &f : files)
 		out << "file " << f.name << ' ' << f.data.size() << '\n';
+	for (const hog_file &f : beside)
+		out << "beside " << f.name << ' ' << f.data.size() << '\n';
 	for (std::size_t i = 0; i < m.texts.size(); ++i)
 		if (!is_placeholder(m.texts[i], static_cast<int>(i)))
 			out << "text " << i << ' ' << escape_text_entry(m.texts[i]) << '\n';
@@ -164,6 +179,7 @@ std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_fil
 		out << "sound " << i << ' ' << m.sounds[i].name << '\n';
 	for (std::size_t i = 0; i < m.songs.size(); ++i)
 		out << "song " << i << ' ' << m.songs[i].name << ' ' << m.songs[i].song.tracks.size() << '\n';
+	out << demo_mission_manifest(m);
 	return out.str();
 }
 
@@ -175,12 +191,19 @@ void write_demo_data(const std::string &dir)
 		throw std::runtime_error("cannot create " + dir + ": " + ec.message());
 	const demo_manifest m = make_demo_manifest();
 	const std::vector<hog_file> files = demo_archive_files(m);
+	const std::vector<hog_file> beside = demo_beside_files(m);
 	write_hog(dir + "/quelvor2.hog", files);
 	const std::vector<demo_movie> movies = demo_movies();
 	for (const demo_library &lib : demo_movie_libraries(movies))
 		write_mvl(dir + "/" + lib.name, lib.files);
+	for (const hog_file &f : beside) {
+		std::ofstream out(dir + "/" + f.name, std::ios::binary | std::ios::trunc);
+		out.write(f.data.data(), static_cast<std::streamsize>(f.data.size()));
+		if (!out)
+			throw std::runtime_error("cannot write " + dir + "/" + f.name);
+	}
 	std::ofstream manifest(dir + "/manifest.txt", std::ios::binary);
-	manifest << demo_manifest_text(m, files) << demo_movie_manifest(movies);
+	manifest << demo_manifest_text(m, files, beside) << demo_movie_manifest(movies);
 	if (!manifest)
 		throw std::runtime_error("cannot write " + dir + "/manifest.txt");
 }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "grid_builder.h"
 #include "ham_writer.h"
 #include "hmp_writer.h"
 #include "hog_writer.h"
 #include "mve_writer.h"
+#include "mission_writer.h"
 #include "palette_file.h"
 #include "pcx_file.h"
 #include "pig_writer.h"
@@ -25,6 +27,12 @@ constexpr int DEMO_SOUND_RATE_LOW = 11025;
 // archive.
 constexpr int DEMO_INTRO_FRAMES = 45;
 constexpr const char *DEMO_INTRO_LIBRARY = "intro-h.mvl";
+// The main archive is padded to this size, the one whose mission the game reads from the mission
+// file "q2.mn2" without a word; what does not fit lies beside it.
+constexpr std::size_t DEMO_ARCHIVE_SIZE = 7107354;
+constexpr const char *DEMO_PADDING_FILE = "hogpad.bin";
+constexpr const char *DEMO_MISSION_FILE = "q2.mn2";
+constexpr const char *DEMO_COMPANION_FILE = "q2.mnc";
 
 // A full-screen picture and what it shows.
 enum class demo_picture_kind { menu, title, logo, box };
@@ -95,13 +103,34 @@ std::string demo_song_list(const demo_manifest &m);                          // 
 pig_bitmap demo_bitmap_pixels(const demo_manifest &m, const demo_bitmap &bitmap);
 std::vector<uint8_t> demo_sound_samples(const demo_sound &sound, int rate);
 
-// Every file of the main archive, in archive order.
-std::vector<hog_file> demo_archive_files(const demo_manifest &m);
+// The mission: its levels (three, then the secret level), each a description of cells, their
+// objects settled against the game data.
+struct demo_level {
+	std::string file;
+	std::string description;
+};
+std::vector<demo_level> demo_levels();
+level_result demo_level_file(const demo_level &level, const ham_data &data);
+mission_text demo_mission();
+companion_text demo_companion();
+// "q2.mn2", "q2.mnc" and the level files.
+std::vector<hog_file> demo_mission_files(const demo_manifest &m);
+// The mission as its reader should find it, the companion's lines ("companion LINE"), and per
+// level "levelfile NAME LENGTH" and the level's manifest.
+std::string demo_mission_manifest(const demo_manifest &m);
 
-// "demo quelvor2.hog", then "file NAME LENGTH" per archive file, "text N TEXT" per entry shown
-// in our own words, "picture NAME WxH", "bitmap INDEX NAME FRAME WxH", "sound INDEX NAME" and
-// "song INDEX NAME TRACKS" (0 tracks for a song outside the archive).
-std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_file> &files);
+// Every file of the main archive, in archive order, the padding file last: throws
+// std::length_error, saying by how much, when they would outgrow DEMO_ARCHIVE_SIZE.
+std::vector<hog_file> demo_archive_files(const demo_manifest &m);
+// The files beside the archive in the data directory: the low-rate sound archive.
+std::vector<hog_file> demo_beside_files(const demo_manifest &m);
+
+// "demo quelvor2.hog", then "file NAME LENGTH" per archive file, "beside NAME LENGTH" per file
+// beside it, "text N TEXT" per entry shown in our own words, "picture NAME WxH", "bitmap INDEX
+// NAME FRAME WxH", "sound INDEX NAME", "song INDEX NAME TRACKS" (0 tracks for a song outside the
+// archive) and the mission's manifest.
+std::string demo_manifest_text(const demo_manifest &m, const std::vector<hog_file> &files,
+                               const std::vector<hog_file> &beside);
 
 // The movies beside the archive, each in its movie library: the title movie "intro.mve" in
 // "intro-h.mvl" (with its subtitles "intro.tex"), the briefing robot movie "rba.mve" in
@@ -121,8 +150,8 @@ std::vector<demo_library> demo_movie_libraries(const std::vector<demo_movie> &mo
 // "movie LIBRARY NAME WxH FRAMES frames" for each movie, "subtitles LIBRARY intro.tex".
 std::string demo_movie_manifest(const std::vector<demo_movie> &movies);
 
-// Writes DIR/quelvor2.hog, the movie libraries and DIR/manifest.txt; throws
-// std::runtime_error when it cannot.
+// Writes DIR/quelvor2.hog, the files beside it, the movie libraries and DIR/manifest.txt;
+// throws std::runtime_error when it cannot.
 void write_demo_data(const std::string &dir);
 
 } // namespace qtools

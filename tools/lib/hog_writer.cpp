@@ -55,6 +55,21 @@ std::string mvl_archive(const std::vector<hog_file> &files)
 	return out;
 }
 
+hog_file hog_padding(const std::vector<hog_file> &files, std::size_t size, const std::string &name)
+{
+	std::size_t used = 3;
+	for (const hog_file &f : files)
+		used += name_bytes + 4 + f.data.size();
+	const std::size_t entry = name_bytes + 4;
+	if (used + entry > size)
+		throw std::length_error("the archive's files take " + std::to_string(used) + " bytes, " +
+		                        std::to_string(used + entry - size) + " more than the " + std::to_string(size) +
+		                        " bytes it must have with its padding file");
+	hog_file pad{name, std::string(size - used - entry, '\0')};
+	check(pad);
+	return pad;
+}
+
 static void write_bytes(const std::string &path, const std::string &bytes)
 {
 	std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -15,6 +15,11 @@ struct hog_file {
 // long for its 32-bit length.
 std::string hog_archive(const std::vector<hog_file> &files);
 
+// The file that, put last, makes the archive exactly `size` bytes long: named `name`, of zero
+// bytes. Throws std::length_error, saying by how much, when the files alone already take more
+// than `size` bytes or leave less room than a file's entry needs.
+hog_file hog_padding(const std::vector<hog_file> &files, std::size_t size, const std::string &name);
+
 // Writes the archive to a file; throws std::runtime_error when it cannot.
 void write_hog(const std::string &path, const std::vector<hog_file> &files);
 

@@ -608,6 +608,14 @@ void list_records(std::string &out, const char *table, const std::vector<level_r
 
 } // namespace
 
+std::string level_record_bytes(const level_layout &layout, const level_record &record)
+{
+	check_names(record, names_of(layout), "record");
+	emitter e(false, 0);
+	e.record(layout, record);
+	return e.bytes;
+}
+
 bool side_has_textures(const level_data &level, const level_segment &seg, int side)
 {
 	return decoded_has_textures(decode(level, seg), side);

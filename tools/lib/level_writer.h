@@ -72,6 +72,9 @@ level_layout delta_light_layout();                      // 8 bytes
 level_layout flickering_light_layout();                 // 16 bytes
 level_layout object_record_layout(const level_record &object, int gamedata_version);
 std::size_t level_layout_size(const level_layout &layout);
+// One record's bytes in its layout, as a level file holds it; throws for a value that does not
+// fit its field or a name the layout does not hold.
+std::string level_record_bytes(const level_layout &layout, const level_record &record);
 
 struct level_uvl {
 	int32_t u = 0, v = 0, l = 0;

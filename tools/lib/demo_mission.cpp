@@ -1,0 +1,171 @@
+// The demonstration mission: three levels and a secret level, built from cells. Each level is a
+// corridor along +z, the direction the camera scrolls, with side rooms; the player starts in its
+// first cell (object slot 0), robots, powerups and a hostage wait along the way, walls with
+// triggers across the corridor change the scroll rate, and the corridor ends in an exit to the
+// outside. The mission's last level has no countdown, so the reactors, whose death opens the exit
+// door, stand on the first two levels; the third level's exit is open.
+#include <stdexcept>
+
+#include "demodata.h"
+#include "level_settle.h"
+
+namespace qtools {
+
+namespace {
+
+// Rates the camera triggers switch to, in the order the camera meets them on every level.
+const std::vector<int> Demo_cam_rates = {30, 15, 25};
+
+const char *const Level_1 = R"(
+	name Intake Run
+	reactor 30 120
+	cells 0 0 0..12
+	cells 1..2 0 3
+	cells -2..-1 0 6
+	light 0 0 0..12 0.6
+	light 1..2 0 3 0.4
+	object 0 0 0 player id 0 model_num 76
+	object 0 0 4 robot id 0 model_num 0
+	object 0 0 8 robot id 3 model_num 3
+	object 2 0 3 powerup id 1 vclip_num 51
+	object 0 0 2 powerup id 2 vclip_num 52
+	object 1 0 3 hostage vclip_num 33
+	object 0 0 10 reactor id 0 model_num 80
+	special 0 0 10 reactor
+	special 2 0 3 energy
+	trigger 0 0 3 +z open_door
+	trigger 0 0 6 +z open_door
+	trigger 0 0 9 +z open_door
+	door 0 0 11 +z locked
+	reactor_link 0 0 11 +z
+	trigger -1 0 6 -x secret_exit
+	exit 0 0 12 +z
+	trigger 0 0 12 +z exit
+)";
+
+const char *const Level_2 = R"(
+	name Coolant Spine
+	reactor 40 160
+	cells 0 0 0..14
+	cells -3..-1 0 5
+	cells 1 0 9..10
+	light 0 0 0..14 0.5
+	object 0 0 0 player id 0 model_num 76
+	object 0 0 3 robot id 5 model_num 5
+	object -3 0 5 robot id 8 model_num 8
+	object 1 0 10 robot id 12 model_num 12
+	object -2 0 5 powerup id 3 vclip_num 53
+	object 1 0 9 powerup id 4 vclip_num 54
+	object -1 0 5 hostage vclip_num 33
+	object 0 0 12 reactor id 1 model_num 81
+	special 0 0 12 reactor
+	special 1 0 9 repair
+	matcen -3 0 5 robots 1,2
+	trigger 0 0 4 +z open_door
+	trigger 0 0 8 +z open_door
+	trigger 0 0 11 +z open_door
+	door 0 0 13 +z locked
+	reactor_link 0 0 13 +z
+	exit 0 0 14 +z
+	trigger 0 0 14 +z exit
+)";
+
+const char *const Level_3 = R"(
+	name Outflow
+	cells 0 0 0..10
+	cells 1..2 0 4
+	cells -1 0 7..8
+	light 0 0 0..10 0.7
+	object 0 0 0 player id 0 model_num 76
+	object 0 0 5 robot id 2 model_num 2
+	object 2 0 4 robot id 7 model_num 7
+	object -1 0 8 powerup id 5 vclip_num 55
+	object 1 0 4 powerup id 6 vclip_num 56
+	object -1 0 7 hostage vclip_num 33
+	trigger 0 0 2 +z open_door
+	trigger 0 0 5 +z open_door
+	trigger 0 0 8 +z open_door
+	door 0 0 9 +z
+	exit 0 0 10 +z
+	trigger 0 0 10 +z exit
+)";
+
+const char *const Secret_level = R"(
+	name Undertow
+	cells 0 0 0..5
+	cells 1 0 2
+	light 0 0 0..5 0.3
+	object 0 0 0 player id 0 model_num 76
+	object 0 0 3 robot id 1 model_num 1
+	object 1 0 2 powerup id 7 vclip_num 57
+	object 0 0 4 hostage vclip_num 33
+	trigger 0 0 2 +z open_door
+	exit 0 0 5 +z
+	trigger 0 0 5 +z exit
+)";
+
+} // namespace
+
+std::vector<demo_level> demo_levels()
+{
+	return {
+		{"q2run-1.rl2", Level_1},
+		{"q2run-2.rl2", Level_2},
+		{"q2run-3.rl2", Level_3},
+		{"q2run-s.rl2", Secret_level},
+	};
+}
+
+level_result demo_level_file(const demo_level &level, const ham_data &data)
+{
+	grid_level g = parse_grid(level.description);
+	settle_level(g.level, data);
+	level_options options;
+	options.list_fields = false;
+	return g.write(options);
+}
+
+mission_text demo_mission()
+{
+	mission_text m;
+	m.title = "Skarnation Run";
+	m.briefing = "q2brief.txb";
+	m.ending = "q2end.txb";
+	const std::vector<demo_level> levels = demo_levels();
+	for (std::size_t i = 0; i + 1 < levels.size(); ++i)
+		m.levels.push_back(levels[i].file);
+	m.secrets.push_back({levels.back().file, 1});
+	return m;
+}
+
+companion_text demo_companion()
+{
+	companion_text c;
+	c.settings = {{"camera_type", "1"}, {"camera_speed", "20"}, {"escape_sequence_speed", "35"}};
+	c.cam_triggers = Demo_cam_rates;
+	return c;
+}
+
+std::vector<hog_file> demo_mission_files(const demo_manifest &m)
+{
+	std::vector<hog_file> files = {{DEMO_MISSION_FILE, write_mission(demo_mission())},
+	                               {DEMO_COMPANION_FILE, write_companion(demo_companion())}};
+	for (const demo_level &l : demo_levels())
+		files.push_back({l.file, demo_level_file(l, m.game_data).bytes});
+	return files;
+}
+
+std::string demo_mission_manifest(const demo_manifest &m)
+{
+	std::string out = mission_manifest("q2", demo_mission());
+	for (const std::string &line : companion_lines(demo_companion()))
+		out += "companion " + line + "\n";
+	for (const demo_level &l : demo_levels()) {
+		const level_result r = demo_level_file(l, m.game_data);
+		out += "levelfile " + l.file + " " + std::to_string(r.bytes.size()) + "\n";
+		out += r.manifest();
+	}
+	return out;
+}
+
+} // namespace qtools
