@@ -66,7 +66,9 @@ TEST_P(StartupArchives, StartUpNeedsThem)
 	harness::sandbox box("archives");
 	box.write_file("quelvor2.hog", qtools::hog_archive(files));
 	harness::xvfb screen;
-	harness::run_result r = box.run(c.args, c.status == 0 ? to_main_menu(screen) : on_display(screen));
+	// "-norun" ends by itself: a quit request could arrive after SDL has let go of the signal.
+	const bool ends_itself = std::find(c.args.begin(), c.args.end(), "-norun") != c.args.end();
+	harness::run_result r = box.run(c.args, c.status == 0 && !ends_itself ? to_main_menu(screen) : on_display(screen));
 	EXPECT_EQ(r.status, c.status) << r.describe();
 	if (c.message) {
 		EXPECT_NE(r.err.find(c.message), std::string::npos) << r.describe();
