@@ -15,6 +15,7 @@
 #include "graphics/palette.h"
 #include "graphics/rle.h"
 #include "util/args.h"
+#include "util/console.h"
 #include "util/error.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
@@ -178,6 +179,16 @@ static void set_archive_bitmap(int i, const pig_header &h, int32_t pos)
 	bm.avg_color = h.avg_color;
 	GameBitmapFlags[i] = h.flags & PIG_FLAG_MASK;
 	GameBitmapOffset[i] = pos;
+}
+
+// Bitmap i shows the placeholder and is never paged: its archive has no bitmap for it.
+static void set_placeholder_bitmap(int i)
+{
+	grs_bitmap &bm = GameBitmaps[i];
+	ogl_freebmtexture(&bm);
+	gr_init_bitmap(&bm, BM_LINEAR, 0, 0, BOGUS_BITMAP_SIZE, BOGUS_BITMAP_SIZE, BOGUS_BITMAP_SIZE, bogus_data);
+	GameBitmapFlags[i] = 0;
+	GameBitmapOffset[i] = 0;
 }
 
 // The archive's name as the switch compares it: at most 12 characters.
@@ -353,6 +364,13 @@ void piggy_new_pigfile(const char *pigname)
 	// The name table's keys are the names in AllBitmaps: a changed name must move to its own slot.
 	if (renamed)
 		rebuild_name_table();
+	// A shorter archive: the slots past its end would page from positions in the old file.
+	if (n + 1 < archive_bitmaps_end) {
+		con_printf(CON_URGENT, "Bitmap archive <%s> has %d bitmaps, the first had %d: the rest show the placeholder\n",
+		           name, n, archive_bitmaps_end - 1);
+		for (int i = n + 1; i < archive_bitmaps_end; ++i)
+			set_placeholder_bitmap(i);
+	}
 	archive_swaps_0_255 = is_swapped_length(file_length);
 	Piggy_fp = f.release();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "archive_fixture.h"
 #include "fatal.h"
 #include "game/game.h"
+#include "util/console.h"
 #include "util/physfsx.h"
 
 namespace {
@@ -483,6 +485,47 @@ TEST_F(Piggy, SwitchingArchivesGivesEveryBitmapTheNewArchivesSizeAndPixels)
 		page_in(i);
 	for (int i = 0; i < 3; ++i)
 		expect_loaded(other.entries[i]);
+}
+
+// The second archive stops after its first bitmap, well before where the first archive kept the
+// others: those slots show the placeholder, said once, until an archive that has them again.
+TEST_F(Piggy, SwitchingToAShorterArchiveGivesTheMissingSlotsThePlaceholder)
+{
+	std::memset(con_buffer, 0, sizeof con_buffer);
+	const std::vector<qtools::pig_bitmap> three = {plain("a", 8, 8, 1), coded("b", 30, 30, 2), plain("c", 40, 40, 3)};
+	const qtools::pig_result first = put_pig("groupa.pig", three);
+	ASSERT_EQ(init_message(), "");
+	for (int i = 1; i <= 3; ++i)
+		page_in(i);
+	const qtools::pig_result shorter = put_pig("groupb.pig", {plain("a", 4, 4, 11)});
+	ASSERT_EQ(fatal_message_of([] { piggy_new_pigfile("groupb.pig"); }), "");
+	EXPECT_EQ(fatal_message_of([] {
+		          for (int i = 1; i <= 3; ++i)
+			          page_in(i);
+	          }),
+	          "");
+	expect_loaded(shorter.entries[0]);
+	for (int i : {2, 3}) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(GameBitmaps[i].bm_data, bogus_data);
+		EXPECT_EQ(GameBitmaps[i].bm_w, BOGUS_BITMAP_SIZE);
+		EXPECT_EQ(GameBitmaps[i].bm_h, BOGUS_BITMAP_SIZE);
+		EXPECT_EQ(GameBitmaps[i].bm_flags, 0);
+		EXPECT_EQ(GameBitmapOffset[i], 0);
+	}
+	EXPECT_EQ(Num_bitmap_files, 4);
+	EXPECT_EQ(piggy_find_bitmap("c").index, 3);
+	const std::string said = "Bitmap archive <groupb.pig> has 1 bitmaps, the first had 3: the rest show the placeholder";
+	int times = 0;
+	for (const console_buffer &line : con_buffer)
+		times += said == line.line;
+	EXPECT_EQ(times, 1);
+
+	piggy_new_pigfile("groupa.pig");
+	for (int i = 1; i <= 3; ++i)
+		page_in(i);
+	for (const qtools::pig_entry &e : first.entries)
+		expect_loaded(e);
 }
 
 TEST_F(Piggy, SwitchingBeforeAnyArchiveOpensTheFirst)
