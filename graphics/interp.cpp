@@ -485,9 +485,8 @@ struct model_checker {
 	{
 		if (depth > MAX_MODEL_STREAM_DEPTH)
 			return fail("polygon model sub-streams nested deeper than %d\n", MAX_MODEL_STREAM_DEPTH);
-		const int max_sub_depth = MAX_MODEL_SUBOBJECT_DEPTH - limits.extra_instances;
-		if (sub_depth > max_sub_depth)
-			return fail("polygon model sub-objects nested deeper than %d\n", max_sub_depth);
+		if (sub_depth > MAX_MODEL_SUBOBJECT_DEPTH)
+			return fail("polygon model sub-objects nested deeper than %d\n", MAX_MODEL_SUBOBJECT_DEPTH);
 		for (int i = 0; i < depth; i++)
 			if (path[i] == start)
 				return fail("polygon model sub-streams loop back to byte %zu\n", start);

@@ -37,14 +37,11 @@ constexpr int MAX_MODEL_WALK_OPS = 65536;
 
 // What a model's indices may reach: the point buffer and the caller's textures, animation
 // angles and glow values. Each must be at most what the draws of the model will pass.
-// extra_instances: instances the caller enters around the stream besides the object's own (a
-// sub-object drawn on its own is centred in one), which its sub-objects must leave free.
 struct g3_model_limits {
 	int n_points;
 	int n_textures;
 	int n_angles;
 	int n_glows;
-	int extra_instances = 0;
 };
 
 struct g3_model_check {
