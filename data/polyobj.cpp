@@ -407,6 +407,9 @@ int load_polygon_model(const char *filename, int n_textures, int first_texture, 
 	g3_init_polygon_model(pm->model_data);
 	if (highest_texture_num + 1 != n_textures)
 		Error("Model <%s> references %d textures but specifies %d.", filename, highest_texture_num + 1, n_textures);
+	// A sub-object drawn on its own starts where the file says, which the whole model's walk
+	// need not pass.
+	check_sub_objects(*pm, n_textures);
 	pm->n_textures = static_cast<uint8_t>(n_textures);
 	pm->first_texture = static_cast<uint16_t>(first_texture);
 	pm->simpler_model = 0;

@@ -351,6 +351,22 @@ TEST_P(PolyModelFailure, IsFatalWithItsMessage)
 INSTANTIATE_TEST_SUITE_P(Files, PolyModelFailure, ::testing::ValuesIn(tof_failures()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Sub-object 1 starts in a stream behind the model's own, which no walk from the root reaches,
+// with a third texture; as debris it would be drawn with it.
+TEST_F(PolyModel, ASubObjectOutsideTheWholeModelKeepsToItsTextures)
+{
+	std::size_t stray = 0;
+	put("m.tof", model_file([&stray](auto &c) {
+		    std::string &code = chunk(c, "IDTA").bytes;
+		    stray = code.size();
+		    code += qtools::assemble(qtools::box(mv(0, 0, 0), mv(1, 1, 1), {true, 2, true})).bytes;
+		    put_s32(chunk(c, "SOBJ", 1).bytes, 44, static_cast<int32_t>(stray));
+	    }));
+	EXPECT_EQ(load("m.tof", 2, 0), -1);
+	// The box's first face follows its eight points.
+	EXPECT_EQ(message, "Error: polygon model operation at byte " + std::to_string(stray + 100) + " uses texture 2 of 2\n");
+}
+
 TEST_F(PolyModel, AFullTableTakesNoMoreModels)
 {
 	put("m.tof", model_file([](auto &) {}));
