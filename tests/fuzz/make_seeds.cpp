@@ -1,0 +1,195 @@
+// make_seeds DIR: the starting inputs of the fuzz targets, written by our data writers into
+// DIR/<target>/<name>, each framed as its target reads it (the mode bytes the target's own
+// comment describes, then the file). Whole files let mutations start at the readers' depth.
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "demodata.h"
+#include "font_file.h"
+#include "ham_writer.h"
+#include "model_assembler.h"
+#include "pcx_file.h"
+#include "pig_writer.h"
+#include "rle_codec.h"
+#include "sound_writer.h"
+#include "text_table.h"
+#include "tof_writer.h"
+
+namespace {
+
+using namespace qtools;
+
+struct seed {
+	std::string target, name, bytes;
+};
+
+std::string byte(int b)
+{
+	return std::string(1, static_cast<char>(b));
+}
+
+std::string text(const bytes &b)
+{
+	return {b.begin(), b.end()};
+}
+
+mvec v(double x, double y, double z)
+{
+	return {fx(x), fx(y), fx(z)};
+}
+
+// Byte code with every kind of operation: points, flat and textured polygons, a sort normal, a
+// sub-object with one of its own, a rod and a glow.
+assembled_model every_operation()
+{
+	model_stream half = box(v(-1, -1, 1), v(1, 1, 3), {true, 1}, 8);
+	model_stream s = box(v(-1, -1, -1), v(1, 1, 1), {false, 0x7c1f});
+	s.glow(1)
+		.sort_normal(v(0, 0, -1), v(0, 0, 0), half, pyramid(fx(1), fx(2), {false, 0x03e0}, 20))
+		.sub_object(1, v(0, 2, 0), pyramid(fx(0.5), fx(1), {true, 0}, 30).sub_object(2, v(1, 0, 0), box(v(0, 0, 0), v(1, 1, 1), {true, 1}, 40)))
+		.rod(1, v(0, 1, 0), 0x1000, v(0, -1, 0), 0x2000);
+	return assemble(s);
+}
+
+// Boxes each inside the one before: sub-objects as deep as a model may nest them.
+assembled_model chain(int depth)
+{
+	model_stream tree = box(v(-1, -1, -1), v(1, 1, 1), {true, 0, true});
+	for (int level = 0; level < depth; level++) {
+		model_stream parent = box(v(-1, -1, -1), v(1, 1, 1), {true, 1, true});
+		parent.sub_object(static_cast<uint16_t>(depth - level), v(0, 0, 3), tree);
+		tree = parent;
+	}
+	return assemble(tree);
+}
+
+std::vector<seed> model_seeds()
+{
+	// Byte code: the target's own model as it is, and whole streams of other shapes.
+	std::vector<seed> out = {{"fuzz_model", "base", byte(1)}, {"fuzz_model", "chain", byte(0) + chain(4).bytes}};
+
+	// Model files: the target's own robot file of each version as it is, with and without a
+	// robot type, and whole files of other models.
+	for (int version : {6, 7, 8}) {
+		const std::string v_name = "_v" + std::to_string(version);
+		const int k = version - 6;
+		out.push_back({"fuzz_tof", "robot" + v_name, byte(1 | k << 1) + byte(2)});
+		out.push_back({"fuzz_tof", "robot_type" + v_name, byte(9 | k << 1) + byte(2)});
+		out.push_back({"fuzz_tof", "every_operation" + v_name,
+		               byte(0) + byte(2) + write_tof(version, tof_model_chunks(every_operation(), version, fx(3), 2)).bytes});
+		out.push_back({"fuzz_tof", "chain" + v_name,
+		               byte(0) + byte(2) + write_tof(version, tof_model_chunks(chain(4), version, fx(15), 2)).bytes});
+	}
+	return out;
+}
+
+std::vector<seed> archive_seeds()
+{
+	std::vector<seed> out;
+	// Game data: the target's two smallest files as they are, and whole files.
+	out.push_back({"fuzz_ham", "minimal_v3", byte(1)});
+	out.push_back({"fuzz_ham", "minimal_v2", byte(3)});
+	for (int version : {1, 2, 3})
+		out.push_back({"fuzz_ham", "whole_v" + std::to_string(version), byte(0) + write_ham(minimal_ham(version)).bytes});
+
+	// Bitmap archives: every coding and animation frames, paged through caches that flush, with
+	// "-lowmem" substitutes, and switched to as a second archive.
+	const std::vector<pig_bitmap> bitmaps = {
+		{.name = "rock", .width = 5, .height = 3, .flags = 0x01, .avg_color = 9, .pixels = pattern_pixels(5, 3, 1)},
+		{.name = "door", .frame = 0, .width = 16, .height = 16, .pixels = pattern_pixels(16, 16, 2), .coding = pig_coding::rle},
+		{.name = "door", .frame = 1, .width = 16, .height = 16, .pixels = pattern_pixels(16, 16, 3), .coding = pig_coding::rle},
+		{.name = "wall", .width = 300, .height = 2, .pixels = pattern_pixels(300, 2, 4), .coding = pig_coding::rle_big},
+		{.name = "tall", .width = 1, .height = 40, .pixels = pattern_pixels(1, 40, 5)},
+		{.name = "empty", .pixels = {}},
+	};
+	const std::string pig = write_pig(bitmaps).bytes;
+	for (const auto &[name, mode] : {std::pair{"large_cache", 0x07}, {"small_cache", 0x03}, {"low_memory", 0x0f},
+	                                 {"switched", 0x17}})
+		out.push_back({"fuzz_pig", name, byte(mode) + pig});
+
+	// Sounds: a sound archive and a table as the demo game data carries it, with alternates.
+	const std::vector<sound_sample> sounds = {{"laser", numbered_tone(0, 100)},
+	                                          {"explode1", numbered_tone(1, 257)},
+	                                          {"click", numbered_tone(2, 1)},
+	                                          {"silent", {}},
+	                                          {"door", numbered_tone(4, 33)}};
+	const std::string alternates = byte(0) + byte(9) + byte(1) + byte(7) + byte(3) + byte(4) + byte(5) + byte(1);
+	out.push_back({"fuzz_sounds", "archive", byte(2) + alternates + write_sound_archive(sounds).bytes});
+	out.push_back({"fuzz_sounds", "archive_low_memory", byte(3) + alternates + write_sound_archive(sounds).bytes});
+	out.push_back({"fuzz_sounds", "table", byte(0) + alternates + write_sound_table(sounds, 0).bytes});
+	out.push_back({"fuzz_sounds", "table_low_memory", byte(1) + alternates + write_sound_table(sounds, 0).bytes});
+	return out;
+}
+
+std::vector<seed> picture_seeds()
+{
+	std::vector<seed> out;
+	// Fonts of every kind.
+	const std::pair<const char *, font_kind> kinds[] = {{"fixed", font_kind::fixed},
+	                                                    {"proportional", font_kind::proportional},
+	                                                    {"kerned", font_kind::kerned},
+	                                                    {"color", font_kind::color}};
+	for (const auto &[name, kind] : kinds)
+		out.push_back({"fuzz_font", name, write_font_file(design_font(kind))});
+
+	// Pictures with runs, lone pixels and values that need a count byte.
+	for (const auto &[w, h] : {std::pair{1, 1}, {37, 23}, {64, 48}}) {
+		pcx_picture p;
+		p.width = w;
+		p.height = h;
+		p.pixels = pattern_pixels(w, h, w + h);
+		for (int i = 0; i < 768; i++)
+			p.palette[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * 7);
+		out.push_back({"fuzz_pcx", std::to_string(w) + "x" + std::to_string(h), write_pcx(p)});
+	}
+
+	// Coded blocks: the width less one in 9 bits, the height in the next 6, the big flag.
+	for (const auto &[w, h, big] : {std::tuple{16, 8, false}, {300, 5, true}, {1, 63, false}}) {
+		const std::string size = byte((w - 1) & 0xff) + byte((w - 1) >> 8 | h << 1) + byte(big);
+		out.push_back({"fuzz_rle", std::to_string(w) + "x" + std::to_string(h),
+		               size + text(rle_encode_block(pattern_pixels(w, h, h), w, h, big))});
+	}
+	return out;
+}
+
+std::vector<seed> text_seeds()
+{
+	const demo_manifest m = make_demo_manifest();
+	return {{"fuzz_text", "demo_plain", "p" + demo_text_table(m)}, {"fuzz_text", "demo_scrambled", "s" + demo_text_table(m, true)}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc != 2) {
+		std::fprintf(stderr, "usage: make_seeds DIR\n");
+		return 2;
+	}
+	try {
+		std::vector<seed> all;
+		for (auto part : {model_seeds, archive_seeds, picture_seeds, text_seeds})
+			for (seed &s : part())
+				all.push_back(std::move(s));
+		for (const seed &s : all) {
+			const std::filesystem::path dir = std::filesystem::path(argv[1]) / s.target;
+			std::filesystem::create_directories(dir);
+			std::ofstream f(dir / s.name, std::ios::binary);
+			f << s.bytes;
+			if (!f)
+				throw std::runtime_error("cannot write " + (dir / s.name).string());
+		}
+	} catch (const std::exception &e) {
+		std::fprintf(stderr, "make_seeds: %s\n", e.what());
+		return 1;
+	}
+	return 0;
+}
