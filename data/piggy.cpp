@@ -477,36 +477,32 @@ void compute_average_rgb(const grs_bitmap *bm, int32_t *rgb)
 	const int w = bm->bm_w, h = bm->bm_h;
 	if (!bm->bm_data || w <= 0 || h <= 0)
 		return;
-	auto add_row = [rgb](const uint8_t *row, int n) {
-		for (int x = 0; x < n; ++x) {
-			const uint8_t c = row[x];
-			const uint8_t r = gr_palette[c * 3], g = gr_palette[c * 3 + 1], b = gr_palette[c * 3 + 2];
-			if (c == 255 || (r == g && g == b))
-				continue;
-			rgb[0] += r;
-			rgb[1] += g;
-			rgb[2] += b;
-		}
+	auto add = [rgb](uint8_t c, int n) {
+		const uint8_t r = gr_palette[c * 3], g = gr_palette[c * 3 + 1], b = gr_palette[c * 3 + 2];
+		if (c == 255 || (r == g && g == b))
+			return;
+		rgb[0] += n * r;
+		rgb[1] += n * g;
+		rgb[2] += n * b;
 	};
 	if (!(bm->bm_flags & BM_FLAG_RLE)) {
-		for (int y = 0; y < h; ++y)
-			add_row(bm->bm_data + static_cast<long>(y) * bm->bm_rowsize, w);
+		for (int y = 0; y < h; ++y) {
+			const uint8_t *row = bm->bm_data + static_cast<long>(y) * bm->bm_rowsize;
+			for (int x = 0; x < w; ++x)
+				add(row[x], 1);
+		}
 		return;
 	}
-	// Row by row within the block's stated size; a corrupt row ends the sums, and what it left
-	// undecoded stays 255, which counts for nothing.
+	// From the runs themselves, row by row within the block's stated size, as far as each row
+	// would expand; a corrupt row ends the sums after what it holds before the fault.
 	const uint8_t *block = bm->bm_data;
 	const bool big = bm->bm_flags & BM_FLAG_RLE_BIG;
 	const long total = get_s32(block);
 	long offset = 4 + (big ? 2L : 1L) * h;
-	std::vector<uint8_t> row(static_cast<std::size_t>(w));
 	for (int y = 0; y < h && offset < total; ++y) {
 		const uint8_t *entry = block + 4 + (big ? 2L * y : y);
 		const long size = big ? entry[0] | entry[1] << 8 : entry[0];
-		std::fill(row.begin(), row.end(), 255);
-		const int used = gr_rle_decode(block + offset, static_cast<int>(std::min(size, total - offset)), row.data(), w);
-		add_row(row.data(), w);
-		if (used < 0)
+		if (gr_rle_walk(block + offset, static_cast<int>(std::min(size, total - offset)), w, add) < 0)
 			return;
 		offset += size;
 	}

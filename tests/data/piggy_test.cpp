@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "archive_fixture.h"
 #include "fatal.h"
 #include "game/game.h"
+#include "rle_codec.h"
 #include "util/console.h"
 #include "util/physfsx.h"
 
@@ -583,6 +585,65 @@ TEST_F(Piggy, AverageColourSumsTheColouredPixels)
 	int32_t sums[3] = {1, 2, 3};
 	compute_average_rgb(&empty, sums);
 	EXPECT_EQ(sums[0] | sums[1] | sums[2], 0);
+}
+
+// The sums as the rows expand: each row decoded over pixels of 255, which count for nothing,
+// until a row that does not decode.
+void expanded_sums(const grs_bitmap &bm, int32_t *rgb)
+{
+	rgb[0] = rgb[1] = rgb[2] = 0;
+	const uint8_t *block = bm.bm_data;
+	const bool big = bm.bm_flags & BM_FLAG_RLE_BIG;
+	const long total = block[0] | block[1] << 8 | block[2] << 16 | block[3] << 24;
+	long offset = 4 + (big ? 2 : 1) * bm.bm_h;
+	std::vector<uint8_t> row(static_cast<std::size_t>(bm.bm_w));
+	for (int y = 0; y < bm.bm_h && offset < total; ++y) {
+		const long size = big ? block[4 + 2 * y] | block[5 + 2 * y] << 8 : block[4 + y];
+		std::fill(row.begin(), row.end(), 255);
+		const int used = gr_rle_decode(block + offset, static_cast<int>(std::min(size, total - offset)), row.data(), bm.bm_w);
+		for (uint8_t c : row) {
+			const uint8_t *p = gr_palette + 3 * c;
+			if (c != 255 && !(p[0] == p[1] && p[1] == p[2]))
+				for (int k = 0; k < 3; ++k)
+					rgb[k] += p[k];
+		}
+		if (used < 0)
+			return;
+		offset += size;
+	}
+}
+
+// Summed from the runs without expanding them, and the same as the expanded rows give, also for
+// damaged blocks.
+TEST_F(Piggy, AverageColourOfACodedBitmapIsThatOfItsExpandedRows)
+{
+	const int w = 40, h = 6;
+	struct damage {
+		const char *name;
+		bool big;
+		std::function<void(std::vector<uint8_t> &)> apply;
+	};
+	const damage cases[] = {
+		{"whole", false, [](auto &) {}},
+		{"whole_big", true, [](auto &) {}},
+		// Row 2's first code a run of 31 more than the row holds: what fits counts.
+		{"run_past_the_row", false, [](auto &b) { b[4 + 6 + b[4] + b[5]] = 0xff; }},
+		{"stated_size_inside_a_row", false, [](auto &b) { b[0] = static_cast<uint8_t>(4 + 6 + b[4] + 3); }},
+		{"row_without_its_end", true, [](auto &b) { b[6] = 1; }},
+	};
+	for (const damage &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<uint8_t> block = qtools::rle_encode_block(qtools::pattern_pixels(w, h, 3), w, h, c.big);
+		c.apply(block);
+		grs_bitmap bm;
+		gr_init_bitmap(&bm, BM_LINEAR, 0, 0, w, h, w, block.data());
+		bm.bm_flags = static_cast<uint8_t>(BM_FLAG_RLE | (c.big ? BM_FLAG_RLE_BIG : 0));
+		int32_t want[3], got[3];
+		expanded_sums(bm, want);
+		compute_average_rgb(&bm, got);
+		EXPECT_GT(want[0] + want[1] + want[2], 0);
+		EXPECT_EQ(std::vector<int32_t>(got, got + 3), std::vector<int32_t>(want, want + 3));
+	}
 }
 
 // Where a cut at `length` must stop the archive, from the format alone: the signature, the
