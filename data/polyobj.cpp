@@ -185,15 +185,21 @@ static void check_stream(const polymodel &pm, std::size_t start, int n_textures)
 		Error("%s", check.message);
 }
 
-// Every sub-object's own stream, which debris drawing walks on its own; and a parent for every
-// sub-object below the root that leads up to it.
+// The whole model's stream with every sub-object's own, which debris drawing walks on its own;
+// and a parent for every sub-object below the root that leads up to it.
 static void check_sub_objects(const polymodel &pm, int n_textures)
 {
+	std::size_t starts[1 + MAX_SUBMODELS] = {0};
 	for (int m = 0; m < pm.n_models; ++m) {
 		if (pm.submodel_ptrs[m] < 0)
 			Error("Sub-object %d of polygon model starts at byte %d", m, pm.submodel_ptrs[m]);
-		check_stream(pm, static_cast<std::size_t>(pm.submodel_ptrs[m]), n_textures);
+		starts[1 + m] = static_cast<std::size_t>(pm.submodel_ptrs[m]);
 	}
+	g3_model_check check;
+	if (!g3_validate_polygon_model(pm.model_data, static_cast<std::size_t>(pm.model_data_size),
+	                               std::span<const std::size_t>(starts, static_cast<std::size_t>(1 + pm.n_models)),
+	                               model_limits(n_textures), check))
+		Error("%s", check.message);
 	for (int m = 1; m < pm.n_models; ++m) {
 		int p = m, steps = 0;
 		while (p != 0) {
@@ -215,7 +221,6 @@ void polygon_model_data_read(polymodel *pm, PHYSFS_File *fp)
 		Error("Not enough memory for polygon model data of %d bytes", pm->model_data_size);
 	if (PHYSFS_readBytes(fp, pm->model_data, static_cast<PHYSFS_uint64>(pm->model_data_size)) != pm->model_data_size)
 		Error("Error reading %d bytes of polygon model data", pm->model_data_size);
-	check_stream(*pm, 0, pm->n_textures);
 	check_sub_objects(*pm, pm->n_textures);
 	g3_init_polygon_model(pm->model_data);
 }

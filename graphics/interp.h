@@ -54,6 +54,11 @@ struct g3_model_check {
 // ("invalid polygon model\n" for an unknown opcode).
 bool g3_validate_polygon_model(const uint8_t *data, std::size_t size, std::size_t start, const g3_model_limits &limits,
                                g3_model_check &result);
+// The same for several streams of one model that are drawn each on its own (a model and its
+// sub-objects): an operation reached from two of them must be the same operation, since
+// drawing one rewrites bytes the others would read.
+bool g3_validate_polygon_model(const uint8_t *data, std::size_t size, std::span<const std::size_t> starts,
+                               const g3_model_limits &limits, g3_model_check &result);
 
 // The highest texture number of the last g3_init_polygon_model, -1 for none.
 extern int highest_texture_num;

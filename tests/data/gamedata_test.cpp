@@ -491,6 +491,9 @@ std::vector<model_damage_case> model_damage_cases()
 		 "Error: Sub-object 1 of polygon model has no path to its root"},
 		{"parent_past_the_sub_objects", [](qtools::ham_model &m) { set_field(m, "submodel_parents", 5, 1); },
 		 "Error: Sub-object 1 of polygon model has no path to its root"},
+		// Inside the first uvl of the box's first face, whose light drawing the model rewrites.
+		{"sub_object_inside_an_operation", [](qtools::ham_model &m) { set_field(m, "submodel_ptrs", 100 + 40 + 8, 1); },
+		 "Error: polygon model operations overlap at byte 148\n"},
 		// Inside the object's instance only four levels of the instance stack are left.
 		{"five_levels_of_sub_objects", [](qtools::ham_model &m) { m = nested(5); },
 		 "Error: polygon model sub-objects nested deeper than 4\n"},
