@@ -14,6 +14,7 @@
 
 #include "demodata.h"
 #include "font_file.h"
+#include "grid_builder.h"
 #include "ham_writer.h"
 #include "model_assembler.h"
 #include "pcx_file.h"
@@ -160,6 +161,32 @@ std::vector<seed> picture_seeds()
 	return out;
 }
 
+std::vector<seed> mine_seeds()
+{
+	// The target's own levels as they are, and a larger mine whole in each form.
+	std::vector<seed> out;
+	for (int k = 0; k < 8; k++)
+		out.push_back({"fuzz_mine", "level_" + std::to_string(k), byte(1 | k << 1)});
+	for (const auto &[k, form] : {std::pair{4, mine_form::current}, {7, mine_form::old}}) {
+		grid_level g = parse_grid(R"(
+			seed 11
+			cells 0..3 0..1 0
+			cells 3 2..3 0..1
+			door 1 0 0 +x
+			door 3 2 0 +y
+			exit 3 3 1 +y
+			special 0 1 0 energy
+			matcen 2 1 0
+			move 1 1 1 1 1 0
+			texture 2 0 0 all 7 0x4002
+		)");
+		g.level.header.version = 8;
+		g.level.form = form;
+		out.push_back({"fuzz_mine", form == mine_form::old ? "whole_old" : "whole", byte(k << 1) + g.write().bytes});
+	}
+	return out;
+}
+
 std::vector<seed> text_seeds()
 {
 	const demo_manifest m = make_demo_manifest();
@@ -176,7 +203,7 @@ int main(int argc, char **argv)
 	}
 	try {
 		std::vector<seed> all;
-		for (auto part : {model_seeds, archive_seeds, picture_seeds, text_seeds})
+		for (auto part : {model_seeds, archive_seeds, picture_seeds, mine_seeds, text_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {
