@@ -16,7 +16,9 @@
 #include "font_file.h"
 #include "grid_builder.h"
 #include "ham_writer.h"
+#include "hmp_writer.h"
 #include "model_assembler.h"
+#include "mve_writer.h"
 #include "pcx_file.h"
 #include "pig_writer.h"
 #include "rle_codec.h"
@@ -187,6 +189,41 @@ std::vector<seed> mine_seeds()
 	return out;
 }
 
+std::vector<seed> media_seeds()
+{
+	std::vector<seed> out;
+	// Songs whole (even first byte), with and without their loop marks.
+	for (const auto &[name, loop] : {std::pair{"song", false}, {"song_looped", true}}) {
+		const std::string song = hmp_file(demo_song(3, 2, 19, 33, loop));
+		out.push_back({"fuzz_hmp", name, byte(0) + song});
+		out.push_back({"fuzz_hmp2mid", name, byte(0) + song});
+	}
+
+	// Movies: the target's own four as they are, with sound, and small whole ones (odd first
+	// byte) of each colour depth with their sound.
+	for (int k = 0; k < 4; k++)
+		out.push_back({"fuzz_mve", "base_" + std::to_string(k), byte(k << 1 | 8)});
+	for (bool sixteen : {false, true}) {
+		mve_movie m;
+		m.width = 32;
+		m.height = 16;
+		m.truecolor = sixteen;
+		m.mode = mve_encoding_mode::coverage;
+		m.coverage_frames = 4;
+		m.palette.assign(768, 21);
+		m.palette_changes[2] = std::vector<uint8_t>(768, 40);
+		m.audio = mve_audio_spec{22050, true, sixteen, sixteen};
+		for (int f = 0; f < 4; ++f) {
+			mve_audio_frame a;
+			for (int i = 0; i < 32; ++i)
+				a.samples.push_back(static_cast<int16_t>(i * 500 - f * 700));
+			m.audio_frames.push_back(a);
+		}
+		out.push_back({"fuzz_mve", sixteen ? "whole_16_bit" : "whole_8_bit", byte(1 | 8) + write_mve(m).bytes});
+	}
+	return out;
+}
+
 std::vector<seed> text_seeds()
 {
 	const demo_manifest m = make_demo_manifest();
@@ -203,7 +240,7 @@ int main(int argc, char **argv)
 	}
 	try {
 		std::vector<seed> all;
-		for (auto part : {model_seeds, archive_seeds, picture_seeds, mine_seeds, text_seeds})
+		for (auto part : {model_seeds, archive_seeds, picture_seeds, mine_seeds, media_seeds, text_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {
