@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -17,10 +18,13 @@
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "hmp_writer.h"
+#include "iff_file.h"
 #include "model_assembler.h"
 #include "mve_writer.h"
 #include "pcx_file.h"
 #include "pig_writer.h"
+#include "q1_texture_list.h"
+#include "q1pig_writer.h"
 #include "rle_codec.h"
 #include "sound_writer.h"
 #include "text_table.h"
@@ -224,6 +228,81 @@ std::vector<seed> media_seeds()
 	return out;
 }
 
+std::vector<seed> first_game_seeds()
+{
+	std::vector<seed> out;
+	// The first game's archive: at its own length (choice 63), and behind the target's own data
+	// start and texture table (bit 0x40), which it puts before the input; looking up either name.
+	std::vector<pig_bitmap> bitmaps;
+	int seed_number = 1;
+	for (const char *name : {"rock", "grate", "door", "metl", "lava", "watr"})
+		bitmaps.push_back({.name = name, .width = 64, .height = 64, .pixels = pattern_pixels(64, 64, seed_number++),
+		                   .coding = seed_number % 2 ? pig_coding::rle : pig_coding::plain});
+	out.push_back({"fuzz_q1pig", "own_length", byte(0x3f) + write_q1_pig(bitmaps).bytes});
+	out.push_back({"fuzz_q1pig", "own_length_grate", byte(0xbf) + write_q1_pig(bitmaps).bytes});
+	q1_pig_options behind;
+	behind.data_start = 1608;
+	out.push_back({"fuzz_q1pig", "behind_the_texture_table", byte(0x7f) + write_q1_pig(bitmaps, behind).bytes.substr(1608)});
+
+	// Its texture list, plain and scrambled, over the target's own archive names.
+	q1_texture_list list;
+	list.other_section("$SOUNDS", {"laser.raw"});
+	list.textures({"rock.bbm", "grate", "LongName.bbm", "unknown.bbm", "door"});
+	list.clip("$ECLIP", "a.abm");
+	list.clip("$WCLIP", "b.abm");
+	list.line("x = 5 ; a line of its own");
+	out.push_back({"fuzz_q1tbl", "plain", byte(0) + list.text()});
+	out.push_back({"fuzz_q1tbl", "plain_crlf", byte(0) + list.text(true)});
+	if (const std::optional<std::string> scrambled = list.scrambled())
+		out.push_back({"fuzz_q1tbl", "scrambled", byte(1) + *scrambled});
+
+	// Stored objects: each of the target's four records as it is, in both byte orders, to slots
+	// of their own; and compact positions of both kinds.
+	for (int k = 0; k < 4; k++)
+		for (int swap : {0, 8})
+			out.push_back({"fuzz_object_records", "record_" + std::to_string(k) + (swap ? "_swapped" : ""),
+			               byte(4 | swap | k << 4) + byte(3 + k)});
+	out.push_back({"fuzz_object_records", "shortpos", byte(1) + byte(1) + std::string(23, '\0')});
+	out.push_back({"fuzz_object_records", "quaternionpos", byte(2) + byte(1) + std::string(40, '\0')});
+	return out;
+}
+
+std::vector<seed> picture_file_seeds()
+{
+	// Pictures of both forms, coded and plain, with a mask plane or a transparent colour.
+	std::vector<seed> out;
+	struct form {
+		const char *name;
+		iff_kind kind;
+		int planes, masking;
+		bool compressed;
+	};
+	const form forms[] = {{"ilbm_8_planes", iff_kind::ilbm, 8, 0, true},
+	                      {"ilbm_5_planes_masked", iff_kind::ilbm, 5, 1, false},
+	                      {"pbm_transparent", iff_kind::pbm, 8, 2, true},
+	                      {"pbm_plain", iff_kind::pbm, 8, 0, false}};
+	for (const form &f : forms) {
+		iff_picture p;
+		p.kind = f.kind;
+		p.width = 37;
+		p.height = 11;
+		p.planes = f.planes;
+		p.masking = f.masking;
+		p.transparent_color = 3;
+		p.compressed = f.compressed;
+		p.pixels = pattern_pixels(p.width, p.height, 4);
+		for (uint8_t &px : p.pixels)
+			px = static_cast<uint8_t>(px % (1 << f.planes));
+		if (f.masking == 1)
+			for (int i = 0; i < p.width * p.height; i++)
+				p.mask.push_back(static_cast<uint8_t>(i % 5 != 0));
+		for (int c = 0; c < 1 << f.planes; c++)
+			p.colors.push_back({static_cast<uint8_t>(c * 3), static_cast<uint8_t>(255 - c), static_cast<uint8_t>(c * 7)});
+		out.push_back({"fuzz_iff", f.name, write_iff(p)});
+	}
+	return out;
+}
+
 std::vector<seed> text_seeds()
 {
 	const demo_manifest m = make_demo_manifest();
@@ -240,7 +319,8 @@ int main(int argc, char **argv)
 	}
 	try {
 		std::vector<seed> all;
-		for (auto part : {model_seeds, archive_seeds, picture_seeds, mine_seeds, media_seeds, text_seeds})
+		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, media_seeds,
+		                   first_game_seeds, text_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {
