@@ -19,6 +19,7 @@
 #include "ham_writer.h"
 #include "hmp_writer.h"
 #include "iff_file.h"
+#include "level_settle.h"
 #include "model_assembler.h"
 #include "mve_writer.h"
 #include "pcx_file.h"
@@ -193,6 +194,35 @@ std::vector<seed> mine_seeds()
 	return out;
 }
 
+std::vector<seed> level_seeds()
+{
+	// Whole level files: the target's own eight as they are, and a larger one whole, settled
+	// against the complete game data as the target's are.
+	std::vector<seed> out;
+	for (int k = 0; k < 8; k++)
+		out.push_back({"fuzz_level", "level_" + std::to_string(k), byte(1 | k << 1)});
+	grid_level g = parse_grid(R"(
+		version 8
+		gamedata 31
+		seed 5
+		cells 0..4 0 0
+		cells 2 1..2 0
+		door 1 0 0 +x clip 1
+		trigger 2 1 0 +y open_door link 1 0 0 +x
+		reactor_link 1 0 0 +x
+		exit 4 0 0 +x
+		special 0 0 0 energy
+		matcen 2 2 0
+		object 0 0 0 player
+		object 3 0 0 robot id 2
+		object 2 1 0 powerup id 13 vclip_num 63
+		object 4 0 0 reactor model_num 80
+	)");
+	settle_level(g.level, complete_ham());
+	out.push_back({"fuzz_level", "whole", byte(0) + g.write().bytes});
+	return out;
+}
+
 std::vector<seed> media_seeds()
 {
 	std::vector<seed> out;
@@ -319,8 +349,8 @@ int main(int argc, char **argv)
 	}
 	try {
 		std::vector<seed> all;
-		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, media_seeds,
-		                   first_game_seeds, text_seeds})
+		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
+		                   media_seeds, first_game_seeds, text_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {
