@@ -14,7 +14,7 @@
 sound_slot SoundSlots[SOUND_SLOTS];
 
 static int digi_max_channels = 16;
-static int next_channel = 0;
+int next_channel = 0;
 // Read by the callback on the audio thread.
 static std::atomic<int> digi_initialised{0};
 static std::atomic<void (*)(uint8_t *, int)> music_hook{nullptr};

@@ -29,6 +29,8 @@ struct sound_slot {
 };
 
 extern sound_slot SoundSlots[SOUND_SLOTS];
+// Where the next channel search starts; 0 at load, kept across a close and a new init.
+extern int next_channel;
 
 // The twelve operations, in the table's order.
 int digi_audio_init();

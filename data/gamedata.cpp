@@ -66,6 +66,9 @@ void gamedata_close()
 	free_polygon_models();
 	rle_cache_close();
 	piggy_close();
+	// The file is forgotten with the sound table it registered: a new start-up reads both again.
+	Piggy_hamfile_version = 0;
+	first_ham_read = true;
 }
 
 int properties_init()

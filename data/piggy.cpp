@@ -15,6 +15,7 @@
 #include "graphics/palette.h"
 #include "graphics/rle.h"
 #include "util/args.h"
+#include "util/console.h"
 #include "util/error.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
@@ -178,6 +179,16 @@ static void set_archive_bitmap(int i, const pig_header &h, int32_t pos)
 	bm.avg_color = h.avg_color;
 	GameBitmapFlags[i] = h.flags & PIG_FLAG_MASK;
 	GameBitmapOffset[i] = pos;
+}
+
+// Bitmap i shows the placeholder and is never paged: its archive has no bitmap for it.
+static void set_placeholder_bitmap(int i)
+{
+	grs_bitmap &bm = GameBitmaps[i];
+	ogl_freebmtexture(&bm);
+	gr_init_bitmap(&bm, BM_LINEAR, 0, 0, BOGUS_BITMAP_SIZE, BOGUS_BITMAP_SIZE, BOGUS_BITMAP_SIZE, bogus_data);
+	GameBitmapFlags[i] = 0;
+	GameBitmapOffset[i] = 0;
 }
 
 // The archive's name as the switch compares it: at most 12 characters.
@@ -353,6 +364,13 @@ void piggy_new_pigfile(const char *pigname)
 	// The name table's keys are the names in AllBitmaps: a changed name must move to its own slot.
 	if (renamed)
 		rebuild_name_table();
+	// A shorter archive: the slots past its end would page from positions in the old file.
+	if (n + 1 < archive_bitmaps_end) {
+		con_printf(CON_URGENT, "Bitmap archive <%s> has %d bitmaps, the first had %d: the rest show the placeholder\n",
+		           name, n, archive_bitmaps_end - 1);
+		for (int i = n + 1; i < archive_bitmaps_end; ++i)
+			set_placeholder_bitmap(i);
+	}
 	archive_swaps_0_255 = is_swapped_length(file_length);
 	Piggy_fp = f.release();
 }
@@ -459,36 +477,32 @@ void compute_average_rgb(const grs_bitmap *bm, int32_t *rgb)
 	const int w = bm->bm_w, h = bm->bm_h;
 	if (!bm->bm_data || w <= 0 || h <= 0)
 		return;
-	auto add_row = [rgb](const uint8_t *row, int n) {
-		for (int x = 0; x < n; ++x) {
-			const uint8_t c = row[x];
-			const uint8_t r = gr_palette[c * 3], g = gr_palette[c * 3 + 1], b = gr_palette[c * 3 + 2];
-			if (c == 255 || (r == g && g == b))
-				continue;
-			rgb[0] += r;
-			rgb[1] += g;
-			rgb[2] += b;
-		}
+	auto add = [rgb](uint8_t c, int n) {
+		const uint8_t r = gr_palette[c * 3], g = gr_palette[c * 3 + 1], b = gr_palette[c * 3 + 2];
+		if (c == 255 || (r == g && g == b))
+			return;
+		rgb[0] += n * r;
+		rgb[1] += n * g;
+		rgb[2] += n * b;
 	};
 	if (!(bm->bm_flags & BM_FLAG_RLE)) {
-		for (int y = 0; y < h; ++y)
-			add_row(bm->bm_data + static_cast<long>(y) * bm->bm_rowsize, w);
+		for (int y = 0; y < h; ++y) {
+			const uint8_t *row = bm->bm_data + static_cast<long>(y) * bm->bm_rowsize;
+			for (int x = 0; x < w; ++x)
+				add(row[x], 1);
+		}
 		return;
 	}
-	// Row by row within the block's stated size; a corrupt row ends the sums, and what it left
-	// undecoded stays 255, which counts for nothing.
+	// From the runs themselves, row by row within the block's stated size, as far as each row
+	// would expand; a corrupt row ends the sums after what it holds before the fault.
 	const uint8_t *block = bm->bm_data;
 	const bool big = bm->bm_flags & BM_FLAG_RLE_BIG;
 	const long total = get_s32(block);
 	long offset = 4 + (big ? 2L : 1L) * h;
-	std::vector<uint8_t> row(static_cast<std::size_t>(w));
 	for (int y = 0; y < h && offset < total; ++y) {
 		const uint8_t *entry = block + 4 + (big ? 2L * y : y);
 		const long size = big ? entry[0] | entry[1] << 8 : entry[0];
-		std::fill(row.begin(), row.end(), 255);
-		const int used = gr_rle_decode(block + offset, static_cast<int>(std::min(size, total - offset)), row.data(), w);
-		add_row(row.data(), w);
-		if (used < 0)
+		if (gr_rle_walk(block + offset, static_cast<int>(std::min(size, total - offset)), w, add) < 0)
 			return;
 		offset += size;
 	}

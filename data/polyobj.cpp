@@ -172,28 +172,34 @@ int polymodel_read_n(polymodel *pm, int n, PHYSFS_File *fp)
 
 // What a model's byte code may use: the draws pass the point buffer, the model's textures,
 // angles for every sub-object and the renderer's glow values.
-static g3_model_limits model_limits(int n_textures, int extra_instances)
+static g3_model_limits model_limits(int n_textures)
 {
-	return {MAX_POLYGON_VECS, n_textures, MAX_SUBMODELS, POLYOBJ_GLOW_VALUES, extra_instances};
+	return {MAX_POLYGON_VECS, n_textures, MAX_SUBMODELS, POLYOBJ_GLOW_VALUES};
 }
 
-static void check_stream(const polymodel &pm, std::size_t start, int n_textures, int extra_instances)
+static void check_stream(const polymodel &pm, std::size_t start, int n_textures)
 {
 	g3_model_check check;
 	if (!g3_validate_polygon_model(pm.model_data, static_cast<std::size_t>(pm.model_data_size), start,
-	                               model_limits(n_textures, extra_instances), check))
+	                               model_limits(n_textures), check))
 		Error("%s", check.message);
 }
 
-// Every sub-object's own stream, which debris drawing walks centred in an instance of its own;
+// The whole model's stream with every sub-object's own, which debris drawing walks on its own;
 // and a parent for every sub-object below the root that leads up to it.
 static void check_sub_objects(const polymodel &pm, int n_textures)
 {
+	std::size_t starts[1 + MAX_SUBMODELS] = {0};
 	for (int m = 0; m < pm.n_models; ++m) {
 		if (pm.submodel_ptrs[m] < 0)
 			Error("Sub-object %d of polygon model starts at byte %d", m, pm.submodel_ptrs[m]);
-		check_stream(pm, static_cast<std::size_t>(pm.submodel_ptrs[m]), n_textures, 1);
+		starts[1 + m] = static_cast<std::size_t>(pm.submodel_ptrs[m]);
 	}
+	g3_model_check check;
+	if (!g3_validate_polygon_model(pm.model_data, static_cast<std::size_t>(pm.model_data_size),
+	                               std::span<const std::size_t>(starts, static_cast<std::size_t>(1 + pm.n_models)),
+	                               model_limits(n_textures), check))
+		Error("%s", check.message);
 	for (int m = 1; m < pm.n_models; ++m) {
 		int p = m, steps = 0;
 		while (p != 0) {
@@ -215,7 +221,6 @@ void polygon_model_data_read(polymodel *pm, PHYSFS_File *fp)
 		Error("Not enough memory for polygon model data of %d bytes", pm->model_data_size);
 	if (PHYSFS_readBytes(fp, pm->model_data, static_cast<PHYSFS_uint64>(pm->model_data_size)) != pm->model_data_size)
 		Error("Error reading %d bytes of polygon model data", pm->model_data_size);
-	check_stream(*pm, 0, pm->n_textures, 0);
 	check_sub_objects(*pm, pm->n_textures);
 	g3_init_polygon_model(pm->model_data);
 }
@@ -329,7 +334,7 @@ static void read_model_data(model_file &in, polymodel *pm, int32_t length)
 	pm->model_data_size = length;
 	// Until the model is loaded its textures are not known; the model's own count is checked
 	// against its highest texture afterwards.
-	check_stream(*pm, 0, MAX_POLYOBJ_TEXTURES, 0);
+	check_stream(*pm, 0, MAX_POLYOBJ_TEXTURES);
 }
 
 void read_model_file(polymodel *pm, const char *filename, robot_info *r)
@@ -407,6 +412,9 @@ int load_polygon_model(const char *filename, int n_textures, int first_texture, 
 	g3_init_polygon_model(pm->model_data);
 	if (highest_texture_num + 1 != n_textures)
 		Error("Model <%s> references %d textures but specifies %d.", filename, highest_texture_num + 1, n_textures);
+	// A sub-object drawn on its own starts where the file says, which the whole model's walk
+	// need not pass.
+	check_sub_objects(*pm, n_textures);
 	pm->n_textures = static_cast<uint8_t>(n_textures);
 	pm->first_texture = static_cast<uint16_t>(first_texture);
 	pm->simpler_model = 0;
@@ -444,8 +452,9 @@ static bitmap_index model_texture(const polymodel &po, int i, const bitmap_index
 {
 	if (alt_textures)
 		return alt_textures[i];
+	// Past the entries in use the tables hold what an earlier game data file left there.
 	const int slot = po.first_texture + i;
-	if (slot >= MAX_OBJ_BITMAPS || ObjBitmapPtrs[slot] >= MAX_OBJ_BITMAPS)
+	if (slot >= N_ObjBitmaps || ObjBitmapPtrs[slot] >= N_ObjBitmaps)
 		return {0};
 	return ObjBitmaps[ObjBitmapPtrs[slot]];
 }
@@ -496,9 +505,12 @@ void draw_polygon_model(const vms_vector &pos, const vms_matrix *orient, const v
 			vms_vector centre;
 			vm_vec_avg(centre, po.submodel_mins[i], po.submodel_maxs[i]);
 			const vms_vector ofs{-centre.x, -centre.y, -centre.z};
-			g3_start_instance_matrix(ofs, nullptr);
+			// The centring instance translates only: done on the view position in place, as the
+			// instance would, it leaves the whole instance stack to the sub-object's tree.
+			const vms_vector view = View_position;
+			vm_vec_sub(View_position, view, ofs);
 			g3_draw_polygon_model(po.model_data + po.submodel_ptrs[i], textures, angles, light, glows);
-			g3_done_instance();
+			View_position = view;
 		}
 	}
 	g3_done_instance();

@@ -485,9 +485,8 @@ struct model_checker {
 	{
 		if (depth > MAX_MODEL_STREAM_DEPTH)
 			return fail("polygon model sub-streams nested deeper than %d\n", MAX_MODEL_STREAM_DEPTH);
-		const int max_sub_depth = MAX_MODEL_SUBOBJECT_DEPTH - limits.extra_instances;
-		if (sub_depth > max_sub_depth)
-			return fail("polygon model sub-objects nested deeper than %d\n", max_sub_depth);
+		if (sub_depth > MAX_MODEL_SUBOBJECT_DEPTH)
+			return fail("polygon model sub-objects nested deeper than %d\n", MAX_MODEL_SUBOBJECT_DEPTH);
 		for (int i = 0; i < depth; i++)
 			if (path[i] == start)
 				return fail("polygon model sub-streams loop back to byte %zu\n", start);
@@ -556,12 +555,21 @@ struct model_checker {
 bool g3_validate_polygon_model(const uint8_t *data, std::size_t size, std::size_t start, const g3_model_limits &limits,
                                g3_model_check &result)
 {
+	return g3_validate_polygon_model(data, size, std::span<const std::size_t>(&start, 1), limits, result);
+}
+
+bool g3_validate_polygon_model(const uint8_t *data, std::size_t size, std::span<const std::size_t> starts,
+                               const g3_model_limits &limits, g3_model_check &result)
+{
 	result.highest_texture = -1;
 	result.message[0] = 0;
 	model_checker checker(data, size, limits, result);
-	if (start >= size) {
-		checker.fail("polygon model stream at byte %zu outside its %zu\n", start, size);
-		return false;
+	for (std::size_t start : starts) {
+		if (start >= size)
+			return checker.fail("polygon model stream at byte %zu outside its %zu\n", start, size);
+		checker.ops = 0;  // the budget is per walk
+		if (!checker.stream(start, 0, 0))
+			return false;
 	}
-	return checker.stream(start, 0, 0);
+	return true;
 }

@@ -37,14 +37,11 @@ constexpr int MAX_MODEL_WALK_OPS = 65536;
 
 // What a model's indices may reach: the point buffer and the caller's textures, animation
 // angles and glow values. Each must be at most what the draws of the model will pass.
-// extra_instances: instances the caller enters around the stream besides the object's own (a
-// sub-object drawn on its own is centred in one), which its sub-objects must leave free.
 struct g3_model_limits {
 	int n_points;
 	int n_textures;
 	int n_angles;
 	int n_glows;
-	int extra_instances = 0;
 };
 
 struct g3_model_check {
@@ -57,6 +54,11 @@ struct g3_model_check {
 // ("invalid polygon model\n" for an unknown opcode).
 bool g3_validate_polygon_model(const uint8_t *data, std::size_t size, std::size_t start, const g3_model_limits &limits,
                                g3_model_check &result);
+// The same for several streams of one model that are drawn each on its own (a model and its
+// sub-objects): an operation reached from two of them must be the same operation, since
+// drawing one rewrites bytes the others would read.
+bool g3_validate_polygon_model(const uint8_t *data, std::size_t size, std::span<const std::size_t> starts,
+                               const g3_model_limits &limits, g3_model_check &result);
 
 // The highest texture number of the last g3_init_polygon_model, -1 for none.
 extern int highest_texture_num;

@@ -14,28 +14,13 @@ int rle_cache_initialized = 0;
 
 int gr_rle_decode(const uint8_t *src, int src_size, uint8_t *dst, int dst_size)
 {
-	int in = 0, out = 0;
-	while (in < src_size) {
-		const uint8_t c = src[in++];
-		if (c < RLE_CODE) {
-			if (out >= dst_size)
-				return -1;
-			dst[out++] = c;
-			continue;
-		}
-		const int count = c & NOT_RLE_CODE;
-		if (count == 0)
-			return in;
-		if (in >= src_size)
-			return -1;
-		const uint8_t value = src[in++];
-		const int fits = count <= dst_size - out ? count : dst_size - out;
-		std::memset(dst + out, value, static_cast<std::size_t>(fits));
-		out += fits;
-		if (fits < count)
-			return -1;
-	}
-	return -1;
+	return gr_rle_walk(src, src_size, dst_size, [&dst](uint8_t value, int count) {
+		if (count == 1)
+			*dst = value;
+		else
+			std::memset(dst, value, static_cast<std::size_t>(count));
+		dst += count;
+	});
 }
 
 // Walks a row as the encoder codes it, handing each code unit (a pixel or a run) to emit.

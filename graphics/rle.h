@@ -12,6 +12,36 @@
 constexpr int RLE_CODE = 0xE0;
 constexpr int NOT_RLE_CODE = 0x1F;
 
+// Walks one row's code as gr_rle_decode expands it, handing each run of pixels that fits to
+// emit (value, count; a lone pixel is a run of one), without writing them anywhere.
+template <class Emit> int gr_rle_walk(const uint8_t *src, int src_size, int dst_size, Emit &&emit)
+{
+	int in = 0, out = 0;
+	while (in < src_size) {
+		const uint8_t c = src[in++];
+		if (c < RLE_CODE) {
+			if (out >= dst_size)
+				return -1;
+			emit(c, 1);
+			++out;
+			continue;
+		}
+		const int count = c & NOT_RLE_CODE;
+		if (count == 0)
+			return in;
+		if (in >= src_size)
+			return -1;
+		const uint8_t value = src[in++];
+		const int fits = count <= dst_size - out ? count : dst_size - out;
+		if (fits > 0)
+			emit(value, fits);
+		out += fits;
+		if (fits < count)
+			return -1;
+	}
+	return -1;
+}
+
 // Expands one row's code, reading at most src_size bytes and writing at most dst_size pixels.
 // Returns the code bytes used, end byte included, or -1 when the code overruns either bound
 // (what fits is written).

@@ -1,6 +1,7 @@
 #include "util/hash.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "util/error.h"
 #include "util/strutil.h"
@@ -46,6 +47,7 @@ static unsigned hashtable_getkey(const char *key)
 	return k;
 }
 
+// Both keys of every comparison are lower-cased: the probes compare them as they are.
 void hashtable_insert(hashtable *ht, char *key, int value)
 {
 	d_strlwr(key);
@@ -58,7 +60,7 @@ void hashtable_insert(hashtable *ht, char *key, int value)
 			++ht->nitems;
 			return;
 		}
-		if (!d_stricmp(key, ht->key[j]))
+		if (!std::strcmp(key, ht->key[j]))
 			return;
 	}
 	Error("Out of hash slots\n");
@@ -72,7 +74,7 @@ int hashtable_search(hashtable *ht, char *key)
 		unsigned j = (k + static_cast<unsigned>(i)) & static_cast<unsigned>(ht->and_mask);
 		if (!ht->key[j])
 			return -1;
-		if (!d_stricmp(key, ht->key[j]))
+		if (!std::strcmp(key, ht->key[j]))
 			return ht->value[j];
 	}
 	return -1;

@@ -1,7 +1,7 @@
 #pragma once
 // String-keyed hash table with open addressing, through which the bitmap and sound archives find
 // their entries by name. Keys are lower-cased in place and borrowed, not copied: a key must live
-// as long as the table. The first value stored for a key stays.
+// as long as the table, lower-cased. The first value stored for a key stays.
 
 struct hashtable {
 	int bitsize;     // size is 1 << bitsize

@@ -1,14 +1,19 @@
 // Frames per second of the OpenGL back end: N textured polygons, or N bitmaps, a frame, each
-// frame flipped, at 640 x 480 and 1920 x 1080. Uses $DISPLAY when set, else its own X server.
-//   bench_ogl_draw [N] [frames]
+// frame flipped, at 640 x 480 and 1920 x 1080, beside a frame of one bare textured quad, the
+// cost of a frame itself, in the same run. Each figure is the smallest, median and largest of
+// several runs of a number of frames. Uses $DISPLAY when set, else its own X server.
+//   bench_ogl_draw [N] [frames] [runs]
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "figures.h"
 #include "graphics/3d.h"
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
@@ -59,17 +64,21 @@ void draw_bitmaps(int n, grs_bitmap *bm)
 		ogl_ubitmapm_cs((i * 53) % (SWIDTH - 32), (i * 29) % (SHEIGHT - 32), 0, 0, bm, -1, F1_0);
 }
 
-double frames_per_second(int frames, void (*draw)(int, grs_bitmap *), int n, grs_bitmap *bm)
+std::string frames_per_second(int runs, int frames, void (*draw)(int, grs_bitmap *), int n, grs_bitmap *bm)
 {
 	draw(n, bm);  // uploads
 	gr_flip();
-	const auto start = std::chrono::steady_clock::now();
-	for (int f = 0; f < frames; ++f) {
-		draw(n, bm);
-		gr_flip();
+	std::vector<double> fps;
+	for (int r = 0; r < runs; ++r) {
+		const auto start = std::chrono::steady_clock::now();
+		for (int f = 0; f < frames; ++f) {
+			draw(n, bm);
+			gr_flip();
+		}
+		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		fps.push_back(frames / seconds);
 	}
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	return frames / seconds;
+	return bench::spread_text(bench::spread_of(fps), 1, "fps");
 }
 
 } // namespace
@@ -78,6 +87,7 @@ int main(int argc, char **argv)
 {
 	const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
 	const int frames = argc > 2 ? std::atoi(argv[2]) : 100;
+	const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
 	std::unique_ptr<harness::xvfb> server;
 	if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
 		server = std::make_unique<harness::xvfb>(2048, 1152);
@@ -110,10 +120,10 @@ int main(int argc, char **argv)
 			std::printf("renderer: %s (%s, %s)\n", gl_renderer, gl_vendor, gl_version);
 			printed = true;
 		}
-		std::printf("%ux%u %d textured polygons: %.1f fps\n", SM_W(mode), SM_H(mode), n,
-		            frames_per_second(frames, draw_polygons, n, &texture.bm));
-		std::printf("%ux%u %d bitmaps: %.1f fps\n", SM_W(mode), SM_H(mode), n,
-		            frames_per_second(frames, draw_bitmaps, n, &sprite.bm));
+		std::printf("%ux%u, %d runs of %d frames:\n", SM_W(mode), SM_H(mode), runs, frames);
+		std::printf("  1 bare textured quad:   %s\n", frames_per_second(runs, frames, draw_polygons, 1, &texture.bm).c_str());
+		std::printf("  %d textured polygons: %s\n", n, frames_per_second(runs, frames, draw_polygons, n, &texture.bm).c_str());
+		std::printf("  %d bitmaps:           %s\n", n, frames_per_second(runs, frames, draw_bitmaps, n, &sprite.bm).c_str());
 	}
 	ogl_freebmtexture(&texture.bm);
 	ogl_freebmtexture(&sprite.bm);

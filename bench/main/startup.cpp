@@ -2,8 +2,8 @@
 // menu's first frame, and the process's peak memory at that frame, with the title pictures
 // (each holds the screen for a second on purpose) and without them. Each run is a fresh process
 // (this program again, with "child"); the first flip after the bitmap archive is open is the
-// menu's first frame. Uses $DISPLAY when set, else its own X server. Prints its figures; not a
-// test.
+// menu's first frame. Uses $DISPLAY when set, else its own X server. Prints the smallest, median
+// and largest figure of the runs; not a test.
 //   bench_startup [runs]
 #include <SDL.h>
 #include <fcntl.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "demodata.h"
+#include "figures.h"
 #include "graphics/ogl_screen.h"
 #include "harness.h"
 #include "data/piggy.h"
@@ -144,12 +145,14 @@ void report(const char *label, const std::string &self, const std::string &hogdi
 		}
 		ms.push_back(m);
 	}
-	std::sort(ms.begin(), ms.end(), [](const measurement &a, const measurement &b) { return a.seconds < b.seconds; });
-	long peak = 0;
-	for (const measurement &m : ms)
-		peak = std::max(peak, m.peak_kib);
-	std::printf("%-22s to the menu's first frame: median %7.1f ms, best %7.1f ms; peak memory %6.1f MiB\n", label,
-	            ms[ms.size() / 2].seconds * 1e3, ms.front().seconds * 1e3, peak / 1024.0);
+	std::vector<double> ms_to_menu, peak_mib;
+	for (const measurement &m : ms) {
+		ms_to_menu.push_back(m.seconds * 1e3);
+		peak_mib.push_back(m.peak_kib / 1024.0);
+	}
+	std::printf("%-22s to the menu's first frame: %s; peak memory %s\n", label,
+	            bench::spread_text(bench::spread_of(ms_to_menu), 1, "ms").c_str(),
+	            bench::spread_text(bench::spread_of(peak_mib), 1, "MiB").c_str());
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 #if __has_include(<benchmark/benchmark.h>)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "math/vecmat.h"
 
@@ -179,26 +181,40 @@ void BM_double_matrix_x_matrix(benchmark::State &s)
 	});
 }
 
+// Each figure the smallest, median and largest of several runs, beside Google Benchmark's own
+// aggregates.
+double smallest(const std::vector<double> &v)
+{
+	return *std::min_element(v.begin(), v.end());
+}
+double largest(const std::vector<double> &v)
+{
+	return *std::max_element(v.begin(), v.end());
 }
 
-BENCHMARK(BM_fixmul);
-BENCHMARK(BM_double_mul);
-BENCHMARK(BM_fixdiv);
-BENCHMARK(BM_double_div);
-BENCHMARK(BM_fix_sqrt);
-BENCHMARK(BM_double_sqrt);
-BENCHMARK(BM_quad_sqrt);
-BENCHMARK(BM_double_sqrt_of_square);
-BENCHMARK(BM_fix_sincos);
-BENCHMARK(BM_double_sincos);
-BENCHMARK(BM_vm_vec_mag);
-BENCHMARK(BM_double_vec_mag);
-BENCHMARK(BM_vm_vec_normalize);
-BENCHMARK(BM_double_vec_normalize);
-BENCHMARK(BM_vm_vec_rotate);
-BENCHMARK(BM_double_vec_rotate);
-BENCHMARK(BM_vm_matrix_x_matrix);
-BENCHMARK(BM_double_matrix_x_matrix);
+}
+
+#define Q_BENCHMARK(f)                                                                                                   \
+	BENCHMARK(f)->Repetitions(7)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest)->ReportAggregatesOnly(true)
+
+Q_BENCHMARK(BM_fixmul);
+Q_BENCHMARK(BM_double_mul);
+Q_BENCHMARK(BM_fixdiv);
+Q_BENCHMARK(BM_double_div);
+Q_BENCHMARK(BM_fix_sqrt);
+Q_BENCHMARK(BM_double_sqrt);
+Q_BENCHMARK(BM_quad_sqrt);
+Q_BENCHMARK(BM_double_sqrt_of_square);
+Q_BENCHMARK(BM_fix_sincos);
+Q_BENCHMARK(BM_double_sincos);
+Q_BENCHMARK(BM_vm_vec_mag);
+Q_BENCHMARK(BM_double_vec_mag);
+Q_BENCHMARK(BM_vm_vec_normalize);
+Q_BENCHMARK(BM_double_vec_normalize);
+Q_BENCHMARK(BM_vm_vec_rotate);
+Q_BENCHMARK(BM_double_vec_rotate);
+Q_BENCHMARK(BM_vm_matrix_x_matrix);
+Q_BENCHMARK(BM_double_matrix_x_matrix);
 
 BENCHMARK_MAIN();
 #else

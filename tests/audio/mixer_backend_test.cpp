@@ -30,6 +30,9 @@ protected:
 	void TearDown() override
 	{
 		digi_close();
+		// Converted sounds are kept for the run; the next test's sounds are others.
+		for (Mix_Chunk &c : SoundChunks)
+			c = {};
 		sound_tables::TearDown();
 	}
 	static int start(int sound, fix volume = F1_0, int pan = 0x8000, int looping = 0)

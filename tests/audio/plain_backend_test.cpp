@@ -27,6 +27,11 @@ protected:
 	void SetUp() override
 	{
 		sound_tables::SetUp();
+		// The channels as at load, before the device runs the callback over them: sixteen, none
+		// playing (one left so would hold another test's samples), searched from the first,
+		// where the cases count from.
+		digi_audio_set_max_channels(16);
+		next_channel = 0;
 		digi_select_system(SDLAUDIO_SYSTEM);
 		ASSERT_EQ(digi_init(), 0);
 		SDL_PauseAudio(1);

@@ -2,6 +2,7 @@
 // Test support for the sound back ends: game sounds of our own in GameSounds (numbered tones,
 // whose pitch tells their number, or samples given byte by byte), SDL's silent "dummy" audio
 // driver, and the options and settings start-up would leave.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -41,6 +42,9 @@ protected:
 	{
 		for (digi_sound &s : GameSounds)
 			s = {};
+		// A device that did not open leaves SDL's audio started without a driver, which the next
+		// test's start would keep.
+		SDL_QuitSubSystem(SDL_INIT_AUDIO);
 	}
 
 	void put_sound(int index, std::vector<uint8_t> samples)

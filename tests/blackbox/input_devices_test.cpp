@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -225,19 +226,25 @@ TEST_P(input_hold, holding_a_key_repeats_after_the_delay)
 	const hold_case &c = GetParam();
 	input_session s(c.args);
 	ASSERT_TRUE(s.ready());
+	const std::string command = "event EVENT_KEY_COMMAND key=" + std::to_string(c.keycode) + " ";
 	s.xdo(std::string("keydown ") + c.key);
-	std::this_thread::sleep_for(1000ms);
+	// The hold counts from the press the program saw, however late a busy machine brings it.
+	ASSERT_TRUE(s.wait_for_count(command, 1));
+	std::this_thread::sleep_for(1500ms);
 	s.xdo(std::string("keyup ") + c.key);
 	ASSERT_TRUE(s.wait_for_count("event EVENT_KEY_RELEASE", 1));
 	std::vector<unsigned> times;
 	unsigned released = 0;
 	auto time_of = [](const std::string &l) { return static_cast<unsigned>(std::stoul(l.substr(l.find(" t=") + 3))); };
 	for (const std::string &l : s.finish()) {
-		if (starts_with(l, "event EVENT_KEY_RELEASE"))
+		if (starts_with(l, "event EVENT_KEY_RELEASE")) {
+			EXPECT_EQ(released, 0u) << "one release: " << l;
 			released = time_of(l);
+		}
 		if (!starts_with(l, "event EVENT_KEY_COMMAND"))
 			continue;
-		EXPECT_NE(l.find("key=" + std::to_string(c.keycode) + " "), std::string::npos) << l;
+		EXPECT_TRUE(starts_with(l, command)) << l;
+		EXPECT_EQ(released, 0u) << "a command after the release: " << l;
 		times.push_back(time_of(l));
 	}
 	if (!c.repeats) {
@@ -245,14 +252,12 @@ TEST_P(input_hold, holding_a_key_repeats_after_the_delay)
 		return;
 	}
 	// The press, the first repeat after 400 ms (SDL waits one interval more), then one every
-	// 50 ms. A busy machine may delay a repeat, never bring one early.
-	ASSERT_GE(times.size(), 5u);
-	unsigned first_gap = times[1] - times[0];
-	EXPECT_GE(first_gap, 390u);
-	EXPECT_LE(first_gap, 650u);
-	for (size_t i = 2; i < times.size(); ++i)
-		EXPECT_GE(times[i] - times[i - 1], 45u) << "repeat " << i;
-	double mean = static_cast<double>(times.back() - times[1]) / static_cast<double>(times.size() - 2);
+	// 50 ms. A busy machine may bring any of them late, never early: the first repeat has a
+	// lower bound only, and the repeats are counted against what 50 ms allow rather than timed
+	// one by one (a late one shortens the gap to the next).
+	ASSERT_GE(times.size(), 4u);
+	EXPECT_GE(times[1] - times[0], 400u);
+	const double mean = static_cast<double>(times.back() - times[1]) / static_cast<double>(times.size() - 2);
 	EXPECT_LE(mean, 100.0);
 	EXPECT_LE(times.size() - 2, (released - times[1]) / 50 + 1) << "more repeats than 50 ms allow";
 }
@@ -319,13 +324,17 @@ TEST(input_devices, mouse_motion_buttons_double_clicks_and_wheel)
 	ASSERT_TRUE(s.wait_for_count("event EVENT_MOUSE_MOVED", 1));
 	s.xdo("mousemove_relative 7 3");
 	ASSERT_TRUE(s.wait_for_count("event EVENT_MOUSE_MOVED", 2));
-	// Clicks of one button more than 0.2 s apart, so that only the pair is a double click.
-	const char *clicks[] = {"click 1", "click --repeat 2 --delay 80 1", "click 3", "click 2", "click 4", "click 5"};
-	for (const char *c : clicks) {
+	// Clicks of one button more than 0.2 s apart, so that only the pair is a double click. The
+	// program times a click when it handles it: each next one waits until the last was handled.
+	const std::pair<const char *, size_t> clicks[] = {{"click 1", 1}, {"click --repeat 2 --delay 80 1", 2}, {"click 3", 1},
+	                                                  {"click 2", 1},   {"click 4", 1},                        {"click 5", 1}};
+	size_t ups = 0;
+	for (const auto &[c, n] : clicks) {
 		s.xdo(c);
+		ups += n;
+		ASSERT_TRUE(s.wait_for_count("event EVENT_MOUSE_BUTTON_UP", ups)) << c;
 		std::this_thread::sleep_for(300ms);
 	}
-	ASSERT_TRUE(s.wait_for_count("event EVENT_MOUSE_BUTTON_UP button=4", 1));
 	std::vector<std::string> lines = s.finish();
 
 	const std::vector<std::string> expected = {
@@ -381,9 +390,23 @@ TEST_P(input_grab, grab_start_brings_no_jump)
 	ASSERT_TRUE(s.wait_for_count("focus grab=1", 1));
 	std::this_thread::sleep_for(300ms);
 	s.flushed_state();  // the deltas count from here
-	for (int i = 0; i < 3; ++i) {
+	// Each counted movement is waited for; nothing shows that a lost one arrived.
+	auto moved_since_grab = [](const std::vector<std::string> &lines) {
+		size_t n = 0;
+		bool grabbed = false;
+		for (const std::string &l : lines) {
+			grabbed |= l == "focus grab=1";
+			n += grabbed && starts_with(l, "event EVENT_MOUSE_MOVED");
+		}
+		return n;
+	};
+	const size_t lost = 3 - c.moves_counted;
+	for (size_t i = 0; i < 3; ++i) {
 		s.xdo("mousemove_relative 10 5");
-		std::this_thread::sleep_for(150ms);
+		if (i < lost)
+			std::this_thread::sleep_for(150ms);
+		else
+			ASSERT_TRUE(s.wait_for([&](const std::vector<std::string> &l) { return moved_since_grab(l) >= i + 1 - lost; }));
 	}
 	std::vector<std::string> lines = s.finish();
 

@@ -491,9 +491,12 @@ std::vector<model_damage_case> model_damage_cases()
 		 "Error: Sub-object 1 of polygon model has no path to its root"},
 		{"parent_past_the_sub_objects", [](qtools::ham_model &m) { set_field(m, "submodel_parents", 5, 1); },
 		 "Error: Sub-object 1 of polygon model has no path to its root"},
-		// Drawn as debris, the root stream sits in an instance of its own.
-		{"four_levels_of_sub_objects", [](qtools::ham_model &m) { m = nested(4); },
-		 "Error: polygon model sub-objects nested deeper than 3\n"},
+		// Inside the first uvl of the box's first face, whose light drawing the model rewrites.
+		{"sub_object_inside_an_operation", [](qtools::ham_model &m) { set_field(m, "submodel_ptrs", 100 + 40 + 8, 1); },
+		 "Error: polygon model operations overlap at byte 148\n"},
+		// Inside the object's instance only four levels of the instance stack are left.
+		{"five_levels_of_sub_objects", [](qtools::ham_model &m) { m = nested(5); },
+		 "Error: polygon model sub-objects nested deeper than 4\n"},
 	};
 }
 
@@ -510,10 +513,10 @@ TEST_P(GameDataModel, RefusedBeforeItCanBeDrawn)
 INSTANTIATE_TEST_SUITE_P(Damage, GameDataModel, ::testing::ValuesIn(model_damage_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(GameData, ThreeLevelsOfSubObjectsAreDrawable)
+TEST_F(GameData, FourLevelsOfSubObjectsAreDrawable)
 {
 	ham_data d = qtools::minimal_ham();
-	d.models[0] = nested(3);
+	d.models[0] = nested(4);
 	put("quelvor2.ham", qtools::write_ham(d).bytes);
 	EXPECT_EQ(fatal_message_of([] { read_hamfile(); }), "");
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "archive_fixture.h"
 #include "fatal.h"
 #include "game/game.h"
+#include "rle_codec.h"
+#include "util/console.h"
 #include "util/physfsx.h"
 
 namespace {
@@ -485,6 +489,47 @@ TEST_F(Piggy, SwitchingArchivesGivesEveryBitmapTheNewArchivesSizeAndPixels)
 		expect_loaded(other.entries[i]);
 }
 
+// The second archive stops after its first bitmap, well before where the first archive kept the
+// others: those slots show the placeholder, said once, until an archive that has them again.
+TEST_F(Piggy, SwitchingToAShorterArchiveGivesTheMissingSlotsThePlaceholder)
+{
+	std::memset(con_buffer, 0, sizeof con_buffer);
+	const std::vector<qtools::pig_bitmap> three = {plain("a", 8, 8, 1), coded("b", 30, 30, 2), plain("c", 40, 40, 3)};
+	const qtools::pig_result first = put_pig("groupa.pig", three);
+	ASSERT_EQ(init_message(), "");
+	for (int i = 1; i <= 3; ++i)
+		page_in(i);
+	const qtools::pig_result shorter = put_pig("groupb.pig", {plain("a", 4, 4, 11)});
+	ASSERT_EQ(fatal_message_of([] { piggy_new_pigfile("groupb.pig"); }), "");
+	EXPECT_EQ(fatal_message_of([] {
+		          for (int i = 1; i <= 3; ++i)
+			          page_in(i);
+	          }),
+	          "");
+	expect_loaded(shorter.entries[0]);
+	for (int i : {2, 3}) {
+		SCOPED_TRACE(i);
+		EXPECT_EQ(GameBitmaps[i].bm_data, bogus_data);
+		EXPECT_EQ(GameBitmaps[i].bm_w, BOGUS_BITMAP_SIZE);
+		EXPECT_EQ(GameBitmaps[i].bm_h, BOGUS_BITMAP_SIZE);
+		EXPECT_EQ(GameBitmaps[i].bm_flags, 0);
+		EXPECT_EQ(GameBitmapOffset[i], 0);
+	}
+	EXPECT_EQ(Num_bitmap_files, 4);
+	EXPECT_EQ(piggy_find_bitmap("c").index, 3);
+	const std::string said = "Bitmap archive <groupb.pig> has 1 bitmaps, the first had 3: the rest show the placeholder";
+	int times = 0;
+	for (const console_buffer &line : con_buffer)
+		times += said == line.line;
+	EXPECT_EQ(times, 1);
+
+	piggy_new_pigfile("groupa.pig");
+	for (int i = 1; i <= 3; ++i)
+		page_in(i);
+	for (const qtools::pig_entry &e : first.entries)
+		expect_loaded(e);
+}
+
 TEST_F(Piggy, SwitchingBeforeAnyArchiveOpensTheFirst)
 {
 	qtools::pig_result pig = put_pig("groupc.pig", {plain("a", 3, 3, 1), plain("b", 3, 3, 2)});
@@ -540,6 +585,65 @@ TEST_F(Piggy, AverageColourSumsTheColouredPixels)
 	int32_t sums[3] = {1, 2, 3};
 	compute_average_rgb(&empty, sums);
 	EXPECT_EQ(sums[0] | sums[1] | sums[2], 0);
+}
+
+// The sums as the rows expand: each row decoded over pixels of 255, which count for nothing,
+// until a row that does not decode.
+void expanded_sums(const grs_bitmap &bm, int32_t *rgb)
+{
+	rgb[0] = rgb[1] = rgb[2] = 0;
+	const uint8_t *block = bm.bm_data;
+	const bool big = bm.bm_flags & BM_FLAG_RLE_BIG;
+	const long total = block[0] | block[1] << 8 | block[2] << 16 | block[3] << 24;
+	long offset = 4 + (big ? 2 : 1) * bm.bm_h;
+	std::vector<uint8_t> row(static_cast<std::size_t>(bm.bm_w));
+	for (int y = 0; y < bm.bm_h && offset < total; ++y) {
+		const long size = big ? block[4 + 2 * y] | block[5 + 2 * y] << 8 : block[4 + y];
+		std::fill(row.begin(), row.end(), 255);
+		const int used = gr_rle_decode(block + offset, static_cast<int>(std::min(size, total - offset)), row.data(), bm.bm_w);
+		for (uint8_t c : row) {
+			const uint8_t *p = gr_palette + 3 * c;
+			if (c != 255 && !(p[0] == p[1] && p[1] == p[2]))
+				for (int k = 0; k < 3; ++k)
+					rgb[k] += p[k];
+		}
+		if (used < 0)
+			return;
+		offset += size;
+	}
+}
+
+// Summed from the runs without expanding them, and the same as the expanded rows give, also for
+// damaged blocks.
+TEST_F(Piggy, AverageColourOfACodedBitmapIsThatOfItsExpandedRows)
+{
+	const int w = 40, h = 6;
+	struct damage {
+		const char *name;
+		bool big;
+		std::function<void(std::vector<uint8_t> &)> apply;
+	};
+	const damage cases[] = {
+		{"whole", false, [](auto &) {}},
+		{"whole_big", true, [](auto &) {}},
+		// Row 2's first code a run of 31 more than the row holds: what fits counts.
+		{"run_past_the_row", false, [](auto &b) { b[4 + 6 + b[4] + b[5]] = 0xff; }},
+		{"stated_size_inside_a_row", false, [](auto &b) { b[0] = static_cast<uint8_t>(4 + 6 + b[4] + 3); }},
+		{"row_without_its_end", true, [](auto &b) { b[6] = 1; }},
+	};
+	for (const damage &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<uint8_t> block = qtools::rle_encode_block(qtools::pattern_pixels(w, h, 3), w, h, c.big);
+		c.apply(block);
+		grs_bitmap bm;
+		gr_init_bitmap(&bm, BM_LINEAR, 0, 0, w, h, w, block.data());
+		bm.bm_flags = static_cast<uint8_t>(BM_FLAG_RLE | (c.big ? BM_FLAG_RLE_BIG : 0));
+		int32_t want[3], got[3];
+		expanded_sums(bm, want);
+		compute_average_rgb(&bm, got);
+		EXPECT_GT(want[0] + want[1] + want[2], 0);
+		EXPECT_EQ(std::vector<int32_t>(got, got + 3), std::vector<int32_t>(want, want + 3));
+	}
 }
 
 // Where a cut at `length` must stop the archive, from the format alone: the signature, the

@@ -351,6 +351,22 @@ TEST_P(PolyModelFailure, IsFatalWithItsMessage)
 INSTANTIATE_TEST_SUITE_P(Files, PolyModelFailure, ::testing::ValuesIn(tof_failures()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Sub-object 1 starts in a stream behind the model's own, which no walk from the root reaches,
+// with a third texture; as debris it would be drawn with it.
+TEST_F(PolyModel, ASubObjectOutsideTheWholeModelKeepsToItsTextures)
+{
+	std::size_t stray = 0;
+	put("m.tof", model_file([&stray](auto &c) {
+		    std::string &code = chunk(c, "IDTA").bytes;
+		    stray = code.size();
+		    code += qtools::assemble(qtools::box(mv(0, 0, 0), mv(1, 1, 1), {true, 2, true})).bytes;
+		    put_s32(chunk(c, "SOBJ", 1).bytes, 44, static_cast<int32_t>(stray));
+	    }));
+	EXPECT_EQ(load("m.tof", 2, 0), -1);
+	// The box's first face follows its eight points.
+	EXPECT_EQ(message, "Error: polygon model operation at byte " + std::to_string(stray + 100) + " uses texture 2 of 2\n");
+}
+
 TEST_F(PolyModel, AFullTableTakesNoMoreModels)
 {
 	put("m.tof", model_file([](auto &) {}));
@@ -373,6 +389,7 @@ protected:
 		ObjBitmapPtrs[41] = 6;
 		ObjBitmaps[5] = {11};
 		ObjBitmaps[6] = {12};
+		N_ObjBitmaps = 42;
 	}
 
 	std::vector<grs_bitmap *> drawn_bitmaps() const
@@ -409,15 +426,34 @@ TEST_F(PolyModelDraw, AlternativeTexturesTakeThePlaceOfTheModelsOwn)
 	EXPECT_EQ(drawn_bitmaps(), (std::vector<grs_bitmap *>{&GameBitmaps[13], &GameBitmaps[14], &GameBitmaps[14]}));
 }
 
+// Entries past the 42 in use hold what looks like good ones, as an earlier, larger game data
+// file leaves them.
 TEST_F(PolyModelDraw, TexturesOutsideTheirTablesShowThePlaceholder)
 {
-	Polygon_models[0].first_texture = MAX_OBJ_BITMAPS - 1;
-	ObjBitmapPtrs[MAX_OBJ_BITMAPS - 1] = MAX_OBJ_BITMAPS;
+	ObjBitmapPtrs[42] = 5;
+	ObjBitmaps[42] = {13};
+	const struct {
+		const char *name;
+		int first_texture;
+		uint16_t pointer_40;
+		std::vector<grs_bitmap *> drawn;
+	} cases[] = {
+		{"second slot past the count", 41, 5, {&GameBitmaps[12], &GameBitmaps[0], &GameBitmaps[0]}},
+		{"pointer past the count", 40, 42, {&GameBitmaps[0], &GameBitmaps[12], &GameBitmaps[12]}},
+		{"second slot past the table", MAX_OBJ_BITMAPS - 1, 5, {&GameBitmaps[0], &GameBitmaps[0], &GameBitmaps[0]}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		calls.clear();
+		Polygon_models[0].first_texture = static_cast<uint16_t>(c.first_texture);
+		ObjBitmapPtrs[40] = c.pointer_40;
+		draw_polygon_model(vv(0, 0, 20), &vmd_identity_matrix, nullptr, 0, 0, {F1_0, F1_0, F1_0}, nullptr, nullptr);
+		EXPECT_EQ(drawn_bitmaps(), c.drawn);
+	}
+	calls.clear();
 	const bitmap_index alt[2] = {{13}, {MAX_BITMAP_FILES}};
-	draw_polygon_model(vv(0, 0, 20), &vmd_identity_matrix, nullptr, 0, 0, {F1_0, F1_0, F1_0}, nullptr, nullptr);
 	draw_polygon_model(vv(0, 0, 20), &vmd_identity_matrix, nullptr, 0, 0, {F1_0, F1_0, F1_0}, nullptr, alt);
-	EXPECT_EQ(drawn_bitmaps(), (std::vector<grs_bitmap *>{&GameBitmaps[0], &GameBitmaps[0], &GameBitmaps[0],
-	                                                      &GameBitmaps[13], &GameBitmaps[0], &GameBitmaps[0]}));
+	EXPECT_EQ(drawn_bitmaps(), (std::vector<grs_bitmap *>{&GameBitmaps[13], &GameBitmaps[0], &GameBitmaps[0]}));
 }
 
 // Sub-objects 0 and 2 each on its own, centred on its bounds: the body's stream holds the
@@ -432,6 +468,40 @@ TEST_F(PolyModelDraw, FlagsDrawTheirSubObjectsCentredOnTheirBounds)
 	EXPECT_EQ(faces[2].points, square(0, 0, 0.5, 0.5, 25));
 	EXPECT_EQ(faces[3].points, square(-0.25, -0.25, 0.25, 0.25, 19.75));
 	EXPECT_EQ(instance_depth, 0);
+}
+
+// Five boxes, each sub-object 3 behind its parent: a tree four deep fills the instance stack
+// with the object's own instance, whole and with the root drawn on its own.
+TEST_F(PolyModel, ATreeFourDeepLoadsAndDraws)
+{
+	using namespace qtools;
+	model_stream tree = box(mv(-1, -1, -1), mv(1, 1, 1), {true, 0, true});
+	for (int level = 0; level < 4; ++level) {
+		model_stream parent = box(mv(-1, -1, -1), mv(1, 1, 1), {true, 0, true});
+		parent.sub_object(static_cast<uint16_t>(4 - level), mv(0, 0, 3), tree);
+		tree = parent;
+	}
+	put_tof("chain.tof", tof_model_chunks(assemble(tree), 8, fx(15), 1));
+	ASSERT_EQ(load("chain.tof", 1, 40), 0) << message;
+	std::vector<std::vector<vms_vector>> want;
+	for (int level = 0; level < 5; ++level) {
+		const double z = 19 + 3 * level;
+		want.push_back({vv(-1, -1, z), vv(-1, 1, z), vv(1, 1, z), vv(1, -1, z)});
+	}
+	for (int flags : {0, 1}) {
+		SCOPED_TRACE(flags);
+		calls.clear();
+		EXPECT_EQ(fatal_message_of([flags] {
+			          draw_polygon_model(vv(0, 0, 20), &vmd_identity_matrix, nullptr, 0, flags, {F1_0, F1_0, F1_0}, nullptr,
+			                             nullptr);
+		          }),
+		          "");
+		std::vector<std::vector<vms_vector>> faces;
+		for (const g3_test::draw_call &c : drawn(call_kind::tmap))
+			faces.push_back(c.points);
+		EXPECT_EQ(faces, want);
+		EXPECT_EQ(instance_depth, 0);
+	}
 }
 
 TEST_F(PolyModelDraw, ModelNumbersOutsideTheTableDrawNothing)

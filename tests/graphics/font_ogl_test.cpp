@@ -47,6 +47,9 @@ protected:
 	}
 	void TearDown() override
 	{
+		// A font left open would be reloaded from its file by the next test's graphics start-up.
+		for (grs_font *font : loaded)
+			gr_close_font(font);
 		PHYSFS_deinit();
 		std::filesystem::remove_all(root);
 		ogl_test::screen::TearDown();
@@ -54,8 +57,11 @@ protected:
 	grs_font *load(const qtools::font_design &design, const char *name)
 	{
 		harness::write_file(root + name, qtools::write_font_file(design));
-		return gr_init_font(name);
+		grs_font *font = gr_init_font(name);
+		loaded.push_back(font);
+		return font;
 	}
+	std::vector<grs_font *> loaded;
 	// The text as a memory canvas of the screen's size gets it: palette indices, 0 where nothing.
 	static std::vector<uint8_t> on_memory(grs_font *font, int x, int y, const char *text, int fg = INK)
 	{
@@ -131,6 +137,7 @@ TEST_P(OneColourText, ScreenShowsWhatAMemoryCanvasGets)
 		on_screen(font, GetParam().x, GetParam().y, GetParam().text);
 		EXPECT_EQ(differences(memory, [this](int c) { return screen_color(c); }), 0) << static_cast<int>(kind);
 		gr_close_font(font);
+		loaded.pop_back();
 	}
 }
 

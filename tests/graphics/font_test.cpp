@@ -90,17 +90,27 @@ protected:
 	}
 	void TearDown() override
 	{
+		// Open fonts fill the table's slots for the tests after this one.
+		for (grs_font *font : loaded)
+			gr_close_font(font);
 		grd_curcanv = nullptr;
 		gr_free_canvas(cv);
 		vfs::TearDown();
 	}
+	grs_font *open(const char *name)
+	{
+		grs_font *font = gr_init_font(name);
+		loaded.push_back(font);
+		return font;
+	}
 	grs_font *load(const qtools::font_design &f, const char *name = "t.fnt")
 	{
 		put(name, qtools::write_font_file(f));
-		grs_font *font = gr_init_font(name);
+		grs_font *font = open(name);
 		gr_set_fontcolor(7, -1);
 		return font;
 	}
+	std::vector<grs_font *> loaded;
 	std::string draw(const char *text, int x = 0, int y = 0)
 	{
 		std::memset(cv->cv_bitmap.bm_data, 0, 12 * 8);
@@ -433,17 +443,17 @@ TEST_F(Font, TableHoldsFiftyFontsAndClosingFreesASlot)
 	put("t.fnt", qtools::write_font_file(tiny_font()));
 	std::vector<grs_font *> fonts;
 	for (int i = 0; i < MAX_OPEN_FONTS; ++i) {
-		fonts.push_back(gr_init_font("t.fnt"));
+		fonts.push_back(open("t.fnt"));
 		ASSERT_NE(fonts.back(), nullptr) << i;
 	}
-	EXPECT_EQ(gr_init_font("t.fnt"), nullptr);
+	EXPECT_EQ(open("t.fnt"), nullptr);
 	gr_close_font(fonts[7]);
 	EXPECT_EQ(grd_curcanv->cv_font, fonts.back());
 	gr_close_font(fonts.back());
 	EXPECT_EQ(grd_curcanv->cv_font, nullptr);  // the canvas no longer names the closed font
-	EXPECT_NE(gr_init_font("t.fnt"), nullptr);
-	EXPECT_NE(gr_init_font("t.fnt"), nullptr);
-	EXPECT_EQ(gr_init_font("t.fnt"), nullptr);
+	EXPECT_NE(open("t.fnt"), nullptr);
+	EXPECT_NE(open("t.fnt"), nullptr);
+	EXPECT_EQ(open("t.fnt"), nullptr);
 }
 
 // Patches of a good file: each leaves gr_init_font returning null with the log line.

@@ -108,20 +108,6 @@ TEST(InterpCheck, AssembledModelsPass)
 	EXPECT_EQ(result.highest_texture, 4);
 }
 
-// Each instance the caller enters around the stream takes a level from its sub-objects.
-TEST(InterpCheck, InstancesAroundTheStreamLeaveFewerLevels)
-{
-	g3_model_limits around = limits;
-	around.extra_instances = 1;
-	g3_model_check result;
-	const std::string three = bytes(nested_sub_objects(MAX_MODEL_SUBOBJECT_DEPTH - 1));
-	EXPECT_TRUE(g3_validate_polygon_model(reinterpret_cast<const uint8_t *>(three.data()), three.size(), 0, around, result))
-		<< result.message;
-	const std::string four = bytes(nested_sub_objects(MAX_MODEL_SUBOBJECT_DEPTH));
-	EXPECT_FALSE(g3_validate_polygon_model(reinterpret_cast<const uint8_t *>(four.data()), four.size(), 0, around, result));
-	EXPECT_STREQ(result.message, "polygon model sub-objects nested deeper than 3\n");
-}
-
 struct damage_case {
 	const char *name;
 	std::string model;

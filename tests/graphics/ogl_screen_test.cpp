@@ -129,6 +129,7 @@ TEST_F(Screen, StatisticsLinesCountTexturesAndBuffers)
 	for (grs_bitmap *bm : {&a, &b, &c})
 		ogl_loadbmtexture(bm);
 	GameArg.DbgRenderStats = 1;
+	r_polyc = r_tpolyc = r_bitmapc = r_ubitbltc = 0;  // nothing drawn since the frame began
 	gr_flip();
 	ASSERT_EQ(lines.size(), 4u);
 	EXPECT_EQ(lines[0], "0 flat 0 tex 0 sprites 0 bitmaps");

@@ -316,8 +316,10 @@ xvfb::xvfb(int width, int height)
 		dup2(devnull, 2);
 		std::string fd = std::to_string(fds[1]);
 		std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+		// "-r": a held key repeats only as SDL repeats it. The server's own repeat reaches SDL as
+		// release and press pairs, which it can tell from real ones only while both are queued.
 		execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-		       "-noreset", static_cast<char *>(nullptr));
+		       "-noreset", "-r", static_cast<char *>(nullptr));
 		_exit(127);
 	}
 	close(fds[1]);

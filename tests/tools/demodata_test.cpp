@@ -40,7 +40,8 @@ TEST(MkDemoData, TheToolWritesWhatTheBuildHoldsAndItsManifest)
 	char tmpl[] = "/tmp/q-demo-XXXXXX";
 	ASSERT_NE(mkdtemp(tmpl), nullptr);
 	const std::string dir = tmpl;
-	ASSERT_EQ(harness::run_command({harness::build_dir() + "/tools/mkdemodata", dir}), 0);
+	// Under the sanitizers on a busy machine the tool takes about the harness's default limit.
+	ASSERT_EQ(harness::run_command({harness::build_dir() + "/tools/mkdemodata", dir}, nullptr, {}, 300), 0);
 	const std::string hog = harness::read_file(dir + "/quelvor2.hog");
 	// The tool, the build's copy and this process made the same bytes.
 	EXPECT_TRUE(hog == qtools::hog_archive(archive_files())) << "the tool's archive differs from this run's";

@@ -1,0 +1,369 @@
+// make_seeds DIR: the starting inputs of the fuzz targets, written by our data writers into
+// DIR/<target>/<name>, each framed as its target reads it (the mode bytes the target's own
+// comment describes, then the file). Whole files let mutations start at the readers' depth.
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "demodata.h"
+#include "font_file.h"
+#include "grid_builder.h"
+#include "ham_writer.h"
+#include "hmp_writer.h"
+#include "iff_file.h"
+#include "level_settle.h"
+#include "model_assembler.h"
+#include "mve_writer.h"
+#include "pcx_file.h"
+#include "pig_writer.h"
+#include "q1_texture_list.h"
+#include "q1pig_writer.h"
+#include "rle_codec.h"
+#include "sound_writer.h"
+#include "text_table.h"
+#include "tof_writer.h"
+
+namespace {
+
+using namespace qtools;
+
+struct seed {
+	std::string target, name, bytes;
+};
+
+std::string byte(int b)
+{
+	return std::string(1, static_cast<char>(b));
+}
+
+std::string text(const bytes &b)
+{
+	return {b.begin(), b.end()};
+}
+
+mvec v(double x, double y, double z)
+{
+	return {fx(x), fx(y), fx(z)};
+}
+
+// Byte code with every kind of operation: points, flat and textured polygons, a sort normal, a
+// sub-object with one of its own, a rod and a glow.
+assembled_model every_operation()
+{
+	model_stream half = box(v(-1, -1, 1), v(1, 1, 3), {true, 1}, 8);
+	model_stream s = box(v(-1, -1, -1), v(1, 1, 1), {false, 0x7c1f});
+	s.glow(1)
+		.sort_normal(v(0, 0, -1), v(0, 0, 0), half, pyramid(fx(1), fx(2), {false, 0x03e0}, 20))
+		.sub_object(1, v(0, 2, 0), pyramid(fx(0.5), fx(1), {true, 0}, 30).sub_object(2, v(1, 0, 0), box(v(0, 0, 0), v(1, 1, 1), {true, 1}, 40)))
+		.rod(1, v(0, 1, 0), 0x1000, v(0, -1, 0), 0x2000);
+	return assemble(s);
+}
+
+// Boxes each inside the one before: sub-objects as deep as a model may nest them.
+assembled_model chain(int depth)
+{
+	model_stream tree = box(v(-1, -1, -1), v(1, 1, 1), {true, 0, true});
+	for (int level = 0; level < depth; level++) {
+		model_stream parent = box(v(-1, -1, -1), v(1, 1, 1), {true, 1, true});
+		parent.sub_object(static_cast<uint16_t>(depth - level), v(0, 0, 3), tree);
+		tree = parent;
+	}
+	return assemble(tree);
+}
+
+std::vector<seed> model_seeds()
+{
+	// Byte code: the target's own model as it is, and whole streams of other shapes.
+	std::vector<seed> out = {{"fuzz_model", "base", byte(1)}, {"fuzz_model", "chain", byte(0) + chain(4).bytes}};
+
+	// Model files: the target's own robot file of each version as it is, with and without a
+	// robot type, and whole files of other models.
+	for (int version : {6, 7, 8}) {
+		const std::string v_name = "_v" + std::to_string(version);
+		const int k = version - 6;
+		out.push_back({"fuzz_tof", "robot" + v_name, byte(1 | k << 1) + byte(2)});
+		out.push_back({"fuzz_tof", "robot_type" + v_name, byte(9 | k << 1) + byte(2)});
+		out.push_back({"fuzz_tof", "every_operation" + v_name,
+		               byte(0) + byte(2) + write_tof(version, tof_model_chunks(every_operation(), version, fx(3), 2)).bytes});
+		out.push_back({"fuzz_tof", "chain" + v_name,
+		               byte(0) + byte(2) + write_tof(version, tof_model_chunks(chain(4), version, fx(15), 2)).bytes});
+	}
+	return out;
+}
+
+std::vector<seed> archive_seeds()
+{
+	std::vector<seed> out;
+	// Game data: the target's two smallest files as they are, and whole files.
+	out.push_back({"fuzz_ham", "minimal_v3", byte(1)});
+	out.push_back({"fuzz_ham", "minimal_v2", byte(3)});
+	for (int version : {1, 2, 3})
+		out.push_back({"fuzz_ham", "whole_v" + std::to_string(version), byte(0) + write_ham(minimal_ham(version)).bytes});
+
+	// Bitmap archives: every coding and animation frames, paged through caches that flush, with
+	// "-lowmem" substitutes, and switched to as a second archive.
+	const std::vector<pig_bitmap> bitmaps = {
+		{.name = "rock", .width = 5, .height = 3, .flags = 0x01, .avg_color = 9, .pixels = pattern_pixels(5, 3, 1)},
+		{.name = "door", .frame = 0, .width = 16, .height = 16, .pixels = pattern_pixels(16, 16, 2), .coding = pig_coding::rle},
+		{.name = "door", .frame = 1, .width = 16, .height = 16, .pixels = pattern_pixels(16, 16, 3), .coding = pig_coding::rle},
+		{.name = "wall", .width = 300, .height = 2, .pixels = pattern_pixels(300, 2, 4), .coding = pig_coding::rle_big},
+		{.name = "tall", .width = 1, .height = 40, .pixels = pattern_pixels(1, 40, 5)},
+		{.name = "empty", .pixels = {}},
+	};
+	const std::string pig = write_pig(bitmaps).bytes;
+	for (const auto &[name, mode] : {std::pair{"large_cache", 0x07}, {"small_cache", 0x03}, {"low_memory", 0x0f},
+	                                 {"switched", 0x17}})
+		out.push_back({"fuzz_pig", name, byte(mode) + pig});
+
+	// Sounds: a sound archive and a table as the demo game data carries it, with alternates.
+	const std::vector<sound_sample> sounds = {{"laser", numbered_tone(0, 100)},
+	                                          {"explode1", numbered_tone(1, 257)},
+	                                          {"click", numbered_tone(2, 1)},
+	                                          {"silent", {}},
+	                                          {"door", numbered_tone(4, 33)}};
+	const std::string alternates = byte(0) + byte(9) + byte(1) + byte(7) + byte(3) + byte(4) + byte(5) + byte(1);
+	out.push_back({"fuzz_sounds", "archive", byte(2) + alternates + write_sound_archive(sounds).bytes});
+	out.push_back({"fuzz_sounds", "archive_low_memory", byte(3) + alternates + write_sound_archive(sounds).bytes});
+	out.push_back({"fuzz_sounds", "table", byte(0) + alternates + write_sound_table(sounds, 0).bytes});
+	out.push_back({"fuzz_sounds", "table_low_memory", byte(1) + alternates + write_sound_table(sounds, 0).bytes});
+	return out;
+}
+
+std::vector<seed> picture_seeds()
+{
+	std::vector<seed> out;
+	// Fonts of every kind.
+	const std::pair<const char *, font_kind> kinds[] = {{"fixed", font_kind::fixed},
+	                                                    {"proportional", font_kind::proportional},
+	                                                    {"kerned", font_kind::kerned},
+	                                                    {"color", font_kind::color}};
+	for (const auto &[name, kind] : kinds)
+		out.push_back({"fuzz_font", name, write_font_file(design_font(kind))});
+
+	// Pictures with runs, lone pixels and values that need a count byte.
+	for (const auto &[w, h] : {std::pair{1, 1}, {37, 23}, {64, 48}}) {
+		pcx_picture p;
+		p.width = w;
+		p.height = h;
+		p.pixels = pattern_pixels(w, h, w + h);
+		for (int i = 0; i < 768; i++)
+			p.palette[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * 7);
+		out.push_back({"fuzz_pcx", std::to_string(w) + "x" + std::to_string(h), write_pcx(p)});
+	}
+
+	// Coded blocks: the width less one in 9 bits, the height in the next 6, the big flag.
+	for (const auto &[w, h, big] : {std::tuple{16, 8, false}, {300, 5, true}, {1, 63, false}}) {
+		const std::string size = byte((w - 1) & 0xff) + byte((w - 1) >> 8 | h << 1) + byte(big);
+		out.push_back({"fuzz_rle", std::to_string(w) + "x" + std::to_string(h),
+		               size + text(rle_encode_block(pattern_pixels(w, h, h), w, h, big))});
+	}
+	return out;
+}
+
+std::vector<seed> mine_seeds()
+{
+	// The target's own levels as they are, and a larger mine whole in each form.
+	std::vector<seed> out;
+	for (int k = 0; k < 8; k++)
+		out.push_back({"fuzz_mine", "level_" + std::to_string(k), byte(1 | k << 1)});
+	for (const auto &[k, form] : {std::pair{4, mine_form::current}, {7, mine_form::old}}) {
+		grid_level g = parse_grid(R"(
+			seed 11
+			cells 0..3 0..1 0
+			cells 3 2..3 0..1
+			door 1 0 0 +x
+			door 3 2 0 +y
+			exit 3 3 1 +y
+			special 0 1 0 energy
+			matcen 2 1 0
+			move 1 1 1 1 1 0
+			texture 2 0 0 all 7 0x4002
+		)");
+		g.level.header.version = 8;
+		g.level.form = form;
+		out.push_back({"fuzz_mine", form == mine_form::old ? "whole_old" : "whole", byte(k << 1) + g.write().bytes});
+	}
+	return out;
+}
+
+std::vector<seed> level_seeds()
+{
+	// Whole level files: the target's own eight as they are, and a larger one whole, settled
+	// against the complete game data as the target's are.
+	std::vector<seed> out;
+	for (int k = 0; k < 8; k++)
+		out.push_back({"fuzz_level", "level_" + std::to_string(k), byte(1 | k << 1)});
+	grid_level g = parse_grid(R"(
+		version 8
+		gamedata 31
+		seed 5
+		cells 0..4 0 0
+		cells 2 1..2 0
+		door 1 0 0 +x clip 1
+		trigger 2 1 0 +y open_door link 1 0 0 +x
+		reactor_link 1 0 0 +x
+		exit 4 0 0 +x
+		special 0 0 0 energy
+		matcen 2 2 0
+		object 0 0 0 player
+		object 3 0 0 robot id 2
+		object 2 1 0 powerup id 13 vclip_num 63
+		object 4 0 0 reactor model_num 80
+	)");
+	settle_level(g.level, complete_ham());
+	out.push_back({"fuzz_level", "whole", byte(0) + g.write().bytes});
+	return out;
+}
+
+std::vector<seed> media_seeds()
+{
+	std::vector<seed> out;
+	// Songs whole (even first byte), with and without their loop marks.
+	for (const auto &[name, loop] : {std::pair{"song", false}, {"song_looped", true}}) {
+		const std::string song = hmp_file(demo_song(3, 2, 19, 33, loop));
+		out.push_back({"fuzz_hmp", name, byte(0) + song});
+		out.push_back({"fuzz_hmp2mid", name, byte(0) + song});
+	}
+
+	// Movies: the target's own four as they are, with sound, and small whole ones (odd first
+	// byte) of each colour depth with their sound.
+	for (int k = 0; k < 4; k++)
+		out.push_back({"fuzz_mve", "base_" + std::to_string(k), byte(k << 1 | 8)});
+	for (bool sixteen : {false, true}) {
+		mve_movie m;
+		m.width = 32;
+		m.height = 16;
+		m.truecolor = sixteen;
+		m.mode = mve_encoding_mode::coverage;
+		m.coverage_frames = 4;
+		m.palette.assign(768, 21);
+		m.palette_changes[2] = std::vector<uint8_t>(768, 40);
+		m.audio = mve_audio_spec{22050, true, sixteen, sixteen};
+		for (int f = 0; f < 4; ++f) {
+			mve_audio_frame a;
+			for (int i = 0; i < 32; ++i)
+				a.samples.push_back(static_cast<int16_t>(i * 500 - f * 700));
+			m.audio_frames.push_back(a);
+		}
+		out.push_back({"fuzz_mve", sixteen ? "whole_16_bit" : "whole_8_bit", byte(1 | 8) + write_mve(m).bytes});
+	}
+	return out;
+}
+
+std::vector<seed> first_game_seeds()
+{
+	std::vector<seed> out;
+	// The first game's archive: at its own length (choice 63), and behind the target's own data
+	// start and texture table (bit 0x40), which it puts before the input; looking up either name.
+	std::vector<pig_bitmap> bitmaps;
+	int seed_number = 1;
+	for (const char *name : {"rock", "grate", "door", "metl", "lava", "watr"})
+		bitmaps.push_back({.name = name, .width = 64, .height = 64, .pixels = pattern_pixels(64, 64, seed_number++),
+		                   .coding = seed_number % 2 ? pig_coding::rle : pig_coding::plain});
+	out.push_back({"fuzz_q1pig", "own_length", byte(0x3f) + write_q1_pig(bitmaps).bytes});
+	out.push_back({"fuzz_q1pig", "own_length_grate", byte(0xbf) + write_q1_pig(bitmaps).bytes});
+	q1_pig_options behind;
+	behind.data_start = 1608;
+	out.push_back({"fuzz_q1pig", "behind_the_texture_table", byte(0x7f) + write_q1_pig(bitmaps, behind).bytes.substr(1608)});
+
+	// Its texture list, plain and scrambled, over the target's own archive names.
+	q1_texture_list list;
+	list.other_section("$SOUNDS", {"laser.raw"});
+	list.textures({"rock.bbm", "grate", "LongName.bbm", "unknown.bbm", "door"});
+	list.clip("$ECLIP", "a.abm");
+	list.clip("$WCLIP", "b.abm");
+	list.line("x = 5 ; a line of its own");
+	out.push_back({"fuzz_q1tbl", "plain", byte(0) + list.text()});
+	out.push_back({"fuzz_q1tbl", "plain_crlf", byte(0) + list.text(true)});
+	if (const std::optional<std::string> scrambled = list.scrambled())
+		out.push_back({"fuzz_q1tbl", "scrambled", byte(1) + *scrambled});
+
+	// Stored objects: each of the target's four records as it is, in both byte orders, to slots
+	// of their own; and compact positions of both kinds.
+	for (int k = 0; k < 4; k++)
+		for (int swap : {0, 8})
+			out.push_back({"fuzz_object_records", "record_" + std::to_string(k) + (swap ? "_swapped" : ""),
+			               byte(4 | swap | k << 4) + byte(3 + k)});
+	out.push_back({"fuzz_object_records", "shortpos", byte(1) + byte(1) + std::string(23, '\0')});
+	out.push_back({"fuzz_object_records", "quaternionpos", byte(2) + byte(1) + std::string(40, '\0')});
+	return out;
+}
+
+std::vector<seed> picture_file_seeds()
+{
+	// Pictures of both forms, coded and plain, with a mask plane or a transparent colour.
+	std::vector<seed> out;
+	struct form {
+		const char *name;
+		iff_kind kind;
+		int planes, masking;
+		bool compressed;
+	};
+	const form forms[] = {{"ilbm_8_planes", iff_kind::ilbm, 8, 0, true},
+	                      {"ilbm_5_planes_masked", iff_kind::ilbm, 5, 1, false},
+	                      {"pbm_transparent", iff_kind::pbm, 8, 2, true},
+	                      {"pbm_plain", iff_kind::pbm, 8, 0, false}};
+	for (const form &f : forms) {
+		iff_picture p;
+		p.kind = f.kind;
+		p.width = 37;
+		p.height = 11;
+		p.planes = f.planes;
+		p.masking = f.masking;
+		p.transparent_color = 3;
+		p.compressed = f.compressed;
+		p.pixels = pattern_pixels(p.width, p.height, 4);
+		for (uint8_t &px : p.pixels)
+			px = static_cast<uint8_t>(px % (1 << f.planes));
+		if (f.masking == 1)
+			for (int i = 0; i < p.width * p.height; i++)
+				p.mask.push_back(static_cast<uint8_t>(i % 5 != 0));
+		for (int c = 0; c < 1 << f.planes; c++)
+			p.colors.push_back({static_cast<uint8_t>(c * 3), static_cast<uint8_t>(255 - c), static_cast<uint8_t>(c * 7)});
+		out.push_back({"fuzz_iff", f.name, write_iff(p)});
+	}
+	return out;
+}
+
+std::vector<seed> text_seeds()
+{
+	const demo_manifest m = make_demo_manifest();
+	return {{"fuzz_text", "demo_plain", "p" + demo_text_table(m)}, {"fuzz_text", "demo_scrambled", "s" + demo_text_table(m, true)}};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	if (argc != 2) {
+		std::fprintf(stderr, "usage: make_seeds DIR\n");
+		return 2;
+	}
+	try {
+		std::vector<seed> all;
+		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
+		                   media_seeds, first_game_seeds, text_seeds})
+			for (seed &s : part())
+				all.push_back(std::move(s));
+		for (const seed &s : all) {
+			const std::filesystem::path dir = std::filesystem::path(argv[1]) / s.target;
+			std::filesystem::create_directories(dir);
+			std::ofstream f(dir / s.name, std::ios::binary);
+			f << s.bytes;
+			if (!f)
+				throw std::runtime_error("cannot write " + (dir / s.name).string());
+		}
+	} catch (const std::exception &e) {
+		std::fprintf(stderr, "make_seeds: %s\n", e.what());
+		return 1;
+	}
+	return 0;
+}
