@@ -5,6 +5,7 @@
 // The pilot's settings, as far as the world reads them.
 struct player_config {
 	uint8_t PersistentDebris;  // debris lives long and bounces, and is not limited in number
+	uint8_t DynLightColor;     // dynamic light takes the colours of what gives it
 };
 
 extern player_config PlayerCfg;
