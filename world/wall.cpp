@@ -376,12 +376,13 @@ void do_door_open(int door_num)
 		const back_side b = back_of(w.segnum, w.sidenum);
 		const int n = frames_of(w);
 		const fix one_frame = one_frame_of(w);
-		const int i = one_frame > 0 ? static_cast<int>(d.time / one_frame) : n;
+		const bool at_once = one_frame <= 0;
+		const int i = at_once ? n : static_cast<int>(d.time / one_frame);
 		if (i < n)
 			show_frame(w, w.segnum, w.sidenum, b, i);
-		if (i > n / 2)
+		if (at_once || i > n / 2)
 			set_part_flags(d, p, WALL_DOOR_OPENED, true);
-		if (i >= n - 1) {
+		if (at_once || i >= n - 1) {
 			show_frame(w, w.segnum, w.sidenum, b, n - 1);
 			if (w.flags & WALL_DOOR_AUTO) {
 				set_part_states(d, p, WALL_DOOR_WAITING);
@@ -419,8 +420,9 @@ void do_door_close(int door_num)
 		const wall &w = Walls[d.front_wallnum[p]];
 		const int n = frames_of(w);
 		const fix one_frame = one_frame_of(w);
-		const int i = one_frame > 0 ? n - 1 - static_cast<int>(d.time / one_frame) : 0;
-		if (i < n / 2)
+		const bool at_once = one_frame <= 0;
+		const int i = at_once ? 0 : n - 1 - static_cast<int>(d.time / one_frame);
+		if (at_once || i < n / 2)
 			set_part_flags(d, p, WALL_DOOR_OPENED, false);
 		if (i <= 0) {
 			wall_close_door_num(door_num);
