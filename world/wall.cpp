@@ -877,7 +877,8 @@ void start_wall_cloak(int segnum, int sidenum)
 	if (!valid_wall(wall_num))
 		return;
 	wall &w = Walls[wall_num];
-	if (w.type == WALL_OPEN || w.state == WALL_DOOR_CLOAKING)
+	// A wall still fading in is open in type only until its first frame: it reverses.
+	if ((w.type == WALL_OPEN && w.state != WALL_DOOR_DECLOAKING) || w.state == WALL_DOOR_CLOAKING)
 		return;
 	if (w.state != WALL_DOOR_DECLOAKING && w.state != WALL_DOOR_CLOSED)
 		return;
@@ -910,7 +911,8 @@ void start_wall_decloak(int segnum, int sidenum)
 	if (!valid_wall(wall_num))
 		return;
 	wall &w = Walls[wall_num];
-	if (w.type == WALL_CLOSED || w.state == WALL_DOOR_DECLOAKING)
+	// A wall in the first half of fading out is still closed in type: it reverses.
+	if ((w.type == WALL_CLOSED && w.state != WALL_DOOR_CLOAKING) || w.state == WALL_DOOR_DECLOAKING)
 		return;
 	if (w.state != WALL_DOOR_CLOAKING && w.state != WALL_DOOR_CLOSED)
 		return;

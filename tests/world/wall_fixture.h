@@ -31,8 +31,9 @@ inline vms_vector units(double x, double y, double z)
 	return {static_cast<fix>(x * F1), static_cast<fix>(y * F1), static_cast<fix>(z * F1)};
 }
 
+// Public, so that the lambdas of case tables reach it.
 class walls : public mine_test::mine {
-protected:
+public:
 	qtools::grid_level grid;
 	// Texts of the key and lock messages, as a text table gives them.
 	char blue[5] = "BLUE", red[4] = "RED", yellow[7] = "YELLOW", denied[15] = "ACCESS DENIED", locked[25] =
