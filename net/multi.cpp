@@ -1,5 +1,7 @@
 #include "net/multi.h"
 
+#include "util/console.h"
+
 netgame_info Netgame{};
 
 uint8_t PowerupsInMine[MAX_POWERUP_TYPES_IN_MINE];
@@ -10,7 +12,6 @@ int multi_powerup_is_4pack(int id)
 	return id == 11 || id == 19 || id == 39 || id == 41 || id == 44;
 }
 
-#include "util/console.h"
 
 void multi_send_door_open(int segnum, int side, uint8_t flag)
 {
