@@ -284,6 +284,7 @@ TEST_F(Lighting, AMarkersLightNeverRunsOut)
 TEST_F(Lighting, DynamicLightRelightsEachVertexEveryOtherFrame)
 {
 	build("cells 0..1 0 0\n");
+	ConsoleObject->type = OBJ_GHOST;  // a ship would light too
 	const int light = place(OBJ_LIGHT, units(20, 10, 10));
 	Objects[light].ctype.light_info.intensity = 4 * F1;
 	render({0, 1, -1});
