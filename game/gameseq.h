@@ -56,3 +56,11 @@ struct object;
 
 // Starts the local player's death sequence; the ship stays in the object table.
 void start_player_death_sequence(object *player);
+
+// Level exits. The exit sequence and the secret levels come with the game flow; until then each
+// call is logged.
+void start_endlevel_sequence();
+void EnterSecretLevel();
+void ExitSecretLevel();
+// 1 when this game's secret level was visited and its saved state is gone.
+int p_secret_level_destroyed();

@@ -312,8 +312,9 @@ TEST_F(Lighting, DynamicLightRelightsEachVertexEveryOtherFrame)
 		bool in_zero = false;
 		for (int k = 0; k < 8; ++k)
 			in_zero |= Segments[0].verts[k] == v;
-		if (!in_zero)
+		if (!in_zero) {
 			EXPECT_EQ(Dynamic_light[v].r, 0) << v;
+		}
 	}
 	EXPECT_GT(compute_seg_dynamic_light(0).r, 0);
 	Do_dynamic_light = 0;

@@ -18,6 +18,7 @@
 #include "view/hud.h"
 #include "world/gameseg.h"
 #include "world/object.h"
+#include "world/switch.h"
 #include "world/wall.h"
 
 namespace wall_test {
@@ -56,8 +57,24 @@ public:
 			            static_cast<uint8_t>(v("keys")), static_cast<int8_t>(v("controlling_trigger")),
 			            static_cast<int8_t>(v("cloak_value"))};
 		}
-		// The sound and demo requests are debug lines.
+		// Walls and triggers are taken as the level gives them (version 31 records), the sound and
+		// demo requests are debug lines.
 		GameArg.DbgVerbosity = CON_DEBUG;
+		const qtools::level_layout tl = qtools::trigger_record_layout(31);
+		Num_triggers = static_cast<int>(grid.level.game.triggers.size());
+		for (int i = 0; i < Num_triggers; ++i) {
+			const qtools::level_record &r = grid.level.game.triggers[static_cast<std::size_t>(i)];
+			trigger &t = Triggers[i];
+			t.type = static_cast<uint8_t>(r.get(tl, "type"));
+			t.flags = static_cast<uint8_t>(r.get(tl, "flags"));
+			t.num_links = static_cast<int8_t>(r.get(tl, "num_links"));
+			t.value = static_cast<fix>(r.get(tl, "value"));
+			t.time = static_cast<fix>(r.get(tl, "time"));
+			for (int k = 0; k < MAX_WALLS_PER_LINK; ++k) {
+				t.seg[k] = static_cast<int16_t>(r.get(tl, "seg", k));
+				t.side[k] = static_cast<int16_t>(r.get(tl, "side", k));
+			}
+		}
 		init_objects();
 		init_stuck_objects();
 		Num_open_doors = 0;
