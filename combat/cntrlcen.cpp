@@ -44,3 +44,5 @@ int control_center_triggers_write(const control_center_triggers *cct, PHYSFS_Fil
 		ok &= PHYSFS_writeSLE16(fp, s);
 	return ok;
 }
+
+int Control_center_destroyed = 0;

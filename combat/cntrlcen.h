@@ -32,3 +32,6 @@ int control_center_triggers_read_n_swap(control_center_triggers *cct, int n, int
 void control_center_triggers_swap(control_center_triggers *cct, int swap);
 // The 21 shorts; 1 when every byte was written.
 int control_center_triggers_write(const control_center_triggers *cct, PHYSFS_File *fp);
+
+// Nonzero once the level's reactor is destroyed.
+extern int Control_center_destroyed;

@@ -1,6 +1,11 @@
 #include "combat/fireball.h"
 
 #include "data/vclip.h"
+#include "data/wclip.h"
+#include "util/console.h"
+#include "world/gameseg.h"
+#include "world/segment.h"
+#include "world/wall.h"
 #include "world/object.h"
 
 // Blast damage, muzzle flashes and the delayed deaths come with the explosion work.
@@ -17,4 +22,20 @@ int object_create_explosion(int segnum, const vms_vector &position, fix size, in
 	obj.ctype.expl_info.delete_time = -1;
 	obj.ctype.expl_info.delete_objnum = -1;
 	return objnum;
+}
+
+void explode_wall(int segnum, int sidenum)
+{
+	con_printf(CON_DEBUG, "explode_wall %d %d\n", segnum, sidenum);
+	const int wall_num = Segments[segnum].sides[sidenum].wall_num;
+	if (wall_num < 0 || wall_num >= MAX_WALLS)
+		return;
+	const int clip = Walls[wall_num].clip_num;
+	const int csegnum = Segments[segnum].children[sidenum];
+	const int cside = csegnum >= 0 ? find_connect_side(&Segments[segnum], &Segments[csegnum]) : -1;
+	if (clip >= 0 && clip < Num_wall_anims && WallAnims[clip].num_frames > 0)
+		wall_set_tmap_num(segnum, sidenum, cside >= 0 ? csegnum : -1, cside, clip, WallAnims[clip].num_frames - 1);
+	Walls[wall_num].flags |= WALL_BLASTED;
+	if (cside >= 0 && Segments[csegnum].sides[cside].wall_num >= 0)
+		Walls[Segments[csegnum].sides[cside].wall_num].flags |= WALL_BLASTED;
 }

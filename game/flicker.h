@@ -23,3 +23,8 @@ extern int Num_flickering_lights;
 
 // One record field by field; a short read is fatal with the reader's message.
 void flickering_light_read(flickering_light *fl, PHYSFS_File *fp);
+
+// The side's first flickering light runs (timer 0) or stops (timer 0x80000000); a side without
+// one is left alone.
+void enable_flicker(int segnum, int sidenum);
+void disable_flicker(int segnum, int sidenum);

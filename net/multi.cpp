@@ -1,5 +1,7 @@
 #include "net/multi.h"
 
+#include "util/console.h"
+
 netgame_info Netgame{};
 
 uint8_t PowerupsInMine[MAX_POWERUP_TYPES_IN_MINE];
@@ -8,4 +10,20 @@ uint8_t MaxPowerupsAllowed[MAX_POWERUP_TYPES_IN_MINE];
 int multi_powerup_is_4pack(int id)
 {
 	return id == 11 || id == 19 || id == 39 || id == 41 || id == 44;
+}
+
+
+void multi_send_door_open(int segnum, int side, uint8_t flag)
+{
+	con_printf(CON_DEBUG, "multi_send_door_open %d %d %d\n", segnum, side, flag);
+}
+
+void multi_send_flags(char pnum)
+{
+	con_printf(CON_DEBUG, "multi_send_flags %d\n", pnum);
+}
+
+void multi_send_trigger(int trigger_num)
+{
+	con_printf(CON_DEBUG, "multi_send_trigger %d\n", trigger_num);
 }

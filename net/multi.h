@@ -18,3 +18,11 @@ extern uint8_t MaxPowerupsAllowed[MAX_POWERUP_TYPES_IN_MINE];
 
 // 1 for the powerups that hold four of the one whose id is below theirs.
 int multi_powerup_is_4pack(int id);
+// Messages to the other players. They come with the multiplayer work; until then each call is
+// logged.
+// A door opened or a wall was blasted on the side; flags are the wall's.
+void multi_send_door_open(int segnum, int side, uint8_t flag);
+// The player's flag word (keys, headlight ...).
+void multi_send_flags(char pnum);
+// The local player set the trigger off.
+void multi_send_trigger(int trigger_num);

@@ -27,3 +27,9 @@ struct window_rendered_data {
 };
 
 extern window_rendered_data Window_rendered_data[MAX_RENDERED_WINDOWS];
+
+constexpr int MAX_RENDER_SEGS = 500;
+// The segments the current view renders (-1 entries stand for none) and how many entries are
+// used; the dynamic lighting lights their vertices.
+extern int16_t Render_list[MAX_RENDER_SEGS];
+extern int N_render_segs;

@@ -2,6 +2,9 @@
 
 #include <initializer_list>
 
+#include "util/console.h"
+#include "world/segment.h"
+
 uint8_t CollisionResult[MAX_OBJECT_TYPES][MAX_OBJECT_TYPES];
 
 namespace {
@@ -32,4 +35,11 @@ void collide_init()
 	for (const collides_with &p : Colliding_pairs)
 		for (uint8_t other : p.others)
 			CollisionResult[p.type][other] = CollisionResult[other][p.type] = 1;
+}
+
+int check_effect_blowup(segment *seg, int side, const vms_vector &, object *blower, int force_blowup_flag, int remote)
+{
+	con_printf(CON_DEBUG, "check_effect_blowup %d %d by %d force %d remote %d\n", static_cast<int>(seg - Segments), side,
+	           blower ? objnum_of(blower) : -1, force_blowup_flag, remote);
+	return 0;
 }

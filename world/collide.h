@@ -9,3 +9,9 @@
 extern uint8_t CollisionResult[MAX_OBJECT_TYPES][MAX_OBJECT_TYPES];
 
 void collide_init();
+
+struct segment;
+// Blows up the side's breakable overlay (glass, a monitor) at the point, as hit by the blower;
+// 1 when it broke. The blow-up comes with the collision work; until then the call is logged and
+// nothing breaks.
+int check_effect_blowup(segment *seg, int side, const vms_vector &pnt, object *blower, int force_blowup_flag, int remote);

@@ -155,3 +155,8 @@ int matcen_info_write(const matcen_info *mi, int version, PHYSFS_File *fp)
 	ok &= PHYSFS_writeSLE16(fp, mi->fuelcen_num);
 	return ok;
 }
+
+void trigger_matcen(int segnum)
+{
+	con_printf(CON_DEBUG, "trigger_matcen %d\n", segnum);
+}

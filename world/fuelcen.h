@@ -65,3 +65,7 @@ void matcen_info_swap(matcen_info *mi, int swap);
 void fuelcen_swap(fuelcen *fc, int swap);
 // The record in the form of that game-data version; 1 when every byte was written.
 int matcen_info_write(const matcen_info *mi, int version, PHYSFS_File *fp);
+
+// A trigger starts the robot maker of the segment. Robot makers run with combat; until then the
+// call is logged.
+void trigger_matcen(int segnum);

@@ -2,7 +2,27 @@
 
 #include <cstring>
 
+#include "combat/cntrlcen.h"
+#include "data/gamedata.h"
+#include "data/robot.h"
+#include "front/newdemo.h"
+#include "front/playsave.h"
+#include "game/flicker.h"
+#include "game/game.h"
+#include "game/gameseq.h"
+#include "game/gametime.h"
+#include "net/multi.h"
 #include "util/byteswap.h"
+#include "util/console.h"
+#include "view/hud.h"
+#include "world/fuelcen.h"
+#include "world/gameseg.h"
+#include "world/lighting.h"
+#include "world/mission.h"
+#include "world/object.h"
+#include "world/object_sounds.h"
+#include "world/segment.h"
+#include "world/wall.h"
 #include "util/physfsx.h"
 
 trigger Triggers[MAX_TRIGGERS];
@@ -113,4 +133,311 @@ void trigger_swap(trigger *t, int swap)
 int trigger_read_n_swap(trigger *t, int n, int swap, PHYSFS_File *fp)
 {
 	return read_records_swap(t, n, swap, fp, trigger_swap);
+}
+
+namespace {
+
+constexpr int SOUND_FORCEFIELD_HUM = 42;
+constexpr int SOUND_FORCEFIELD_OFF = 43;
+constexpr int SOUND_BAD_SELECTION = 156;
+constexpr int SOUND_WALL_REMOVED = 246;
+
+// The sound layer's one-shot sounds and links at sides. It gains them with the sounds on
+// positions; until then each request is logged.
+void play_sample(int soundnum, fix volume)
+{
+	con_printf(CON_DEBUG, "sound %d volume %d\n", soundnum, volume);
+}
+
+void side_sound(int soundnum, int segnum, int sidenum, int forever, fix max_volume)
+{
+	con_printf(CON_DEBUG, "sound %d at %d:%d volume %d%s\n", soundnum, segnum, sidenum, max_volume,
+	           forever ? " looping" : "");
+}
+
+void kill_side_sound(int segnum, int sidenum, int soundnum)
+{
+	con_printf(CON_DEBUG, "sound %d stops at %d:%d\n", soundnum, segnum, sidenum);
+}
+
+// A link names a side of the mine.
+bool link_valid(const trigger &t, int i)
+{
+	return t.seg[i] >= 0 && t.seg[i] <= Highest_segment_index && t.side[i] >= 0 && t.side[i] < MAX_SIDES_PER_SEGMENT;
+}
+
+int links_of(const trigger &t)
+{
+	return t.num_links < 0 ? 0 : t.num_links > MAX_WALLS_PER_LINK ? MAX_WALLS_PER_LINK : t.num_links;
+}
+
+int wall_of_link(const trigger &t, int i)
+{
+	const int w = Segments[t.seg[i]].sides[t.side[i]].wall_num;
+	return w >= 0 && w < MAX_WALLS ? w : -1;
+}
+
+template <class F> void for_each_link(const trigger &t, F &&f)
+{
+	for (int i = 0; i < links_of(t); ++i)
+		if (link_valid(t, i))
+			f(t.seg[i], t.side[i]);
+}
+
+bool base_is_force_field(int segnum, int sidenum)
+{
+	const int tmap = Segments[segnum].sides[sidenum].tmap_num;
+	return tmap >= 0 && tmap < MAX_TEXTURES && (TmapInfo[tmap].flags & TMI_FORCE_FIELD);
+}
+
+bool any_force_field(const trigger &t)
+{
+	bool found = false;
+	for_each_link(t, [&](int seg, int side) { found |= base_is_force_field(seg, side); });
+	return found;
+}
+
+void print_trigger_message(int pnum, const trigger &t, int shot, const char *message)
+{
+	if (pnum != Player_num || !shot || (t.flags & TF_NO_MESSAGE))
+		return;
+	if ((Game_mode & GM_MULTI) && PlayerCfg.MultiMessages)
+		return;
+	HUD_init_message(HM_DEFAULT, message, links_of(t) > 1 ? "s" : "");
+}
+
+// Walls changed to open, closed or illusion; whether any link changed.
+bool do_change_walls(const trigger &t, uint8_t new_wall_type)
+{
+	bool changed = false;
+	for_each_link(t, [&](int segnum, int sidenum) {
+		const int wall_num = Segments[segnum].sides[sidenum].wall_num;
+		if (wall_num < 0 || wall_num >= MAX_WALLS)
+			return;
+		wall &w = Walls[wall_num];
+		int csegnum = Segments[segnum].children[sidenum], cside = -1, back_num = -1;
+		if (csegnum >= 0 && csegnum <= Highest_segment_index) {
+			cside = find_connect_side(&Segments[segnum], &Segments[csegnum]);
+			if (cside >= 0) {
+				back_num = Segments[csegnum].sides[cside].wall_num;
+				if (back_num >= MAX_WALLS)
+					back_num = -1;
+			}
+		}
+		wall *back = back_num >= 0 ? &Walls[back_num] : nullptr;
+		if (w.type == new_wall_type && (!back || back->type == new_wall_type))
+			return;
+		const bool force_field = base_is_force_field(segnum, sidenum);
+		switch (new_wall_type) {
+		case WALL_OPEN:
+			if (force_field) {
+				side_sound(SOUND_FORCEFIELD_OFF, segnum, sidenum, 0, F1_0);
+				kill_side_sound(segnum, sidenum, SOUND_FORCEFIELD_HUM);
+				w.type = new_wall_type;
+				if (back) {
+					back->type = new_wall_type;
+					kill_side_sound(csegnum, cside, SOUND_FORCEFIELD_HUM);
+				}
+			} else
+				start_wall_cloak(segnum, sidenum);
+			break;
+		case WALL_CLOSED:
+			if (force_field) {
+				side_sound(SOUND_FORCEFIELD_HUM, segnum, sidenum, 1, F1_0 / 2);
+				w.type = new_wall_type;
+				if (back)
+					back->type = new_wall_type;
+			} else
+				start_wall_decloak(segnum, sidenum);
+			break;
+		case WALL_ILLUSION:
+			w.type = new_wall_type;
+			if (back)
+				back->type = new_wall_type;
+			break;
+		default:
+			break;
+		}
+		kill_stuck_objects(wall_num);
+		kill_stuck_objects(back_num);
+		changed = true;
+	});
+	return changed;
+}
+
+// Lights of the linked sides whose overlay gives light; whether any changed.
+bool do_lights(const trigger &t, bool on)
+{
+	bool changed = false;
+	for_each_link(t, [&](int segnum, int sidenum) {
+		const int overlay = Segments[segnum].sides[sidenum].tmap_num2 & 0x3fff;
+		if (!TmapInfo[overlay].lighting)
+			return;
+		if (on) {
+			changed |= add_light(segnum, sidenum) != 0;
+			enable_flicker(segnum, sidenum);
+		} else {
+			changed |= subtract_light(segnum, sidenum) != 0;
+			disable_flicker(segnum, sidenum);
+		}
+	});
+	return changed;
+}
+
+bool playing(int pnum)
+{
+	return Players[pnum].shields >= 0 && !Player_is_dead && !(Players[pnum].spectating & SPECTATING);
+}
+
+} // namespace
+
+int check_trigger_sub(int trigger_num, int pnum, int shot)
+{
+	if (pnum < 0 || pnum > MAX_PLAYERS)
+		return 1;
+	if ((Game_mode & GM_MULTI) && Players[pnum].connected != CONNECT_PLAYING)
+		return 1;
+	if (trigger_num < 0 || trigger_num >= MAX_TRIGGERS)
+		return 1;
+	trigger &t = Triggers[trigger_num];
+	if (t.flags & TF_DISABLED)
+		return 1;
+	if (t.flags & TF_ONE_SHOT)
+		t.flags |= TF_DISABLED;
+
+	switch (t.type) {
+	case TT_EXIT:
+		if (pnum != Player_num)
+			break;
+		if (!Current_mission || Current_mission->game_version != 1)
+			digi_stop_digi_sounds();
+		if (Current_level_num == 0)
+			return 1;
+		if (Current_level_num < 0) {
+			if (!playing(Player_num))
+				break;
+			if (!Current_mission || Current_mission->game_version != 1) {
+				ExitSecretLevel();
+				return 1;
+			}
+		}
+		start_endlevel_sequence();
+		return 1;
+	case TT_SECRET_EXIT: {
+		if (pnum != Player_num || !playing(Player_num))
+			break;
+		if (Game_mode & GM_MULTI) {
+			HUD_init_message(HM_DEFAULT, "Secret Level Teleporter disabled in multiplayer!");
+			play_sample(SOUND_BAD_SELECTION, F1_0);
+			break;
+		}
+		const int truth = p_secret_level_destroyed();
+		if (Newdemo_state == ND_STATE_RECORDING)
+			newdemo_record_secret_exit_blown(truth);
+		if (Newdemo_state != ND_STATE_PLAYBACK && truth) {
+			HUD_init_message(HM_DEFAULT, "Secret Level destroyed.  Exit disabled.");
+			play_sample(SOUND_BAD_SELECTION, F1_0);
+			break;
+		}
+		if (Newdemo_state == ND_STATE_RECORDING)
+			Newdemo_state = ND_STATE_PAUSED;
+		digi_stop_digi_sounds();
+		EnterSecretLevel();
+		Control_center_destroyed = 0;
+		return 1;
+	}
+	case TT_OPEN_DOOR:
+		for_each_link(t, [](int seg, int side) { wall_toggle(seg, side); });
+		print_trigger_message(pnum, t, shot, "Door%s opened!");
+		break;
+	case TT_CLOSE_DOOR:
+		for_each_link(t, [](int seg, int side) { wall_close_door(seg, side); });
+		print_trigger_message(pnum, t, shot, "Door%s closed!");
+		break;
+	case TT_UNLOCK_DOORS:
+		for (int i = 0; i < links_of(t); ++i)
+			if (link_valid(t, i))
+				if (const int w = wall_of_link(t, i); w >= 0) {
+					Walls[w].flags &= static_cast<uint8_t>(~WALL_DOOR_LOCKED);
+					Walls[w].keys = KEY_NONE;
+				}
+		print_trigger_message(pnum, t, shot, "Door%s unlocked!");
+		break;
+	case TT_LOCK_DOORS:
+		for (int i = 0; i < links_of(t); ++i)
+			if (link_valid(t, i))
+				if (const int w = wall_of_link(t, i); w >= 0)
+					Walls[w].flags |= WALL_DOOR_LOCKED;
+		print_trigger_message(pnum, t, shot, "Door%s locked!");
+		break;
+	case TT_OPEN_WALL:
+		if (do_change_walls(t, WALL_OPEN))
+			print_trigger_message(pnum, t, shot, any_force_field(t) ? "Force field%s deactivated!" : "Wall%s opened!");
+		break;
+	case TT_CLOSE_WALL:
+		if (do_change_walls(t, WALL_CLOSED))
+			print_trigger_message(pnum, t, shot, any_force_field(t) ? "Force field%s activated!" : "Wall%s closed!");
+		break;
+	case TT_ILLUSORY_WALL:
+		do_change_walls(t, WALL_ILLUSION);
+		break;
+	case TT_MATCEN:
+		if (!(Game_mode & GM_MULTI) || (Game_mode & GM_MULTI_ROBOTS))
+			for_each_link(t, [](int seg, int) { trigger_matcen(seg); });
+		break;
+	case TT_ILLUSION_ON:
+		for_each_link(t, [](int seg, int side) { wall_illusion_on(seg, side); });
+		print_trigger_message(pnum, t, shot, "Illusion%s on!");
+		break;
+	case TT_ILLUSION_OFF:
+		for_each_link(t, [](int seg, int side) {
+			wall_illusion_off(seg, side);
+			side_sound(SOUND_WALL_REMOVED, seg, side, 0, F1_0);
+		});
+		print_trigger_message(pnum, t, shot, "Illusion%s off!");
+		break;
+	case TT_LIGHT_OFF:
+		if (do_lights(t, false))
+			print_trigger_message(pnum, t, shot, "Lights off!");
+		break;
+	case TT_LIGHT_ON:
+		if (do_lights(t, true))
+			print_trigger_message(pnum, t, shot, "Lights on!");
+		break;
+	default:
+		break;
+	}
+	return 0;
+}
+
+void check_trigger(segment *seg, int side, int16_t objnum, int shot)
+{
+	if ((Game_mode & GM_MULTI) && Players[Player_num].connected != CONNECT_PLAYING)
+		return;
+	if (objnum < 0 || objnum >= MAX_OBJECTS)
+		return;
+	const object &obj = Objects[objnum];
+	const bool guide_bot = obj.type == OBJ_ROBOT && obj.id < MAX_ROBOT_TYPES && Robot_info[obj.id].companion;
+	if (objnum != Players[Player_num].objnum && !guide_bot)
+		return;
+	const int segnum = static_cast<int>(seg - Segments);
+	if (Newdemo_state == ND_STATE_RECORDING)
+		newdemo_record_trigger(segnum, side, objnum, shot);
+	const int wall_num = seg->sides[side].wall_num;
+	if (wall_num < 0 || wall_num >= MAX_WALLS)
+		return;
+	const int trigger_num = Walls[wall_num].trigger;
+	if (trigger_num < 0)
+		return;
+	if (check_trigger_sub(trigger_num, Player_num, shot))
+		return;
+	if (Game_mode & GM_MULTI)
+		multi_send_trigger(trigger_num);
+}
+
+void triggers_frame_process()
+{
+	for (int i = 0; i < Num_triggers && i < MAX_TRIGGERS; ++i)
+		if (Triggers[i].time >= 0)
+			Triggers[i].time -= FrameTime;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Triggers: actions attached to walls that act on up to ten linked sides or end the level. Here
 // the record, the level's table, the level-file readers of the current layout and of the two
-// older ones (whose flags give the type), and the saved-game reader with its byte swap. The
-// actions come with the doors.
+// older ones (whose flags give the type), the saved-game reader with its byte swap, and the
+// actions.
 #include <physfs.h>
 
 #include <cstdint>
@@ -112,3 +112,14 @@ void trigger_from_v29(trigger *t, const v29_trigger &old);
 // nonzero; returns how many whole records were read.
 int trigger_read_n_swap(trigger *t, int n, int swap, PHYSFS_File *fp);
 void trigger_swap(trigger *t, int swap);
+
+struct segment;
+
+// A side was crossed (shot 0) or hit by a shot (shot 1): the trigger of its wall acts, for the
+// local player's ship or the guide-bot only.
+void check_trigger(segment *seg, int side, int16_t objnum, int shot);
+// Runs the trigger for the player: 0 when it acted and may be passed on to the other players, 1
+// when it was refused or ended the level.
+int check_trigger_sub(int trigger_num, int pnum, int shot);
+// Once per game frame: every trigger's time that is not negative counts down.
+void triggers_frame_process();

@@ -19,6 +19,7 @@
 #include "ham_writer.h"
 #include "hmp_writer.h"
 #include "iff_file.h"
+#include "le_bytes.h"
 #include "level_settle.h"
 #include "model_assembler.h"
 #include "mve_writer.h"
@@ -333,6 +334,55 @@ std::vector<seed> picture_file_seeds()
 	return out;
 }
 
+std::vector<seed> wall_record_seeds()
+{
+	// Saved walls, active doors, cloaking walls and triggers, a few records each, in both byte
+	// orders (the byte-swapped ones written as such by reversing each field).
+	auto be = [](std::string le, const std::vector<int> &widths) {
+		std::string out;
+		std::size_t at = 0;
+		while (at < le.size())
+			for (int w : widths) {
+				std::string field = le.substr(at, static_cast<std::size_t>(w));
+				out.append(field.rbegin(), field.rend());
+				at += static_cast<std::size_t>(w);
+			}
+		return out;
+	};
+	std::string walls, doors, cloaks, triggers;
+	for (int i = 0; i < 8; i++) {
+		level_record w;
+		w.set("segnum", i).set("sidenum", i % 6).set("hps", 100 << 16).set("type", 1 + i % 5).set("clip_num", i % 3);
+		walls += level_record_bytes(wall_record_layout(), w);
+	}
+	for (int i = 0; i < 3; i++) {
+		put_le32(doors, 1 + i % 2);
+		for (int k = 0; k < 4; k++)
+			put_le16(doors, static_cast<uint32_t>(k < 2 ? i + k : -1));
+		put_le32(doors, static_cast<uint32_t>(i << 14));
+	}
+	put_le16(cloaks, 4);
+	put_le16(cloaks, 5);
+	for (int k = 0; k < 9; k++)
+		put_le32(cloaks, static_cast<uint32_t>(k << 13));
+	for (int i = 0; i < 4; i++) {
+		level_record t;
+		t.set("type", i).set("num_links", 2).set("value", 1 << 16).set("seg", std::vector<int64_t>{1, 2}).set("side", std::vector<int64_t>{3, 4});
+		triggers += level_record_bytes(trigger_record_layout(31), t);
+	}
+	const std::vector<int> wall_fields = {4, 4, 4, 4, 1, 1, 1, 1, 1, 1, 1, 1}, door_fields = {4, 2, 2, 2, 2, 4},
+	                       cloak_fields = {2, 2, 4, 4, 4, 4, 4, 4, 4, 4, 4}, trigger_fields = {1, 1, 1, 1, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+	std::vector<seed> out;
+	const std::tuple<const char *, int, const std::string *, const std::vector<int> *> kinds[] = {
+		{"walls", 0, &walls, &wall_fields}, {"doors", 1, &doors, &door_fields}, {"cloaking_walls", 2, &cloaks, &cloak_fields},
+		{"triggers", 3, &triggers, &trigger_fields}};
+	for (const auto &[name, k, bytes, fields] : kinds) {
+		out.push_back({"fuzz_wall_records", name, byte(k | 1 << 3) + *bytes});
+		out.push_back({"fuzz_wall_records", std::string(name) + "_swapped", byte(k | 4 | 1 << 3) + be(*bytes, *fields)});
+	}
+	return out;
+}
+
 std::vector<seed> text_seeds()
 {
 	const demo_manifest m = make_demo_manifest();
@@ -350,7 +400,7 @@ int main(int argc, char **argv)
 	try {
 		std::vector<seed> all;
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
-		                   media_seeds, first_game_seeds, text_seeds})
+		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {

@@ -604,6 +604,35 @@ std::vector<grid_word> make_words()
 		             args_reader r = reader(a);
 		             walls(g, r, 2);
 	             }});
+	w.push_back({"linked", "linked X Y Z DIR X Y Z DIR: the walls of two sides (and of the sides facing them) are the two "
+	                       "parts of one door",
+	             [=](grid_level &g, A a) {
+		             args_reader r = reader(a);
+		             auto one = [&]() {
+			             const std::vector<int> segs = segments(g, r);
+			             if (segs.size() != 1)
+				             throw std::invalid_argument("a linked door part is one side");
+			             const int side = grid_side(r.next("direction"));
+			             const int front = g.side(segs[0], side).wall;
+			             if (front == -1)
+				             throw std::invalid_argument("no wall to link on segment " + std::to_string(segs[0]));
+			             const int other = g.neighbour(segs[0], side);
+			             const int back = other == -1 ? -1 : g.side(other, grid_opposite_side(side)).wall;
+			             return std::pair{front, back};
+		             };
+		             const auto [a_front, a_back] = one();
+		             const auto [b_front, b_back] = one();
+		             auto link = [&](int from, int to) {
+			             if (from != -1)
+				             g.level.game.walls[static_cast<std::size_t>(from)].set("linked_wall", to);
+		             };
+		             link(a_front, b_front);
+		             link(b_front, a_front);
+		             if (a_back != -1 && b_back != -1) {
+			             link(a_back, b_back);
+			             link(b_back, a_back);
+		             }
+	             }});
 	w.push_back({"trigger", "trigger X Y Z DIR TYPE [oneshot] [link X Y Z DIR]... [FIELD VALUE]...: a trigger on the "
 	                        "side's wall (an open wall when it has none)",
 	             [=](grid_level &g, A a) {

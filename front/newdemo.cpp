@@ -1,0 +1,47 @@
+#include "front/newdemo.h"
+
+#include "util/console.h"
+
+int Newdemo_state = ND_STATE_NORMAL;
+
+void newdemo_record_door_opening(int segnum, int side)
+{
+	con_printf(CON_DEBUG, "demo: door opening %d %d\n", segnum, side);
+}
+
+void newdemo_record_wall_set_tmap_num1(int seg, int side, int cseg, int cside, int tmap)
+{
+	con_printf(CON_DEBUG, "demo: base texture %d %d %d %d %d\n", seg, side, cseg, cside, tmap);
+}
+
+void newdemo_record_wall_set_tmap_num2(int seg, int side, int cseg, int cside, int tmap)
+{
+	con_printf(CON_DEBUG, "demo: overlay %d %d %d %d %d\n", seg, side, cseg, cside, tmap);
+}
+
+void newdemo_record_wall_hit_process(int segnum, int side, int damage, int playernum)
+{
+	con_printf(CON_DEBUG, "demo: wall hit %d %d %d %d\n", segnum, side, damage, playernum);
+}
+
+void newdemo_record_wall_toggle(int segnum, int side)
+{
+	con_printf(CON_DEBUG, "demo: wall toggle %d %d\n", segnum, side);
+}
+
+void newdemo_record_cloaking_wall(int front_wall_num, int back_wall_num, uint8_t type, uint8_t state, int8_t cloak_value,
+                                  fix l0, fix l1, fix l2, fix l3)
+{
+	con_printf(CON_DEBUG, "demo: cloaking wall %d %d type %d state %d cloak %d lights %d %d %d %d\n", front_wall_num,
+	           back_wall_num, type, state, cloak_value, l0 >> 8, l1 >> 8, l2 >> 8, l3 >> 8);
+}
+
+void newdemo_record_trigger(int segnum, int side, int objnum, int shot)
+{
+	con_printf(CON_DEBUG, "demo: trigger %d %d %d %d\n", segnum, side, objnum, shot);
+}
+
+void newdemo_record_secret_exit_blown(int truth)
+{
+	con_printf(CON_DEBUG, "demo: secret exit blown %d\n", truth);
+}

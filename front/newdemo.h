@@ -1,0 +1,29 @@
+#pragma once
+// Demos: recording and playback of a game. What the world needs so far: the demo state, and the
+// events the walls and triggers record. Recording and playback come with the demo work; until
+// then each event is logged.
+#include <cstdint>
+
+#include "math/fix.h"
+
+enum : int {
+	ND_STATE_NORMAL = 0,
+	ND_STATE_RECORDING = 1,
+	ND_STATE_PLAYBACK = 2,
+	ND_STATE_PAUSED = 3,
+};
+
+// ND_STATE_*: no demo, recording, playing back, recording paused.
+extern int Newdemo_state;
+
+void newdemo_record_door_opening(int segnum, int side);
+// The base texture (1) or the overlay (2) of a side and of the side facing it changed.
+void newdemo_record_wall_set_tmap_num1(int seg, int side, int cseg, int cside, int tmap);
+void newdemo_record_wall_set_tmap_num2(int seg, int side, int cseg, int cside, int tmap);
+void newdemo_record_wall_hit_process(int segnum, int side, int damage, int playernum);
+void newdemo_record_wall_toggle(int segnum, int side);
+// The four lights are the front side's corner lights.
+void newdemo_record_cloaking_wall(int front_wall_num, int back_wall_num, uint8_t type, uint8_t state, int8_t cloak_value,
+                                  fix l0, fix l1, fix l2, fix l3);
+void newdemo_record_trigger(int segnum, int side, int objnum, int shot);
+void newdemo_record_secret_exit_blown(int truth);
