@@ -412,6 +412,17 @@ static void select_weapon_key(int device, int value)
 	}
 }
 
+// A press or release of a key or button: the device's bindings, then, for a press outside the
+// automap, the weapon keys' entries of that device (0 key, 1 joystick, 2 mouse).
+template <std::size_t N>
+static void read_binding(const std::array<kc_item, N> &table, kc_type type, int weapon_device, int value, bool press,
+                         int in_automap)
+{
+	update_bindings(table, type, value, press);
+	if (press && !in_automap)
+		select_weapon_key(weapon_device, value);
+}
+
 // The joystick's axis items with the index of their dead-zone setting, in the order in which a
 // later one wins when two name the same axis.
 constexpr struct {
@@ -624,33 +635,20 @@ void kconfig_read_controls(const event_record &event, int in_automap)
 	const bool mouse = PlayerCfg.ControlType & CONTROL_USING_MOUSE;
 	switch (event.type) {
 	case EVENT_KEY_COMMAND:
-	case EVENT_KEY_RELEASE: {
-		const bool press = event.type == EVENT_KEY_COMMAND;
-		const int key = event_key_get_raw(&event);
-		update_bindings(kc_keyboard, BT_KEY, key, press);
-		if (press && !in_automap)
-			select_weapon_key(0, key);
+	case EVENT_KEY_RELEASE:
+		read_binding(kc_keyboard, BT_KEY, 0, event_key_get_raw(&event), event.type == EVENT_KEY_COMMAND, in_automap);
 		break;
-	}
 	case EVENT_JOYSTICK_BUTTON_DOWN:
 	case EVENT_JOYSTICK_BUTTON_UP:
-		if (joystick) {
-			const bool press = event.type == EVENT_JOYSTICK_BUTTON_DOWN;
-			const int button = event_joystick_get_button(&event);
-			update_bindings(kc_joystick, BT_JOY_BUTTON, button, press);
-			if (press && !in_automap)
-				select_weapon_key(1, button);
-		}
+		if (joystick)
+			read_binding(kc_joystick, BT_JOY_BUTTON, 1, event_joystick_get_button(&event),
+			             event.type == EVENT_JOYSTICK_BUTTON_DOWN, in_automap);
 		break;
 	case EVENT_MOUSE_BUTTON_DOWN:
 	case EVENT_MOUSE_BUTTON_UP:
-		if (mouse) {
-			const bool press = event.type == EVENT_MOUSE_BUTTON_DOWN;
-			const int button = event_mouse_get_button(&event);
-			update_bindings(kc_mouse, BT_MOUSE_BUTTON, button, press);
-			if (press && !in_automap)
-				select_weapon_key(2, button);
-		}
+		if (mouse)
+			read_binding(kc_mouse, BT_MOUSE_BUTTON, 2, event_mouse_get_button(&event),
+			             event.type == EVENT_MOUSE_BUTTON_DOWN, in_automap);
 		break;
 	case EVENT_JOYSTICK_MOVED:
 		if (joystick) {
