@@ -10,3 +10,5 @@ void make_random_vector(vms_vector &vec)
 	vec.z = d_rand() - 16384;
 	vm_vec_normalize(vec);
 }
+
+void init_ai_for_ship() {}

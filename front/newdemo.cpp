@@ -45,3 +45,13 @@ void newdemo_record_secret_exit_blown(int truth)
 {
 	con_printf(CON_DEBUG, "demo: secret exit blown %d\n", truth);
 }
+
+void newdemo_record_laser_level(int old_level, int new_level)
+{
+	con_printf(CON_DEBUG, "demo: laser level %d %d\n", old_level, new_level);
+}
+
+void newdemo_record_player_weapon(int weapon_type, int weapon_num)
+{
+	con_printf(CON_DEBUG, "demo: player weapon %d %d\n", weapon_type, weapon_num);
+}

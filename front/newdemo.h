@@ -27,3 +27,6 @@ void newdemo_record_cloaking_wall(int front_wall_num, int back_wall_num, uint8_t
                                   fix l0, fix l1, fix l2, fix l3);
 void newdemo_record_trigger(int segnum, int side, int objnum, int shot);
 void newdemo_record_secret_exit_blown(int truth);
+// A change of the laser level, and of the selected weapon of a kind (0 primary, 1 secondary).
+void newdemo_record_laser_level(int old_level, int new_level);
+void newdemo_record_player_weapon(int weapon_type, int weapon_num);

@@ -4,10 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "combat/weapon.h"
 #include "math/fix.h"
-
-constexpr int MAX_PRIMARY_WEAPONS = 10;
-constexpr int MAX_SECONDARY_WEAPONS = 10;
 
 #pragma pack(push, 1)
 // A player in a saved game, 142 bytes, packed, in the byte order of the machine that saved it.

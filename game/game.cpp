@@ -1,13 +1,17 @@
 #include "game/game.h"
 
+#include "game/kconfig.h"
 #include "platform/event.h"
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 
 window *Game_wind = nullptr;
-int Game_mode = GM_GAME_OVER;
-int time_paused = 0;
+int Game_mode = GAME_MODE_OVER;
+object *Missile_viewer = nullptr;
+int Global_laser_firing_count = 0;
+fix Afterburner_charge = 0;
+uint8_t Last_afterburner_state = 0;
 int Screen_mode = -1;
 int Slide_segs_computed = 0;
 
@@ -22,16 +26,7 @@ void game_flush_inputs()
 	key_flush();
 	joy_flush();
 	mouse_flush();
-}
-
-// Only the nesting for now: the game clock comes with the game-flow work.
-void stop_time()
-{
-	++time_paused;
-}
-
-void start_time()
-{
-	if (time_paused > 0)
-		--time_paused;
+	int dx, dy, dz;
+	mouse_get_delta(&dx, &dy, &dz);
+	Controls = {};
 }

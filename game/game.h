@@ -1,24 +1,37 @@
 #pragma once
-// The game window and the bits of the current game.
+// The game window and what the frame keeps between frames, and the kind of game that runs.
+#include "game/gametime.h"
 #include "platform/window.h"
 
-constexpr int GM_NETWORK = 0x04;
-constexpr int GM_MULTI_ROBOTS = 0x08;
-constexpr int GM_MULTI_COOP = 0x10;
-constexpr int GM_MULTI = 0x26;  // any multiplayer game
-constexpr int GM_GAME_OVER = 0x80;
-constexpr int GM_TEAM = 0x100;
-constexpr int GM_CAPTURE = 0x200;
-constexpr int GM_HOARD = 0x400;
+struct object;
+
+// The bits of Game_mode.
+enum game_mode_flags : int {
+	GAME_MODE_NETWORK = 0x4,
+	GAME_MODE_ROBOTS = 0x8,        // robots in a network game
+	GAME_MODE_COOP = 0x10,
+	GAME_MODE_MULTI_MASK = 0x26,   // nonzero AND: any multiplayer game
+	GAME_MODE_OVER = 0x80,         // the whole value while no game runs
+	GAME_MODE_TEAM = 0x100,
+	GAME_MODE_CAPTURE_FLAG = 0x200,
+	GAME_MODE_HOARD = 0x400,
+	GAME_MODE_BOUNTY = 0x800,
+};
 
 // The game window while a game runs, null otherwise.
 extern window *Game_wind;
-// The bits of the current game; GM_GAME_OVER while no game runs.
+// What kind of game runs: game_mode_flags; 0 a single-player game, GAME_MODE_OVER none.
 extern int Game_mode;
-// How many stops of the game time are in force.
-extern int time_paused;
 // Whether the list of sliding textures was gathered for the mine; a level load clears it.
 extern int Slide_segs_computed;
+// The missile whose view replaces the ship's, null none.
+extern object *Missile_viewer;
+// Primary shots still to be fired; never left negative.
+extern int Global_laser_firing_count;
+// The afterburner's charge, 0 to 1.0.
+extern fix Afterburner_charge;
+// The afterburner control's state in the previous frame.
+extern uint8_t Last_afterburner_state;
 
 void init_game();
 void close_game();
@@ -26,7 +39,5 @@ void close_game();
 void set_screen_mode(int mode);
 // The screen mode in force; -1 makes the next set_screen_mode switch whatever it is asked.
 extern int Screen_mode;
+// Discards all pending input and clears the control record: play resumes from rest.
 void game_flush_inputs();
-// Game time stops while disk reads run; stops nest, each undone by one start_time.
-void stop_time();
-void start_time();

@@ -229,11 +229,11 @@ static const char *current_callsign()
 
 // "-pilot": at most 12 characters of the name, cut at its first space, with ".plr". A name
 // longer than a callsign names no pilot: cut to one, it would load and record another pilot.
-static void select_pilot_from_args()
+static bool read_pilot_named_in_args()
 {
 	Players[Player_num].callsign[0] = 0;
 	if (!GameArg.SysPilotName)
-		return;
+		return false;
 	char filename[32] = "";
 	std::size_t prefix = 0;
 	if (GameArg.SysPlayersDir) {
@@ -246,14 +246,22 @@ static void select_pilot_from_args()
 	if (!std::strstr(filename + prefix, ".plr"))
 		std::strcat(filename, ".plr");
 	if (!PHYSFS_exists(filename))
-		return;
+		return false;
 	if (char *ext = std::strstr(filename + prefix, ".plr"))
 		*ext = 0;
 	if (std::strlen(filename + prefix) > CALLSIGN_LEN)
-		return;
+		return false;
 	std::snprintf(Players[Player_num].callsign, sizeof Players[Player_num].callsign, "%s", filename + prefix);
-	read_player_file();
+	const bool read = read_player_file() == 0;
 	WriteConfigFile();
+	return read;
+}
+
+void select_pilot_from_args()
+{
+	// Until a pilot is chosen, the settings are a new pilot's rather than all zero.
+	if (!read_pilot_named_in_args())
+		new_player_config();
 }
 
 int SDL_main(int argc, char **argv)
@@ -340,7 +348,7 @@ int SDL_main(int argc, char **argv)
 
 	outside_main_loop(select_pilot_from_args);
 
-	Game_mode = GM_GAME_OVER;
+	Game_mode = GAME_MODE_OVER;
 	outside_main_loop(DoMenu);
 
 	main_loop();

@@ -17,6 +17,9 @@ void main_loop();
 // is left (or one refuses).
 void close_windows_at_shut_down();
 void arch_close();
+// The pilot named with "-pilot" is read when its file exists; otherwise (and when it cannot be
+// read) the pilot's settings take a new pilot's defaults.
+void select_pilot_from_args();
 
 // The game window's way back to the main loop: abandons every nested event loop that is running
 // and resumes the main loop (the safe form of a jump over C++ frames). Outside the main loop

@@ -12,6 +12,12 @@ int multi_powerup_is_4pack(int id)
 	return id == 11 || id == 19 || id == 39 || id == 41 || id == 44;
 }
 
+int Network_rejoined = 0;
+int killstreak = 0;
+int highest_killstreak = 0;
+int last_killed = 0;
+
+void do_spectator_frame() {}
 
 void multi_send_door_open(int segnum, int side, uint8_t flag)
 {

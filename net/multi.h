@@ -1,13 +1,15 @@
 #pragma once
-// The network game, as far as the game data and the world read it.
+// The network game, as far as the game data, the world and the player resets read it.
 #include <cstdint>
 
 struct netgame_info {
 	// The game is played with the first game's weapons: its game data file is read.
 	uint8_t first_game_weapons;
+	// Lasers only: ships keep their secondary weapons and fire none.
+	int32_t Instagib;
 };
 
-// The current network game; meaningful while Game_mode has GM_NETWORK.
+// The current network game; meaningful while Game_mode has GAME_MODE_NETWORK.
 extern netgame_info Netgame;
 
 constexpr int MAX_POWERUP_TYPES_IN_MINE = 50;
@@ -18,6 +20,19 @@ extern uint8_t MaxPowerupsAllowed[MAX_POWERUP_TYPES_IN_MINE];
 
 // 1 for the powerups that hold four of the one whose id is below theirs.
 int multi_powerup_is_4pack(int id);
+
+// Set while the objects of a game in progress arrive for a player who has just joined it.
+extern int Network_rejoined;
+// The local player's kills since the last death and their maximum, and the time measure that a
+// death clears.
+extern int killstreak;
+extern int highest_killstreak;
+extern int last_killed;
+
+// The spectator view's frame, run from the player statistics every frame. Spectating comes with
+// the multiplayer work; until then there is no spectator to look after.
+void do_spectator_frame();
+
 // Messages to the other players. They come with the multiplayer work; until then each call is
 // logged.
 // A door opened or a wall was blasted on the side; flags are the wall's.

@@ -1,3 +1,13 @@
 #include "view/gauges.h"
 
 int Color_0_31_0 = -1;
+int old_weapon[2] = {-1, -1};
+int old_laser_level = 0;
+int weapon_box_user[2] = {0, 0};
+
+void init_gauges()
+{
+	old_weapon[0] = old_weapon[1] = -1;
+	old_laser_level = 0;
+	weapon_box_user[0] = weapon_box_user[1] = 0;
+}

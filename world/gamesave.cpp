@@ -540,7 +540,7 @@ void verify_object(object *obj)
 		obj->control_type = CT_POWERUP;
 		obj->size = Powerup_info[obj->id].size;
 		obj->ctype.powerup_info.creation_time = 0;
-		if (Game_mode & GM_NETWORK) {
+		if (Game_mode & GAME_MODE_NETWORK) {
 			const int id = obj->id;
 			const int counted = multi_powerup_is_4pack(id) ? id - 1 : id;
 			const int n = multi_powerup_is_4pack(id) ? 4 : 1;
@@ -691,7 +691,7 @@ int load_game_data(PHYSFS_File *fp)
 int load_level(const char *filename_passed)
 {
 	Slide_segs_computed = 0;
-	if (Game_mode & GM_NETWORK) {
+	if (Game_mode & GAME_MODE_NETWORK) {
 		std::fill(std::begin(PowerupsInMine), std::end(PowerupsInMine), 0);
 		std::fill(std::begin(MaxPowerupsAllowed), std::end(MaxPowerupsAllowed), 0);
 	}

@@ -345,7 +345,7 @@ void apply_light(g3_lrgb obj_light_emission, int obj_seg, const vms_vector &obj_
 		const fix dot = vm_vec_dotprod(vec_to_point, obj->orient.fvec);
 		if (dot < F1_0 / 2)
 			add(v, fixmul(HEADLIGHT_SCALE, dist));
-		else if (!(Game_mode & GM_MULTI) || dist < max_headlight_dist) {
+		else if (!(Game_mode & GAME_MODE_MULTI_MASK) || dist < max_headlight_dist) {
 			const fix dot2 = fixmul(dot, dot);
 			Dynamic_light[v].r += fixmul(dot2, obj_light_emission.r) / 8;
 			Dynamic_light[v].g += fixmul(dot2, obj_light_emission.g) / 8;
@@ -385,7 +385,7 @@ g3_lrgb compute_light_emission(int objnum)
 			if (Num_headlights < MAX_HEADLIGHTS)
 				Headlights[Num_headlights++] = &obj;
 			light_intensity = HEADLIGHT_SCALE;
-		} else if ((Game_mode & GM_HOARD) && Players[obj.id].secondary_ammo[PROXIMITY_INDEX]) {
+		} else if ((Game_mode & GAME_MODE_HOARD) && Players[obj.id].secondary_ammo[PROXIMITY_INDEX]) {
 			fix s, c;
 			fix_sincos(static_cast<fixang>(static_cast<fix>(GameTime64) / 2), &s, &c);
 			light_intensity = fixmul((s + F1_0) / 2, Players[obj.id].secondary_ammo[PROXIMITY_INDEX] / 2 + 1);
@@ -577,7 +577,7 @@ void toggle_headlight_active()
 	if (!(plr.flags & PLAYER_FLAGS_HEADLIGHT))
 		return;
 	plr.flags ^= PLAYER_FLAGS_HEADLIGHT_ON;
-	if (Game_mode & GM_MULTI)
+	if (Game_mode & GAME_MODE_MULTI_MASK)
 		multi_send_flags(static_cast<char>(Player_num));
 	if (plr.flags & PLAYER_FLAGS_HEADLIGHT_ON)
 		HUD_init_message(HM_MULTI, "Multishield now shielding energy!");

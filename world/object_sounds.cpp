@@ -85,3 +85,6 @@ int digi_link_sound_to_object(int, int16_t, int, fix)
 {
 	return -1;
 }
+
+// Linked sounds come with the sound work; until then no sound is linked to an object.
+void digi_kill_sound_linked_to_object(int) {}

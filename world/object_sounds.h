@@ -74,3 +74,5 @@ int digi_xlat_sound(int soundno);
 void digi_sync_sounds();
 // Links a game sound to an object (max distance 256.0); the sound object's signature, or -1.
 int digi_link_sound_to_object(int soundnum, int16_t objnum, int forever, fix max_volume);
+// Stops every sound linked to the object.
+void digi_kill_sound_linked_to_object(int objnum);

@@ -201,7 +201,7 @@ void print_trigger_message(int pnum, const trigger &t, int shot, const char *mes
 {
 	if (pnum != Player_num || !shot || (t.flags & TF_NO_MESSAGE))
 		return;
-	if ((Game_mode & GM_MULTI) && PlayerCfg.MultiMessages)
+	if ((Game_mode & GAME_MODE_MULTI_MASK) && PlayerCfg.MultiMessages)
 		return;
 	HUD_init_message(HM_DEFAULT, message, links_of(t) > 1 ? "s" : "");
 }
@@ -286,7 +286,7 @@ bool do_lights(const trigger &t, bool on)
 
 bool playing(int pnum)
 {
-	return Players[pnum].shields >= 0 && !Player_is_dead && !(Players[pnum].spectating & SPECTATING);
+	return Players[pnum].shields >= 0 && !Player_is_dead && !(Players[pnum].spectator_flags & PLAYER_FLAGS_SPECTATING);
 }
 
 } // namespace
@@ -295,7 +295,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 {
 	if (pnum < 0 || pnum > MAX_PLAYERS)
 		return 1;
-	if ((Game_mode & GM_MULTI) && Players[pnum].connected != CONNECT_PLAYING)
+	if ((Game_mode & GAME_MODE_MULTI_MASK) && Players[pnum].connection_state != CONNECT_PLAYING)
 		return 1;
 	if (trigger_num < 0 || trigger_num >= MAX_TRIGGERS)
 		return 1;
@@ -326,7 +326,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 	case TT_SECRET_EXIT: {
 		if (pnum != Player_num || !playing(Player_num))
 			break;
-		if (Game_mode & GM_MULTI) {
+		if (Game_mode & GAME_MODE_MULTI_MASK) {
 			HUD_init_message(HM_DEFAULT, "Secret Level Teleporter disabled in multiplayer!");
 			play_sample(SOUND_BAD_SELECTION, F1_0);
 			break;
@@ -382,7 +382,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 		do_change_walls(t, WALL_ILLUSION);
 		break;
 	case TT_MATCEN:
-		if (!(Game_mode & GM_MULTI) || (Game_mode & GM_MULTI_ROBOTS))
+		if (!(Game_mode & GAME_MODE_MULTI_MASK) || (Game_mode & GAME_MODE_ROBOTS))
 			for_each_link(t, [](int seg, int) { trigger_matcen(seg); });
 		break;
 	case TT_ILLUSION_ON:
@@ -412,13 +412,13 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 
 void check_trigger(segment *seg, int side, int16_t objnum, int shot)
 {
-	if ((Game_mode & GM_MULTI) && Players[Player_num].connected != CONNECT_PLAYING)
+	if ((Game_mode & GAME_MODE_MULTI_MASK) && Players[Player_num].connection_state != CONNECT_PLAYING)
 		return;
 	if (objnum < 0 || objnum >= MAX_OBJECTS)
 		return;
 	const object &obj = Objects[objnum];
 	const bool guide_bot = obj.type == OBJ_ROBOT && obj.id < MAX_ROBOT_TYPES && Robot_info[obj.id].companion;
-	if (objnum != Players[Player_num].objnum && !guide_bot)
+	if (objnum != Players[Player_num].ship_object && !guide_bot)
 		return;
 	const int segnum = static_cast<int>(seg - Segments);
 	if (Newdemo_state == ND_STATE_RECORDING)
@@ -431,7 +431,7 @@ void check_trigger(segment *seg, int side, int16_t objnum, int shot)
 		return;
 	if (check_trigger_sub(trigger_num, Player_num, shot))
 		return;
-	if (Game_mode & GM_MULTI)
+	if (Game_mode & GAME_MODE_MULTI_MASK)
 		multi_send_trigger(trigger_num);
 }
 

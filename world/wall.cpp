@@ -661,7 +661,7 @@ int wall_hit_process(int segnum, int sidenum, fix damage, int playernum, object 
 		}
 	if (w.type == WALL_DOOR) {
 		// One level's locked door opens in multiplayer games, so that they can reach its exit.
-		const bool special_door = (Game_mode & GM_MULTI) && Current_level_num == 7 && segnum == 595 && sidenum == 5;
+		const bool special_door = (Game_mode & GAME_MODE_MULTI_MASK) && Current_level_num == 7 && segnum == 595 && sidenum == 5;
 		if ((w.flags & WALL_DOOR_LOCKED) && !special_door) {
 			if (show_message)
 				HUD_init_message(HM_DEFAULT, "%s", text_entry(TXT_CANT_OPEN_DOOR));
@@ -669,7 +669,7 @@ int wall_hit_process(int segnum, int sidenum, fix damage, int playernum, object 
 		}
 		if (w.state != WALL_DOOR_OPENING) {
 			wall_open_door(segnum, sidenum);
-			if (Game_mode & GM_MULTI)
+			if (Game_mode & GAME_MODE_MULTI_MASK)
 				multi_send_door_open(segnum, sidenum, w.flags);
 		}
 		return WHP_DOOR;
@@ -693,7 +693,7 @@ void wall_damage(int segnum, int sidenum, fix damage)
 	// A wall without frames blasts at its first damage.
 	if (n == 0 || w.hps < WALL_HPS / n) {
 		blast_blastable_wall(segnum, sidenum);
-		if (Game_mode & GM_MULTI)
+		if (Game_mode & GAME_MODE_MULTI_MASK)
 			multi_send_door_open(segnum, sidenum, w.flags);
 		return;
 	}

@@ -101,7 +101,7 @@ protected:
 	void TearDown() override
 	{
 		gamedata_close();
-		Game_mode = GM_GAME_OVER;
+		Game_mode = GAME_MODE_OVER;
 		Netgame = {};
 		archives::TearDown();
 	}
@@ -573,9 +573,9 @@ TEST_P(GameDataChoice, FirstGameWeaponsOfANetworkGameReadTheFirstGamesFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, GameDataChoice,
-                         ::testing::Values(ham_choice_case{"network_first_game_weapons", GM_NETWORK, 1, 1},
-                                           ham_choice_case{"network_own_weapons", GM_NETWORK, 0, 3},
-                                           ham_choice_case{"no_network_game", GM_GAME_OVER, 1, 3}),
+                         ::testing::Values(ham_choice_case{"network_first_game_weapons", GAME_MODE_NETWORK, 1, 1},
+                                           ham_choice_case{"network_own_weapons", GAME_MODE_NETWORK, 0, 3},
+                                           ham_choice_case{"no_network_game", GAME_MODE_OVER, 1, 3}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The sounds are loaded once, at start-up, and may be playing: an older file read later keeps
@@ -594,7 +594,7 @@ TEST_F(GameData, AnOlderFileReadLaterLeavesTheLoadedSoundsAlone)
 	for (int i = 0; i < n_sounds; ++i)
 		samples.emplace_back(reinterpret_cast<const char *>(GameSounds[i].data), static_cast<std::size_t>(GameSounds[i].length));
 
-	Game_mode = GM_NETWORK;
+	Game_mode = GAME_MODE_NETWORK;
 	Netgame.first_game_weapons = 1;
 	ASSERT_EQ(fatal_message_of([] { EXPECT_EQ(read_hamfile(), 1); }), "");
 	ASSERT_EQ(Piggy_hamfile_version, 1);

@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
 		hit_case{"RedDoor", "door 0 0 0 +x clip 0 keys red", PLAYER_FLAGS_BLUE_KEY, 5, 0, WHP_NO_KEY, "RED ACCESS DENIED",
 		         WALL_DOOR_CLOSED},
 		hit_case{"Locked", "door 0 0 0 +x clip 0 locked", 0, 5, 0, WHP_NO_KEY, "Cannot open this door", WALL_DOOR_CLOSED},
-		hit_case{"LockedInMultiplayer", "door 0 0 0 +x clip 0 locked", 0, 5, GM_NETWORK | 0x20, WHP_NO_KEY,
+		hit_case{"LockedInMultiplayer", "door 0 0 0 +x clip 0 locked", 0, 5, GAME_MODE_NETWORK | 0x20, WHP_NO_KEY,
 		         "Cannot open this door", WALL_DOOR_CLOSED},
 		hit_case{"PlainWall", "wall 0 0 0 +x closed", 0, 5, 0, WHP_NOT_SPECIAL, "", WALL_DOOR_CLOSED},
 		hit_case{"Illusion", "wall 0 0 0 +x illusion", 0, 5, 0, WHP_NOT_SPECIAL, "", WALL_DOOR_CLOSED}),
@@ -345,7 +345,7 @@ TEST_F(Hits, InMultiplayerTheOthersHearOfTheOpenedDoor)
 {
 	build("cells 0..1 0 0\ndoor 0 0 0 +x clip 0 auto\n");
 	shape_clip(TEN_FRAMES, 10, F1);
-	Game_mode = GM_NETWORK | 0x20;
+	Game_mode = GAME_MODE_NETWORK | 0x20;
 	EXPECT_EQ(wall_hit_process(0, 2, F1, Player_num, ConsoleObject), WHP_DOOR);
 	EXPECT_EQ(console_lines("multi_send_door_open 0 2 16").size(), 1u);
 }
@@ -354,7 +354,7 @@ TEST_F(Hits, OneLockedDoorOpensInMultiplayerOnLevelSeven)
 {
 	build("size 2\ncells 0..595 0 0\ndoor 595 0 0 -z clip 0 locked single\ndoor 594 0 0 -z clip 0 locked single\n");
 	shape_clip(TEN_FRAMES, 10, F1);
-	Game_mode = GM_NETWORK | 0x20;
+	Game_mode = GAME_MODE_NETWORK | 0x20;
 	Current_level_num = 7;
 	EXPECT_EQ(wall_hit_process(595, 5, F1, Player_num, ConsoleObject), WHP_DOOR);
 	EXPECT_EQ(wall_hit_process(594, 5, F1, Player_num, ConsoleObject), WHP_NO_KEY);

@@ -119,7 +119,7 @@ protected:
 	void TearDown() override
 	{
 		free_mission();
-		Game_mode = GM_GAME_OVER;
+		Game_mode = GAME_MODE_OVER;
 		mine::TearDown();
 	}
 
@@ -383,7 +383,7 @@ std::vector<edge_case> edge_cases()
 			 EXPECT_EQ(PowerupsInMine[11], 0);
 		 },
 		 [] {
-			 Game_mode = GM_NETWORK;
+			 Game_mode = GAME_MODE_NETWORK;
 			 PowerupsInMine[1] = 9;
 		 }},
 		{"old_trigger_exit_bit",

@@ -54,7 +54,7 @@ TEST_P(Triggers_, EveryType)
 	shape_clip(0, 10, F1);
 	TmapInfo[FORCE_FIELD].flags |= TMI_FORCE_FIELD;
 	Current_level_num = 1;
-	Players[Player_num].connected = CONNECT_PLAYING;
+	Players[Player_num].connection_state = CONNECT_PLAYING;
 	if (c.setup)
 		c.setup();
 	EXPECT_EQ(check_trigger_sub(0, Player_num, c.shot), c.result);
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 		             "", {}},
 		trigger_case{"MultiplayerMessagesSetting", "door 1 0 0 +x clip 0\ntrigger 0 0 0 +x open_door link 1 0 0 +x\n", 1,
 		             [] {
-			             Game_mode = GM_NETWORK | 0x20;
+			             Game_mode = GAME_MODE_NETWORK | 0x20;
 			             PlayerCfg.MultiMessages = 1;
 		             },
 		             0, "", {}},
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 		trigger_case{"RobotMaker", "trigger 0 0 0 +x matcen link 2 0 0 +x\n", 1, {}, 0, "",
 		             [] { EXPECT_TRUE(logged("trigger_matcen 2")); }},
 		trigger_case{"RobotMakerIdlesInMultiplayerWithoutRobots", "trigger 0 0 0 +x matcen link 2 0 0 +x\n", 1,
-		             [] { Game_mode = GM_NETWORK | 0x20; }, 0, "", [] { EXPECT_FALSE(logged("trigger_matcen")); }},
+		             [] { Game_mode = GAME_MODE_NETWORK | 0x20; }, 0, "", [] { EXPECT_FALSE(logged("trigger_matcen")); }},
 		trigger_case{"Exit", "trigger 0 0 0 +x exit\n", 0, {}, 1, "",
 		             [] {
 			             EXPECT_EQ(walls::console_lines("start_endlevel_sequence").size(), 1u);
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 			             EXPECT_EQ(Control_center_destroyed, 0);
 		             }},
 		trigger_case{"SecretExitRefusedInMultiplayer", "trigger 0 0 0 +x secret_exit\n", 0,
-		             [] { Game_mode = GM_NETWORK | 0x20; }, 0, "Secret Level Teleporter disabled in multiplayer!",
+		             [] { Game_mode = GAME_MODE_NETWORK | 0x20; }, 0, "Secret Level Teleporter disabled in multiplayer!",
 		             [] {
 			             EXPECT_EQ(sounds_joined(), "sound 156;");
 			             EXPECT_FALSE(logged("EnterSecretLevel"));
@@ -212,8 +212,8 @@ public:
 	{
 		walls::SetUp();
 		build("cells 0..3 0 0\ndoor 1 0 0 +x clip 0\ntrigger 0 0 0 +x open_door link 1 0 0 +x\n");
-		Players[Player_num].objnum = 0;
-		Players[Player_num].connected = CONNECT_PLAYING;
+		Players[Player_num].ship_object = 0;
+		Players[Player_num].connection_state = CONNECT_PLAYING;
 	}
 };
 
@@ -230,12 +230,12 @@ TEST_F(SettingOff, OnlyTheLocalShipOrTheGuideBotSetsTriggersOff)
 
 TEST_F(SettingOff, InMultiplayerTheOthersAreToldAndWatchersSetNothingOff)
 {
-	Game_mode = GM_NETWORK | 0x20;
+	Game_mode = GAME_MODE_NETWORK | 0x20;
 	check_trigger(&Segments[0], 2, 0, 0);
 	EXPECT_TRUE(logged("multi_send_trigger 0"));
 	EXPECT_EQ(check_trigger_sub(0, MAX_PLAYERS + 1, 0), 1);
 	EXPECT_EQ(check_trigger_sub(0, -1, 0), 1);
-	Players[3].connected = 0;
+	Players[3].connection_state = 0;
 	EXPECT_EQ(check_trigger_sub(0, 3, 0), 1);
 }
 

@@ -1,0 +1,4 @@
+#include "game/sidescroll.h"
+
+void skarnation_init() {}
+void skarnation_frame() {}

@@ -1,0 +1,3 @@
+#include "game/variants.h"
+
+void init_q1_stuff() {}
