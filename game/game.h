@@ -3,7 +3,13 @@
 #include "platform/window.h"
 
 constexpr int GM_NETWORK = 0x04;
+constexpr int GM_MULTI_ROBOTS = 0x08;
+constexpr int GM_MULTI_COOP = 0x10;
+constexpr int GM_MULTI = 0x26;  // any multiplayer game
 constexpr int GM_GAME_OVER = 0x80;
+constexpr int GM_TEAM = 0x100;
+constexpr int GM_CAPTURE = 0x200;
+constexpr int GM_HOARD = 0x400;
 
 // The game window while a game runs, null otherwise.
 extern window *Game_wind;

@@ -1,0 +1,3 @@
+#include "game/cheats.h"
+
+cheat_flags cheats{};
