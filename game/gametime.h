@@ -6,3 +6,5 @@
 extern fix64 GameTime64;
 // Ticks of 1/20 second so far.
 extern int d_tick_count;
+// The length of the current frame in seconds.
+extern fix FrameTime;

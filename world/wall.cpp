@@ -1,9 +1,10 @@
 #include "world/wall.h"
 
-
 #include "data/gamedata.h"
 #include "util/byteswap.h"
+#include "util/console.h"
 #include "util/physfsx.h"
+#include "world/object.h"
 #include "world/segment.h"
 
 wall Walls[MAX_WALLS];
@@ -143,4 +144,9 @@ int side_doorway_flags(int segnum, int sidenum)
 	if (seg.sides[sidenum].wall_num == -1)
 		return WID_NO_WALL;
 	return wall_is_doorway(segnum, sidenum);
+}
+
+void add_stuck_object(object *objp, int segnum, int sidenum)
+{
+	con_printf(CON_DEBUG, "add_stuck_object %d side %d %d\n", objnum_of(objp), segnum, sidenum);
 }

@@ -132,3 +132,8 @@ int side_doorway_flags(int segnum, int sidenum);
 int wall_is_doorway(int segnum, int sidenum);
 // 1 when the side's textures can be seen through.
 int check_transparency(int segnum, int sidenum);
+
+struct object;
+// An object (a weapon with the stick flag) sticks to the side's wall. Stuck objects come with the
+// doors; until then the call is logged.
+void add_stuck_object(object *objp, int segnum, int sidenum);
