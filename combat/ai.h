@@ -44,3 +44,6 @@ extern int Ai_last_missile_camera;
 
 // A random unit vector; its first component is made odd so that it is never zero.
 void make_random_vector(vms_vector &vec);
+
+// The robot's AI for one frame; it comes with the AI work, until then the call is logged.
+void do_ai_frame(object *obj);

@@ -10,6 +10,7 @@ int Game_mode = GM_GAME_OVER;
 int time_paused = 0;
 int Screen_mode = -1;
 int Slide_segs_computed = 0;
+int Game_suspended = 0;
 
 // The game itself comes with the game-flow work.
 void init_game() {}

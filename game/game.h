@@ -19,6 +19,9 @@ extern int Game_mode;
 extern int time_paused;
 // Whether the list of sliding textures was gathered for the mine; a level load clears it.
 extern int Slide_segs_computed;
+// What is frozen: SUSP_ROBOTS stops the robots' AI and movement.
+constexpr int SUSP_ROBOTS = 1;
+extern int Game_suspended;
 
 void init_game();
 void close_game();

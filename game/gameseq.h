@@ -1,11 +1,25 @@
 #pragma once
 // The player table and the local player.
+#include <cstdint>
+
+#include "math/fix.h"
 
 constexpr int MAX_PLAYERS = 8;
 constexpr int CALLSIGN_LEN = 8;
 
+// Player flags.
+constexpr uint32_t PLAYER_FLAGS_AFTERBURNER = 0x1000;
+
+// What a new ship starts with.
+constexpr fix INITIAL_ENERGY = 100 * F1_0;
+constexpr fix INITIAL_SHIELDS = 100 * F1_0;
+
 struct player {
 	char callsign[CALLSIGN_LEN + 1];
+	int32_t objnum;  // the ship's object
+	uint32_t flags;  // PLAYER_FLAGS_*
+	fix energy;
+	fix shields;
 };
 
 // Twelve entries: eight players and four more for observers.

@@ -18,3 +18,7 @@ extern uint8_t MaxPowerupsAllowed[MAX_POWERUP_TYPES_IN_MINE];
 
 // 1 for the powerups that hold four of the one whose id is below theirs.
 int multi_powerup_is_4pack(int id);
+
+// Tells the other players that the player's ship dropped afterburner blobs. The messages come
+// with the multiplayer work; until then the call is logged.
+void multi_send_drop_blobs(char pnum);

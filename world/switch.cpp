@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "util/byteswap.h"
+#include "util/console.h"
 #include "util/physfsx.h"
+#include "world/segment.h"
 
 trigger Triggers[MAX_TRIGGERS];
 int Num_triggers = 0;
@@ -113,4 +115,9 @@ void trigger_swap(trigger *t, int swap)
 int trigger_read_n_swap(trigger *t, int n, int swap, PHYSFS_File *fp)
 {
 	return read_records_swap(t, n, swap, fp, trigger_swap);
+}
+
+void check_trigger(segment *seg, int side, int16_t objnum, int shot)
+{
+	con_printf(CON_DEBUG, "check_trigger %d %d %d %d\n", static_cast<int>(seg - Segments), side, objnum, shot);
 }

@@ -2,7 +2,7 @@
 // Triggers: actions attached to walls that act on up to ten linked sides or end the level. Here
 // the record, the level's table, the level-file readers of the current layout and of the two
 // older ones (whose flags give the type), and the saved-game reader with its byte swap. The
-// actions come with the doors.
+// actions come with the doors; until then a crossing is logged.
 #include <physfs.h>
 
 #include <cstdint>
@@ -112,3 +112,8 @@ void trigger_from_v29(trigger *t, const v29_trigger &old);
 // nonzero; returns how many whole records were read.
 int trigger_read_n_swap(trigger *t, int n, int swap, PHYSFS_File *fp);
 void trigger_swap(trigger *t, int swap);
+
+struct segment;
+
+// A ship or shot crossed the side: the trigger of its wall acts.
+void check_trigger(segment *seg, int side, int16_t objnum, int shot);
