@@ -63,6 +63,23 @@ const vms_vector &face_vertex(const int *vertex_list, int facenum, int nv, int c
 	return Vertices[vertex_list[facenum * 3 + corner % nv]];
 }
 
+// The first edge of a face that a point lies outside of, from the face test's mask: its ends,
+// its unit direction and its length.
+struct face_edge {
+	const vms_vector *start, *end;
+	vms_vector dir;
+	fix len;
+};
+
+face_edge first_outside_edge(int edgemask, const int *vertex_list, int facenum, int nv)
+{
+	const int edgenum = first_bit(edgemask);
+	face_edge e{&face_vertex(vertex_list, facenum, nv, edgenum), &face_vertex(vertex_list, facenum, nv, edgenum + 1), {}, 0};
+	vm_vec_sub(e.dir, *e.end, *e.start);
+	e.len = vm_vec_normalize(e.dir);
+	return e;
+}
+
 } // namespace
 
 int obj_in_list(int objnum, const int *obj_list)
@@ -132,13 +149,11 @@ int check_sphere_to_face(const vms_vector &pnt, int segnum, int sidenum, int fac
 	const int edgemask = check_point_to_face(pnt, segnum, sidenum, facenum, nv, vertex_list);
 	if (edgemask == 0)
 		return IT_FACE;
-	const int edgenum = first_bit(edgemask);
-	const vms_vector &v0 = face_vertex(vertex_list, facenum, nv, edgenum);
-	const vms_vector &v1 = face_vertex(vertex_list, facenum, nv, edgenum + 1);
-	vms_vector edgevec, checkvec;
-	vm_vec_sub(edgevec, v1, v0);
+	const face_edge e = first_outside_edge(edgemask, vertex_list, facenum, nv);
+	const vms_vector &v0 = *e.start, &v1 = *e.end, &edgevec = e.dir;
+	const fix edgelen = e.len;
+	vms_vector checkvec;
 	vm_vec_sub(checkvec, pnt, v0);
-	const fix edgelen = vm_vec_normalize(edgevec);
 	const fix d = vm_vec_dotprod(edgevec, checkvec);
 	if (static_cast<int64_t>(d) + rad < 0 || static_cast<int64_t>(d) - rad > edgelen)
 		return IT_NONE;
@@ -220,13 +235,11 @@ int special_check_line_to_face(vms_vector &newp, const vms_vector &p0, const vms
 	if (edgemask == 0)
 		return check_line_to_face(newp, p0, p1, segnum, sidenum, facenum, nv, rad);
 
-	const int edgenum = first_bit(edgemask);
-	const vms_vector &edge_v0 = face_vertex(vertex_list, facenum, nv, edgenum);
-	const vms_vector &edge_v1 = face_vertex(vertex_list, facenum, nv, edgenum + 1);
-	vms_vector edge_vec, move_vec;
-	vm_vec_sub(edge_vec, edge_v1, edge_v0);
+	const face_edge e = first_outside_edge(edgemask, vertex_list, facenum, nv);
+	const vms_vector &edge_v0 = *e.start, &edge_vec = e.dir;
+	const fix edge_len = e.len;
+	vms_vector move_vec;
 	vm_vec_sub(move_vec, p1, p0);
-	const fix edge_len = vm_vec_normalize(edge_vec);
 	const fix move_len = vm_vec_normalize(move_vec);
 	fix edge_t, move_t;
 	check_line_to_line(&edge_t, &move_t, edge_v0, edge_vec, p0, move_vec);
