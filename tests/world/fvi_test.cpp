@@ -189,9 +189,10 @@ const cast_case cast_cases[] = {
 		 EXPECT_EQ(h.hit_type, HIT_WALL);
 		 EXPECT_EQ(h.hit_side, 3);
 	 }},
-	{"ClosedAndOpenDoor", CORRIDOR,
+	{"ClosedAndOpenDoor", "size 20\ncells 0..9 0 0\ndoor 1 0 0 +x\n",
 	 [] {
-		 const int w = Cast::put_wall(1, 2, WALL_DOOR);
+		 const int w = Segments[1].sides[2].wall_num;
+		 ASSERT_EQ(Walls[w].type, WALL_DOOR);
 		 fvi_info h = Cast::cast(at(30, 10, 10), 1, at(70, 10, 10), 0);
 		 EXPECT_EQ(h.hit_type, HIT_WALL);
 		 EXPECT_EQ(h.hit_side, 2);
@@ -207,7 +208,7 @@ const cast_case cast_cases[] = {
 	 }},
 	{"GrateHolesPassAndBarsStop", "size 20\ncells 0..9 0 0\nwall 0 0 0 +x closed\ntexture 0 0 0 +x 20\n",
 	 [] {
-		 Cast::put_wall(0, 2, WALL_CLOSED);
+		 ASSERT_EQ(Walls[Segments[0].sides[2].wall_num].type, WALL_CLOSED);
 		 ASSERT_EQ(Segments[0].sides[2].tmap_num, mine_test::TRANSPARENT_TEXTURE);
 		 // Texel column 4 and row 4 lie between bars; column 8 is a bar.
 		 const vms_vector hole = Cast::point_at_uv(0, 2, 4.5 / 64, 4.5 / 64);
@@ -425,8 +426,6 @@ TEST_F(Cast, SeededCastsHashTheSameInEveryBuild)
 	build("size 20\ncells 0..5 0 0\ncells 2..3 1 0\ncells 5 1..2 0\ncells 0 0 1..2\nslope z 1 3 6\nmove 4 1 0 2 -3 1\n"
 	      "wall 1 0 0 +x door\nwall 3 0 0 +x closed\ntexture 3 0 0 +x 20\n");
 	park_console();
-	put_wall(1, 2, WALL_DOOR);
-	put_wall(3, 2, WALL_CLOSED);
 	d_srand(4321);
 	for (int i = 0; i < 12; ++i) {
 		const int seg = d_rand() % (Highest_segment_index + 1);

@@ -222,8 +222,6 @@ TEST_F(ObjectUpdate, LavaAndWaterWallsHissOnceAndStopWhenLeft)
 	// Lava on the -x side of the first cell, water on its floor: both illusion walls.
 	build_level("size 20\ncells 0..3 0 0\nwall 0 0 0 -x illusion\nwall 0 0 0 -y illusion\ntexture 0 0 0 -x 5\n"
 	            "texture 0 0 0 -y 3\n");
-	put_wall(0, 0, WALL_ILLUSION);
-	put_wall(0, 3, WALL_ILLUSION);
 	object &ship = *ConsoleObject;
 	ship.mtype.phys_info.flags = 0;
 	const fix size = ship.size;
@@ -320,13 +318,9 @@ TEST_F(ObjectUpdate, SpinningTurnsByTheRateOverTheFrame)
 
 TEST_F(ObjectUpdate, TheGuidedMissileDiesAfterLeavingThroughAnExit)
 {
-	build_level("size 20\ncells 0..3 0 0\nwall 1 0 0 +x open\nwall 2 0 0 +x open\n");
-	const int exit_wall = put_wall(1, 2, WALL_OPEN);
-	put_wall(2, 2, WALL_OPEN);
-	Walls[exit_wall].trigger = 0;
-	Triggers[0] = {};
-	Triggers[0].type = TT_EXIT;
-	Num_triggers = 1;
+	// An exit trigger on the side between cells 1 and 2, none between 2 and 3.
+	build_level("size 20\ncells 0..3 0 0\ntrigger 1 0 0 +x exit\nwall 2 0 0 +x open\n");
+	ASSERT_EQ(Triggers[Walls[Segments[1].sides[2].wall_num].trigger].type, TT_EXIT);
 	for (int through_exit : {1, 0}) {
 		object &m = make(OBJ_WEAPON, 1, CT_WEAPON, MT_PHYSICS, at(through_exit ? 35 : 55, 10, 10), units(0.5));
 		m.mtype.phys_info.velocity = at(100, 0, 0);

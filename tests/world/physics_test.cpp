@@ -272,7 +272,6 @@ const move_case move_cases[] = {
 	 }},
 	{"AShipAtAClosedDoorStopsItsSizeAwayInItsSegment", "size 20\ncells 0..3 0 0\nwall 1 0 0 +x door\n",
 	 [] {
-		 Physics::put_wall(1, 2, WALL_DOOR);
 		 object &o = *ConsoleObject;
 		 o.pos = at(30, 10, 10);
 		 obj_relink(0, 1);
