@@ -14,6 +14,7 @@ fix Afterburner_charge = 0;
 uint8_t Last_afterburner_state = 0;
 int Screen_mode = -1;
 int Slide_segs_computed = 0;
+int Game_suspended = 0;
 
 // The game itself comes with the game-flow work.
 void init_game() {}

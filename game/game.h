@@ -41,3 +41,7 @@ void set_screen_mode(int mode);
 extern int Screen_mode;
 // Discards all pending input and clears the control record: play resumes from rest.
 void game_flush_inputs();
+
+// What is frozen: SUSP_ROBOTS stops the robots' AI and movement.
+constexpr int SUSP_ROBOTS = 1;
+extern int Game_suspended;

@@ -3,6 +3,7 @@
 #include "audio/digi.h"
 #include "data/gamedata.h"
 #include "util/args.h"
+#include "util/console.h"
 
 sound_object SoundObjects[MAX_SOUND_OBJECTS];
 int N_active_sound_objects = 0;
@@ -86,5 +87,14 @@ int digi_link_sound_to_object(int, int16_t, int, fix)
 	return -1;
 }
 
-// Linked sounds come with the sound work; until then no sound is linked to an object.
-void digi_kill_sound_linked_to_object(int) {}
+int digi_link_sound_to_object3(int org_soundnum, int16_t objnum, int forever, fix max_volume, fix max_distance, int, int)
+{
+	con_printf(CON_DEBUG, "digi_link_sound_to_object3 %d %d %d %d %d\n", org_soundnum, objnum, forever, max_volume,
+	           max_distance);
+	return -1;
+}
+
+void digi_kill_sound_linked_to_object(int objnum)
+{
+	con_printf(CON_DEBUG, "digi_kill_sound_linked_to_object %d\n", objnum);
+}

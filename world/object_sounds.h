@@ -74,5 +74,8 @@ int digi_xlat_sound(int soundno);
 void digi_sync_sounds();
 // Links a game sound to an object (max distance 256.0); the sound object's signature, or -1.
 int digi_link_sound_to_object(int soundnum, int16_t objnum, int forever, fix max_volume);
+// The same with the distance and, for a looping sound, the loop's first and last sample (-1: all).
+int digi_link_sound_to_object3(int org_soundnum, int16_t objnum, int forever, fix max_volume, fix max_distance,
+                               int loop_start, int loop_end);
 // Stops every sound linked to the object.
 void digi_kill_sound_linked_to_object(int objnum);

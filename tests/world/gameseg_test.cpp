@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "game/gameseq.h"
 #include "game/gametime.h"
 #include "mine_fixture.h"
 #include "world/gameseg.h"
@@ -371,6 +372,7 @@ TEST(GeometryOrder, VertsForNormalSortAndTellTheWinding)
 TEST_F(Geometry, FatalMessagesNameWhatWasAsked)
 {
 	load_all(qtools::parse_grid("cells 0 0 0\n"));
+	Current_level_num = 0;
 	Segments[0].sides[4].type = 0;
 	EXPECT_EQ(fatal_message_of([] { get_num_faces(&Segments[0].sides[4]); }), "Error: Illegal type = 0\n");
 	int n, v[6];

@@ -1,0 +1,9 @@
+#include "combat/morph.h"
+
+#include "util/console.h"
+#include "world/object.h"
+
+void do_morph_frame(object *obj)
+{
+	con_printf(CON_DEBUG, "do_morph_frame %d\n", objnum_of(obj));
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Robots morphing in: the frame comes with the morphing work; until then it is logged.
+struct object;
+
+void do_morph_frame(object *obj);
