@@ -1,5 +1,6 @@
 #include "path_fixtures.h"
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -7,11 +8,6 @@
 namespace qtools {
 
 namespace {
-
-// The filler's layers: 30 by 30 cells, under the layouts, which lie in the layer y = 0 within
-// x -5..24 and z -5..24.
-constexpr int FILLER_SIDE = 30;
-constexpr int FILLER_X0 = -5, FILLER_Z0 = -5;
 
 using layout = std::function<void(path_fixture &)>;
 
@@ -77,16 +73,17 @@ path_fixture made(const std::string &name, int filler)
 	path_fixture f;
 	f.name = name;
 	if (filler > 0) {
-		// The layout's anchor decides where the filler's first layer must reach.
+		// One layer, as square as the count allows, centred under the layout's anchor: the
+		// mine around a layout looks the same whatever its size.
 		path_fixture probe;
 		it->second(probe);
-		const int under = (probe.anchor.z - FILLER_Z0) * FILLER_SIDE + (probe.anchor.x - FILLER_X0);
-		if (filler <= under)
+		const int width = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(filler))));
+		const int rows = (filler + width - 1) / width;
+		const int x0 = probe.anchor.x - width / 2, z0 = probe.anchor.z - rows / 2;
+		if ((rows / 2) * width + width / 2 >= filler)
 			throw std::invalid_argument("a mine too small for " + name);
-		for (int n = 0; n < filler; ++n) {
-			const int layer = n / (FILLER_SIDE * FILLER_SIDE), at = n % (FILLER_SIDE * FILLER_SIDE);
-			f.grid.add_cell({FILLER_X0 + at % FILLER_SIDE, -2 - layer, FILLER_Z0 + at / FILLER_SIDE});
-		}
+		for (int n = 0; n < filler; ++n)
+			f.grid.add_cell({x0 + n % width, -2, z0 + n / width});
 		f.grid.add_cell({probe.anchor.x, -1, probe.anchor.z});
 	}
 	it->second(f);

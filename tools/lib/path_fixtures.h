@@ -40,8 +40,9 @@ path_fixture long_hall();
 path_fixture path_fixture_named(const std::string &name);
 
 // The fixture inside a mine of `segments` segments: filler cells first (so the layout's segments
-// come last), in layers below the layout with one empty layer between, joined to it by one cell
-// under its anchor. Throws when the layout leaves no room for a filler.
+// come last), one square layer of them centred under the layout's anchor with an empty layer
+// between, joined to the anchor by one cell. Throws when the count leaves no room for a filler
+// under the anchor.
 path_fixture in_mine(const path_fixture &fixture, int segments);
 
 // Steps between the centres of the shortest way from one cell to another through sides that
