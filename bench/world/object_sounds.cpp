@@ -14,6 +14,7 @@
 
 #include "demodata.h"
 #include "frame_runner.h"
+#include "mission_writer.h"
 #include "game/gametime.h"
 #include "path_fixtures.h"
 #include "tests/fixtures/sound_recording.h"
@@ -86,20 +87,29 @@ int main()
 		return 1;
 	const std::string dir = tmpl;
 	qtools::write_demo_data(dir);
+	// The mission "halls": the long hall in a mine of each size.
 	std::vector<mine_case> mines;
+	qtools::mission_package halls;
+	halls.name = "halls";
+	halls.mission.title = "Halls";
 	for (const int n : {1000, 9000}) {
 		mine_case m{n, "hall" + std::to_string(n) + ".rl2", qtools::in_mine(qtools::long_hall(), n)};
 		qtools::level_options o;
 		o.list_fields = false;
-		std::ofstream(dir + "/" + m.file, std::ios::binary) << m.fixture.grid.write(o).bytes;
+		halls.mission.levels.push_back(m.file);
+		halls.archive.push_back({m.file, m.fixture.grid.write(o).bytes});
 		mines.push_back(std::move(m));
 	}
+	std::filesystem::create_directory(dir + "/missions");
+	for (const qtools::hog_file &f : qtools::mission_package_files(halls))
+		std::ofstream(dir + "/missions/" + f.name, std::ios::binary) << f.data;
 
 	sound_test::recording_backend recording;
 	frame_runner::start_options o;
 	o.args = {"-hogdir", dir};
 	o.write_dir = dir;
-	o.mission = mines[0].file;
+	o.mission = halls.name;
+	o.level = 1;
 	o.recording = &recording;
 	frame_runner::start_world(o);
 
@@ -112,7 +122,7 @@ int main()
 		for (std::size_t k = 0; k < mines.size(); ++k) {
 			const mine_case &m = mines[k];
 			if (!first_level)
-				frame_runner::load_runner_level(m.file, 1);
+				frame_runner::load_runner_level("halls", static_cast<int>(k) + 1);
 			first_level = false;
 			populate(m.fixture, where);
 			double total = 0;

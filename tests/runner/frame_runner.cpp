@@ -26,6 +26,7 @@
 #include "view/render.h"
 #include "world/gamesave.h"
 #include "world/gameseg.h"
+#include "world/mission.h"
 #include "world/mine.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
@@ -124,31 +125,24 @@ void start_world(const start_options &o)
 	load_runner_level(o.mission, o.level);
 }
 
-namespace {
-
-// For now the level is a file of the search path read through the mine reader: the mission
-// names the file. Walls come with the level loader.
-void read_level_file(const std::string &name)
+void load_runner_level(const std::string &mission, int level)
 {
-	PHYSFSX_file f(PHYSFSX_openReadBuffered(name.c_str()));
-	if (!f)
-		Error("The runner has no level %s", name.c_str());
-	PHYSFSX_readInt(f.get());
-	Gamesave_current_version = PHYSFSX_readInt(f.get());
-	const int mine_offset = PHYSFSX_readInt(f.get());
-	std::snprintf(Gamesave_current_filename, sizeof Gamesave_current_filename, "%s", name.c_str());
-	if (PHYSFSX_fseek(f.get(), mine_offset, 0) || load_mine_data_compiled(f.get()) != 0)
-		Error("The runner's level %s was refused", name.c_str());
-	Num_walls = 0;
+	if (!load_mission_by_name(mission.c_str()))
+		Error("The runner has no mission %s", mission.c_str());
+	const ::mission &m = *Current_mission;
+	const char *file = level > 0 && level <= m.last_level                 ? m.level_names[level - 1]
+	                   : level < 0 && level >= m.last_secret_level ? m.secret_level_names[-level - 1]
+	                                                                      : nullptr;
+	if (!file)
+		Error("Mission %s has no level %d", mission.c_str(), level);
 	init_objects();
-}
-
-} // namespace
-
-void load_runner_level(const std::string &mission, int)
-{
-	read_level_file(mission);
-	Viewer = ConsoleObject;
+	if (const int refused = load_level(file))
+		Error("The runner's level %s was refused (%d)", file, refused);
+	// The local ship is the first player start, until the level start of the game flow says.
+	const int ship = obj_find_first_of_type(OBJ_PLAYER);
+	if (ship < 0)
+		Error("The runner's level %s has no player start", file);
+	ConsoleObject = Viewer = &Objects[ship];
 	digi_init_sounds();
 	GameTime64 = 0;
 	FrameTime = 0;

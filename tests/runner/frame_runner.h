@@ -86,8 +86,9 @@ struct start_options {
 // the game data and the bitmap archive, the game's own start; then the level. Fatal errors end
 // the program through Error.
 void start_world(const start_options &options);
-// The level source: level `level` of the mission, read as a level start reads it, the object
-// table with it, the viewer the local ship, sounds and game time reset.
+// The level source: level `level` of the mission (negative for its secret levels), read by the
+// level loader with its objects; the first player start becomes the local ship and the viewer;
+// sounds, game time and the path-distance cache reset.
 void load_runner_level(const std::string &mission, int level);
 
 // One frame's clock, as the game window's frame measurement leaves it: FrameTime set,

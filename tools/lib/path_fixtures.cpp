@@ -33,6 +33,7 @@ void bent_corridor_layout(path_fixture &f)
 	cells(f.grid, 0, 2, 6, 6);
 	f.spots = {{"near", {0, 0, 0}}, {"far", {0, 0, 6}}, {"corner", {2, 0, 0}}};
 	f.anchor = {2, 0, 3};
+	f.player_start = "near";
 }
 
 void side_room_layout(path_fixture &f)
@@ -45,6 +46,7 @@ void side_room_layout(path_fixture &f)
 	f.spots = {{"start", {0, 0, 0}}, {"beside", {0, 0, 6}}, {"detour", {0, 0, 8}}, {"end", {0, 0, 11}},
 	           {"room", {1, 0, 6}}};
 	f.anchor = {0, 0, 0};
+	f.player_start = "start";
 }
 
 void long_hall_layout(path_fixture &f)
@@ -53,6 +55,7 @@ void long_hall_layout(path_fixture &f)
 	f.spots = {{"centre", {0, 0, 5}}, {"right", {2, 0, 5}},   {"left", {-2, 0, 5}}, {"ahead", {0, 0, 8}},
 	           {"behind", {0, 0, 2}}, {"start", {0, 0, 0}},  {"far", {0, 0, 19}}};
 	f.anchor = {0, 0, 19};
+	f.player_start = "start";
 }
 
 const std::map<std::string, layout> &layouts()
@@ -87,6 +90,7 @@ path_fixture made(const std::string &name, int filler)
 		f.grid.add_cell({probe.anchor.x, -1, probe.anchor.z});
 	}
 	it->second(f);
+	f.grid.add_object(f.grid.segment_at(f.spots.at(f.player_start)), grid_object(4));
 	return f;
 }
 

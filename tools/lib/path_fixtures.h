@@ -1,7 +1,7 @@
 #pragma once
 // Levels for tests of distances along the mine's passages: small layouts of 20-unit cells with
-// named spots (cells where listeners and sounds go) and named doors, alone or inside a mine of
-// many segments. The grid's own walk (grid_path_steps) says how far apart two cells are along
+// named spots (cells where listeners and sounds go), named doors and a player start, alone or
+// inside a mine of many segments. The grid's own walk (grid_path_steps) says how far apart two cells are along
 // the passages, as an oracle that shares nothing with a reader of the level.
 //
 //   bent_corridor: a U of eleven cells; its two ends ("near", "far") lie 6 cells apart in a
@@ -31,6 +31,7 @@ struct path_fixture {
 	std::map<std::string, grid_cell> spots;
 	std::map<std::string, grid_side_ref> doors;  // each a door pair, closed as built
 	grid_cell anchor;  // where a surrounding mine joins the layout, away from its spots
+	std::string player_start;  // the spot of the level's one object, a player start
 };
 
 path_fixture bent_corridor();
