@@ -48,13 +48,16 @@ protected:
 
 	int seg(const std::string &spot) const { return level.grid.segment_at(level.spots.at(spot)); }
 
-	run_output run(const std::string &script) const
+	run_output run(const std::string &script, const std::vector<std::string> &options = {},
+	               const std::map<std::string, std::string> &env = {}) const
 	{
 		box.write_file("script.txt", script);
 		harness::run_options o;
 		o.timeout_seconds = 60;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
+		o.env = env;
+		std::vector<std::string> args = {"script.txt", "-hogdir", harness::demo_data_dir()};
+		args.insert(args.end(), options.begin(), options.end());
+		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames", args, o);
 		run_output out{p.wait(), {}, {}};
 		out.lines = frame_runner::parse_trace(out.result.out);
 		for (const frame_runner::trace_line &l : out.lines) {
@@ -140,6 +143,22 @@ TEST_F(FramesProgram, RefusesAScriptItCannotRun)
 	const run_output none = run("mission nowhere\n");
 	EXPECT_EQ(none.result.status, 1) << none.result.describe();
 	EXPECT_NE(none.result.out.find("Error: The runner has no mission nowhere"), std::string::npos) << none.result.describe();
+}
+
+TEST_F(FramesProgram, SoundsCanGoToTheDevice)
+{
+	// The plain back end on SDL's disk driver: its channels, no recorded calls. The frames run
+	// far faster than the device plays, so what the capture holds is not checked here.
+	const run_output r = run("mission scene\nsound device\nframes 30\nobject bell clutter " + std::to_string(seg("beside")) +
+	                             "\nlink bell 32 1.0 160\n",
+	                         {"-nosdlmixer"},
+	                         {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", box.path("capture.raw")}, {"SDL_DISKAUDIODELAY", "0"}});
+	ASSERT_EQ(r.result.status, 0) << r.result.describe();
+	EXPECT_NE(r.result.log.find("Using plain old SDL audio"), std::string::npos) << r.result.describe();
+	EXPECT_EQ(r.result.out.find(" sound op="), std::string::npos) << "no recording back end";
+	EXPECT_NE(r.result.out.find("29 soundobj entry=0 signature=0 flags=21 volume=26215 pan=32768 channel=0"), std::string::npos)
+		<< r.result.out;
+	EXPECT_TRUE(box.exists("capture.raw"));
 }
 
 // The listener's walk: up the corridor at 30 units a second from frame 1, past the room
