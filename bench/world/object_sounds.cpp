@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demodata.h"
+#include "figures.h"
 #include "frame_runner.h"
 #include "mission_writer.h"
 #include "game/gametime.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-constexpr int FRAMES = 3000;
+constexpr int FRAMES = 760;  // the walk up the hall and back
+constexpr int ROUNDS = 5;
 constexpr int SOUND = 32;
 
 struct mine_case {
@@ -113,9 +115,9 @@ int main()
 	o.recording = &recording;
 	frame_runner::start_world(o);
 
-	std::printf("digi_sync_sounds, %d sound objects, %d frames of 1/30 s; the time the thread ran\n",
-	            MAX_SOUND_OBJECTS, FRAMES);
-	std::printf("%-22s %-10s %10s %10s %12s\n", "out of reach", "segments", "ms/frame", "in reach", "calls/frame");
+	std::printf("digi_sync_sounds, %d sound objects, %d rounds of %d frames of 1/30 s; the time the thread ran "
+	            "per frame\n",
+	            MAX_SOUND_OBJECTS, ROUNDS, FRAMES);
 	bool first_level = true;
 	for (const out_of_reach where : {out_of_reach::far, out_of_reach::behind_rock}) {
 		double first = 0;
@@ -125,32 +127,37 @@ int main()
 				frame_runner::load_runner_level("halls", static_cast<int>(k) + 1);
 			first_level = false;
 			populate(m.fixture, where);
-			double total = 0;
-			long calls = 0;
-			int in_reach = 0;
-			for (int frame = 0; frame < FRAMES; ++frame) {
-				frame_runner::advance_time(F1_0 / 30);
-				// Up and down the hall's middle at 30 units a second.
-				const int step = frame % 760;
-				vms_vector p = Viewer->pos;
-				p.z = ((step < 380 ? step : 760 - step) + 10) * F1_0;
-				frame_runner::move_object_to(objnum_of(Viewer), p);
-				recording.calls.clear();
-				const double t = thread_ms();
-				digi_sync_sounds();
-				total += thread_ms() - t;
-				calls += static_cast<long>(recording.calls.size());
-				if (frame == FRAMES / 2)
+			std::vector<double> per_frame;
+			long calls = 0, in_reach = 0;
+			for (int round = 0; round < ROUNDS; ++round) {
+				double total = 0;
+				for (int frame = 0; frame < FRAMES; ++frame) {
+					frame_runner::advance_time(F1_0 / 30);
+					// Up and down the hall's middle at 30 units a second.
+					const int step = frame % 760;
+					vms_vector p = Viewer->pos;
+					p.z = ((step < 380 ? step : 760 - step) + 10) * F1_0;
+					frame_runner::move_object_to(objnum_of(Viewer), p);
+					recording.calls.clear();
+					const double t = thread_ms();
+					digi_sync_sounds();
+					total += thread_ms() - t;
+					calls += static_cast<long>(recording.calls.size());
 					for (const sound_object &s : SoundObjects)
 						in_reach += s.volume > 0;
+				}
+				per_frame.push_back(total / FRAMES);
 			}
-			const double per_frame = total / FRAMES;
+			const bench::spread sp = bench::spread_of(per_frame);
 			if (!k)
-				first = per_frame;
-			std::printf("%-22s %-10d %10.4f %10d %12.1f", where == out_of_reach::far ? "in a straight line" : "along the passages",
-			            m.segments, per_frame, in_reach, static_cast<double>(calls) / FRAMES);
+				first = sp.median;
+			const double frames = ROUNDS * FRAMES;
+			std::printf("  out of reach %s, %d segments: %s; %.1f in reach and %.1f sound calls a frame",
+			            where == out_of_reach::far ? "in a straight line" : "along the passages", m.segments,
+			            bench::spread_text(sp, 4, "ms").c_str(), static_cast<double>(in_reach) / frames,
+			            static_cast<double>(calls) / frames);
 			if (k)
-				std::printf("   %+.0f %% against %d", (per_frame / first - 1) * 100, mines[0].segments);
+				std::printf("; median %+.0f %% against %d", (sp.median / first - 1) * 100, mines[0].segments);
 			std::printf("\n");
 		}
 	}
