@@ -290,7 +290,7 @@ const std::vector<script_word> &script_words()
 			                               RT_NONE);
 			 out.push_back(kv("num", objnum));
 			 if (objnum >= 0)
-				 r.objects[a[0]] = {objnum, Objects[objnum].signature};
+				 r.objects[a[0]] = {objnum};
 		 }},
 		{"place", "place NAME SEG [X Y Z]: the object to the segment's centre or the point", 2, 5,
 		 [](runner &r, A a, F out) {
@@ -459,7 +459,7 @@ void runner::run()
 	if (recording)
 		recorded_ = recording->calls.size();
 	if (!objects.count("viewer"))
-		objects["viewer"] = {objnum_of(ConsoleObject), ConsoleObject->signature};
+		objects["viewer"] = {objnum_of(ConsoleObject)};
 	for (frame = 0; frame < frames; ++frame) {
 		advance_time(frame_time);
 		out.line(frame, "frame",

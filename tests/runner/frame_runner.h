@@ -9,8 +9,8 @@
 // Trace: one line per fact, "FRAME KIND key=value key=value ...", numbers in decimal (fix values
 // raw). Kinds so far:
 //   frame     time frametime tick step                      GameTime64, FrameTime, d_tick_count, d_tick_step
-//   event     cmd ... result                                a script line as it ran, its words as fields
-//   sound     op ... result                                 a call the recording back end took
+//   event     cmd a0 a1 ... [what it gave]                  a script command as it ran, its words as a0 on
+//   sound     op [its arguments by name] result             a call the recording back end took
 //   object    name num seg x y z                            every named object after the frame
 //   soundobj  entry signature flags volume pan channel      every sound object in use after the frame
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
@@ -132,10 +132,9 @@ public:
 	// Frames 0 to frames - 1, each ending with its trace lines, then the hash line.
 	void run();
 
-	// The named objects (object number and signature) and their velocities in units a second.
+	// The named objects and their velocities in units a second.
 	struct named {
 		int objnum;
-		int signature;
 		vms_vector velocity{0, 0, 0};
 	};
 	std::map<std::string, named> objects;
