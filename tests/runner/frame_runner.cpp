@@ -30,6 +30,7 @@
 #include "world/mine.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
+#include "world/switch.h"
 #include "world/wall.h"
 
 namespace frame_runner {
@@ -152,15 +153,18 @@ void load_runner_level(const std::string &mission, int level)
 
 void advance_time(fix frame_time)
 {
-	FrameTime = frame_time;
+	// The run-time clock goes on as an event pass would have it; the frame's length is fixed.
 	F64_RunTime += frame_time;
-	GameTime64 += frame_time;
-	calc_d_tick();
+	set_fixed_frame_time(frame_time);
+	calc_frame_time();
 }
 
 void world_frame()
 {
+	remove_obsolete_stuck_objects();
 	digi_sync_sounds();
+	wall_frame_process();
+	triggers_frame_process();
 }
 
 int set_side_open(int segnum, int sidenum, bool open)
@@ -325,9 +329,9 @@ const std::vector<script_word> &script_words()
 		 }},
 		{"viewer", "viewer NAME: the view, and so the listener, is the object's", 1, 1,
 		 [](runner &r, A a, F) { Viewer = &Objects[r.object_named(a[0]).objnum]; }},
-		{"open", "open SEG SIDE: the door on the side and the one facing it open", 2, 2,
+		{"open", "open SEG SIDE: the door on the side and the one facing it open at once", 2, 2,
 		 [](runner &, A a, F out) { out.push_back(kv("result", set_side_open(to_segment(a[0]), to_side(a[1]), true))); }},
-		{"close", "close SEG SIDE: the door on the side and the one facing it closed", 2, 2,
+		{"close", "close SEG SIDE: the door on the side and the one facing it closed at once", 2, 2,
 		 [](runner &, A a, F out) { out.push_back(kv("result", set_side_open(to_segment(a[0]), to_side(a[1]), false))); }},
 		{"link", "link NAME SOUND VOLUME DISTANCE: a looping sound on the object (volume 1.0 full, distance in units)",
 		 4, 4,

@@ -91,13 +91,15 @@ void start_world(const start_options &options);
 // sounds, game time and the path-distance cache reset.
 void load_runner_level(const std::string &mission, int level);
 
-// One frame's clock, as the game window's frame measurement leaves it: FrameTime set,
-// GameTime64 and the run-time clock advanced by it, the 20 Hz tick.
+// One frame's clock: the game's frame measurement with the frame's length fixed (FrameTime,
+// GameTime64, the 20 Hz tick), and the run-time clock advanced by as much.
 void advance_time(fix frame_time);
-// The world's per-frame operations, in the game frame's order.
+// The world's per-frame operations that exist, in the game frame's order: stuck objects, the
+// sounds' positions, doors and cloaking walls, triggers.
 void world_frame();
 
-// Opens or closes the door on a side and the one facing it; 0 when the side has no wall.
+// Opens or closes the door on a side and the one facing it at once, without the door's motion;
+// 0 when the side has no wall.
 int set_side_open(int segnum, int sidenum, bool open);
 // Moves an object to a point and into the segment that holds it; 0 (and the object stays) when
 // the point lies outside the mine.
