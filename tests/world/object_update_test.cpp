@@ -16,6 +16,7 @@
 #include "game/controls.h"
 #include "game/game.h"
 #include "game/gameseq.h"
+#include "world/object_sounds.h"
 #include "world/object_update.h"
 #include "world/physics.h"
 #include "world/switch.h"
@@ -231,25 +232,42 @@ TEST_F(ObjectUpdate, LavaAndWaterWallsHissOnceAndStopWhenLeft)
 		start_log();
 		object_move_one(&ship);
 	};
-	const std::string lava = "digi_link_sound_to_object3 150 0 1 65536 " + std::to_string(256 * F1_0);
+	// The hisses linked to the ship, as "sound index at reach", with their signatures.
+	std::vector<int16_t> signatures;
+	auto hisses = [&] {
+		std::vector<std::string> out;
+		signatures.clear();
+		for (const sound_object &so : SoundObjects)
+			if ((so.flags & SNDOBJ_IN_USE) && (so.flags & SNDOBJ_ON_OBJECT) && so.link.obj.objnum == 0) {
+				out.push_back(std::to_string(so.soundnum) + " at " + std::to_string(so.max_distance));
+				signatures.push_back(so.signature);
+			}
+		return out;
+	};
+	auto hiss = [](int sound) {
+		return std::vector<std::string>{std::to_string(digi_xlat_sound(sound)) + " at " + std::to_string(256 * F1_0)};
+	};
+	ASSERT_GE(digi_xlat_sound(150), 0);
+	ASSERT_GE(digi_xlat_sound(158), 0);
 	place_ship(to_units(size) / 2, 10);  // touching the lava only
-	EXPECT_EQ(logged("digi_link"), std::vector<std::string>{lava});
+	EXPECT_EQ(hisses(), hiss(150));
+	const std::vector<int16_t> first = signatures;
 	place_ship(to_units(size) / 2, 10);
-	EXPECT_TRUE(logged("digi_").empty()) << "playing already";
+	EXPECT_EQ(hisses(), hiss(150));
+	EXPECT_EQ(signatures, first) << "playing already";
 	place_ship(30, 10);
-	EXPECT_EQ(logged("digi_"), std::vector<std::string>{"digi_kill_sound_linked_to_object 0"});
-	place_ship(30, 10);
-	EXPECT_TRUE(logged("digi_").empty());
+	EXPECT_TRUE(hisses().empty());
 	// Lava and water at once: the first side's sound only.
 	place_ship(to_units(size) / 2, to_units(size) / 2);
-	EXPECT_EQ(logged("digi_link"), std::vector<std::string>{lava});
+	EXPECT_EQ(hisses(), hiss(150));
+	const std::vector<int16_t> both = signatures;
 	place_ship(10, to_units(size) / 2);  // the water only: still one hiss playing
-	EXPECT_TRUE(logged("digi_").empty());
+	EXPECT_EQ(hisses(), hiss(150));
+	EXPECT_EQ(signatures, both);
 	place_ship(10, 10);
-	EXPECT_EQ(logged("digi_kill").size(), 1u);
+	EXPECT_TRUE(hisses().empty());
 	place_ship(10, to_units(size) / 2);
-	EXPECT_EQ(logged("digi_link"), std::vector<std::string>{"digi_link_sound_to_object3 158 0 1 65536 " +
-	                                                        std::to_string(256 * F1_0)});
+	EXPECT_EQ(hisses(), hiss(158));
 }
 
 struct trail_case {
