@@ -21,3 +21,7 @@ void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime
 // The side's wall explodes (a blasted wall whose clip explodes). The explosion itself comes with
 // the explosion work; until then the wall ends as the explosion leaves it, blasted at once.
 void explode_wall(int segnum, int sidenum);
+
+// least form until explosions are built: the clip of an object's explosion at stage 0 (first)
+// or 1 (second): a robot's own when it has one, the player ship's for players, else clip 2.
+int get_explosion_vclip(const object *obj, int stage);
