@@ -81,3 +81,7 @@ int get_explosion_vclip(const object *obj, int stage)
 	}
 	return VCLIP_SMALL_EXPLOSION;
 }
+
+// Least forms until exploding walls are built.
+void init_exploding_walls() {}
+void do_exploding_wall_frame() {}

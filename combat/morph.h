@@ -3,3 +3,6 @@
 struct object;
 
 void do_morph_frame(object *obj);
+
+// Least form until morphing robots are built.
+void init_morphs();

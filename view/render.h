@@ -33,3 +33,21 @@ constexpr int MAX_RENDER_SEGS = 500;
 // used; the dynamic lighting lights their vertices.
 extern int16_t Render_list[MAX_RENDER_SEGS];
 extern int N_render_segs;
+
+// Least forms until the frame composition is built: the game window's frame (the view, the
+// cockpit and the HUD), and what it reads or keeps between frames.
+void game_render_frame();
+// The cockpit mode drawn last; -1 redraws it in full.
+extern int last_drawn_cockpit;
+// 1 while the automap window is open: the game window draws nothing of its own.
+extern int Automap_active;
+// Forgets which segments the automap showed, at a level start.
+void automap_clear_visited();
+// 1 while the network players' list covers the view.
+extern int netplayerinfo_on;
+// Frames of the view window left to clear to black.
+extern int Clear_window;
+// The reactor's and the bombs' flashing of the palette, once a frame.
+void flash_frame();
+// A message in a box over the screen, such as the level's loading notice.
+void show_boxed_message(const char *msg, int redraw);
