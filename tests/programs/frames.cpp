@@ -44,6 +44,8 @@ int main(int argc, char **argv)
 		r.read_script(text.str());
 		o.mission = r.mission;
 		o.level = r.level;
+		o.seed = r.seed;
+		o.frame_time = r.frame_time;
 		o.recording = r.device_sound ? nullptr : &recording;
 		frame_runner::start_world(o);
 		r.recording = o.recording;
