@@ -297,7 +297,12 @@ int to_key(const std::string &name)
 	for (int k = 0; k < KEY_COUNT; ++k)
 		if (key_properties[k].key_text && name == key_properties[k].key_text)
 			return k;
-	const int k = to_int(name);
+	int k = 0;
+	try {
+		k = to_int(name);
+	} catch (const std::exception &) {
+		k = 0;
+	}
 	if (k <= 0 || k >= KEY_COUNT)
 		throw std::invalid_argument("no key " + name);
 	return k;
