@@ -142,7 +142,14 @@ void start_runner_game(const std::string &mission, int level, unsigned seed, fix
 	reset_tick_count();
 	F64_RunTime = 0;
 	d_srand(seed);
+	// A later game of the same run keeps the window: hidden while its level loads, as the level
+	// code hides it.
+	window *const kept = Game_wind;
+	if (kept)
+		window_set_visible(kept, 0);
 	StartNewGame(level);
+	if (kept && Game_wind == kept)
+		window_set_visible(kept, 1);
 	if (!Game_wind)
 		Error("The runner's game window could not be made");
 	Last_fcd_flush_time = 0;
