@@ -1,7 +1,9 @@
 #include "game/gameseq.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "combat/ai.h"
 #include "combat/cntrlcen.h"
@@ -9,6 +11,8 @@
 #include "combat/laser.h"
 #include "combat/morph.h"
 #include "data/extra_data.h"
+
+#include "data/eclip.h"
 #include "data/gamedata.h"
 #include "data/gamefont.h"
 #include "data/piggy.h"
@@ -37,6 +41,7 @@
 #include "world/fuelcen.h"
 #include "world/gamesave.h"
 #include "world/mission.h"
+#include "world/gameseg.h"
 #include "world/segment.h"
 #include "world/wall.h"
 
@@ -571,10 +576,78 @@ void InitPlayerPosition(int random_flag)
 	}
 }
 
-// Least forms until the robots' strengths and the level intros are built.
-void copy_defaults_to_robot_all() {}
+void copy_defaults_to_robot(object *objp)
+{
+	if (objp->id >= N_robot_types || objp->id >= MAX_ROBOT_TYPES)
+		return;
+	const robot_info &ri = Robot_info[objp->id];
+	int64_t shields = ri.strength;
+	if (ri.thief || ri.companion) {
+		shields = shields * (std::abs(Current_level_num) + 7) / 8;
+		if (ri.companion) {
+			if (Difficulty_level == 0)
+				shields = 20000 * int64_t{F1_0};
+			else if (Difficulty_level == 1)
+				shields *= 3;
+			else if (Difficulty_level == 2)
+				shields *= 2;
+		}
+	} else if (ri.boss_flag)
+		shields = (shields / 8) * (Difficulty_level + 4);
+	if (ri.boss_flag && Difficulty_level == 0)
+		shields /= 2;
+	// Strengths come from the game data: a product past the fix range is held at its top.
+	objp->shields = static_cast<fix>(std::clamp<int64_t>(shields, INT32_MIN, INT32_MAX));
+}
+
+void copy_defaults_to_robot_all()
+{
+	for (int i = 0; i <= Highest_object_index && i < MAX_OBJECTS; ++i)
+		if (Objects[i].type == OBJ_ROBOT)
+			copy_defaults_to_robot(&Objects[i]);
+}
+
+// Least form until the briefings and the intro movies are built.
 void ShowLevelIntro(int) {}
-void set_sound_sources() {}
+
+void set_sound_sources()
+{
+	digi_init_sounds();
+	Dont_start_sound_objects = 1;
+	for (int segnum = 0; segnum <= Highest_segment_index && segnum < MAX_SEGMENTS; ++segnum) {
+		const segment &seg = Segments[segnum];
+		for (int sidenum = 0; sidenum < MAX_SIDES_PER_SEGMENT; ++sidenum) {
+			const int child = seg.children[sidenum];
+			if (child == segment_exit)
+				continue;
+			const int wid = wall_is_doorway(segnum, sidenum);
+			if (child >= 0 && !(wid & WID_RENDER_FLAG))
+				continue;
+			const side &sd = seg.sides[sidenum];
+			const int overlay = sd.tmap_num2 & 0x3fff;
+			int ec = -1;
+			if (overlay && overlay < MAX_TEXTURES)
+				ec = TmapInfo[overlay].eclip_num;
+			if (ec == -1 && sd.tmap_num >= 0 && sd.tmap_num < MAX_TEXTURES)
+				ec = TmapInfo[sd.tmap_num].eclip_num;
+			if (ec < 0 || ec >= MAX_EFFECTS)
+				continue;
+			const int sound = Effects[ec].sound_num;
+			if (sound < 0)
+				continue;
+			// The lower-numbered side of a see-through or open wall with the same overlay has it.
+			if (child >= 0 && child < segnum && (wid & (WID_FLY_FLAG | WID_RENDPAST_FLAG))) {
+				const int cside = find_connect_side(&seg, &Segments[child]);
+				if (cside >= 0 && Segments[child].sides[cside].tmap_num2 == sd.tmap_num2)
+					continue;
+			}
+			vms_vector centre;
+			compute_center_point_on_side(centre, &seg, sidenum);
+			digi_link_sound_to_pos(sound, segnum, sidenum, centre, 1, F1_0 / 2);
+		}
+	}
+	Dont_start_sound_objects = 0;
+}
 
 uint16_t netmisc_calc_checksum()
 {

@@ -172,7 +172,9 @@ void gameseq_remove_unused_players();
 // Puts the ship into the level: at the last checkpoint, with its appearance effect.
 void StartLevel(int random_flag);
 void InitPlayerPosition(int random_flag);
-// The robots' shields by difficulty.
+// A robot's shields from its type's strength: the thief and the guide-bot by level, the guide-bot
+// and the bosses by difficulty.
+void copy_defaults_to_robot(object *objp);
 void copy_defaults_to_robot_all();
 // Ambient sounds of the level's animated walls.
 void set_sound_sources();

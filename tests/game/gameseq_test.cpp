@@ -147,6 +147,60 @@ TEST(LevelChecksum, FollowsTheTwoSums)
 	EXPECT_EQ(sum1, 8u);
 }
 
+// Robot shields by kind, level and difficulty; strength 80.0 throughout.
+struct shields_case {
+	const char *name;
+	int kind;  // 0 plain, 1 thief, 2 guide-bot, 3 boss
+	int level;
+	int difficulty;
+	fix shields;
+};
+
+void PrintTo(const shields_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class RobotShields : public ::testing::TestWithParam<shields_case> {
+protected:
+	void TearDown() override
+	{
+		Current_level_num = 0;
+		Difficulty_level = 0;
+	}
+};
+
+TEST_P(RobotShields, FollowTheKindTheLevelAndTheDifficulty)
+{
+	const shields_case &c = GetParam();
+	N_robot_types = 1;
+	Robot_info[0] = robot_info{};
+	Robot_info[0].strength = 80 * F1_0;
+	Robot_info[0].thief = c.kind == 1;
+	Robot_info[0].companion = c.kind == 2;
+	Robot_info[0].boss_flag = c.kind == 3;
+	Current_level_num = c.level;
+	Difficulty_level = c.difficulty;
+	object robot{};
+	robot.type = OBJ_ROBOT;
+	robot.id = 0;
+	copy_defaults_to_robot(&robot);
+	EXPECT_EQ(robot.shields, c.shields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RobotShields,
+    ::testing::Values(shields_case{"plain", 0, 9, 4, 80 * F1_0},
+                      shields_case{"thief_on_level_9", 1, 9, 2, 160 * F1_0},
+                      shields_case{"thief_on_secret_level_3", 1, -3, 2, 100 * F1_0},
+                      shields_case{"guide_bot_at_difficulty_0", 2, 1, 0, 20000 * F1_0},
+                      shields_case{"guide_bot_at_difficulty_1", 2, 1, 1, 240 * F1_0},
+                      shields_case{"guide_bot_at_difficulty_2", 2, 1, 2, 160 * F1_0},
+                      shields_case{"guide_bot_at_difficulty_4", 2, 1, 4, 80 * F1_0},
+                      shields_case{"boss_at_difficulty_4", 3, 1, 4, 80 * F1_0},
+                      shields_case{"boss_at_difficulty_0_halved", 3, 1, 0, 20 * F1_0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // The game window's keys: what they do, whether they are consumed, and whether the bindings still
 // see them.
 struct key_case {
