@@ -6,13 +6,17 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "frame_runner.h"
 #include "harness.h"
+#include "mission_writer.h"
+#include "path_fixtures.h"
 
 namespace {
 
@@ -126,6 +130,62 @@ TEST_F(NewGame, AQuitRequestWhilePlayingAsksAndTheFirstAnswerEndsTheProgram)
 	EXPECT_EQ(r.status, 0) << r.describe();
 	EXPECT_NE(r.log.find("Cleanup..."), std::string::npos);
 	EXPECT_TRUE(box.exists("quelvor.cfg"));
+}
+
+// The frame runner in a window at real time: keypad 3 held through xdotool moves right by the
+// control rule, the frame time the binding is read in (the frame before's) at sensitivity 16.
+TEST(RunnerWindow, KeypadThreeFromTheWindowSystemGivesTheFullRate)
+{
+	harness::sandbox box{"runnerwindow"};
+	harness::xvfb screen;
+	qtools::mission_package m;
+	m.name = "hall";
+	m.mission.title = "Hall";
+	m.mission.levels = {"hall.rl2"};
+	m.archive = {{"hall.rl2", qtools::long_hall().grid.write().bytes}};
+	std::filesystem::create_directory(box.path("missions"));
+	for (const qtools::hog_file &f : qtools::mission_package_files(m))
+		box.write_file("missions/" + f.name, f.data);
+	box.write_file("script.txt", "mission hall\ndisplay window\nframes 1400\n");
+	harness::run_options o;
+	o.display = screen.display();
+	o.timeout_seconds = 60;
+	harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
+	                   {"script.txt", "-hogdir", harness::demo_data_dir(), "-window"}, o);
+	auto xdo = [&](const std::vector<std::string> &args, std::string *out = nullptr) {
+		std::vector<std::string> argv = {"xdotool"};
+		argv.insert(argv.end(), args.begin(), args.end());
+		std::string text;
+		const int status = harness::run_command(argv, &text, {{"DISPLAY", screen.display()}}, 20);
+		if (out)
+			*out = text;
+		return status;
+	};
+	std::string out;
+	ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p.pid())}, &out), 0) << out;
+	ASSERT_EQ(xdo({"windowfocus", "--sync", out.substr(0, out.find('\n'))}), 0);
+	// The level's loading notice stays a second; the game window's activation then discards
+	// whatever input came before.
+	std::this_thread::sleep_for(2s);
+	ASSERT_EQ(xdo({"keydown", "KP_3"}), 0);
+	std::this_thread::sleep_for(500ms);
+	ASSERT_EQ(xdo({"keyup", "KP_3"}), 0);
+	const harness::run_result r = p.wait();
+	ASSERT_EQ(r.status, 0) << r.describe();
+	std::vector<frame_runner::trace_line> frames;
+	for (const frame_runner::trace_line &l : frame_runner::parse_trace(r.out))
+		if (l.kind == "frame")
+			frames.push_back(l);
+	ASSERT_EQ(frames.size(), 1400u) << r.describe();
+	int held = 0;
+	for (std::size_t i = 1; i < frames.size(); ++i)
+		if (const long long h = frames[i].number("horizontal")) {
+			++held;
+			EXPECT_EQ(h, frames[i - 1].number("frametime")) << "frame " << i;
+		}
+	// Half a second at most 200 frames a second.
+	EXPECT_GT(held, 10) << r.out;
+	EXPECT_LE(held, 150) << r.out;
 }
 
 } // namespace

@@ -46,6 +46,7 @@ int main(int argc, char **argv)
 		o.level = r.level;
 		o.seed = r.seed;
 		o.frame_time = r.frame_time;
+		o.windowed = r.windowed;
 		o.recording = r.device_sound ? nullptr : &recording;
 		frame_runner::start_world(o);
 		r.recording = o.recording;

@@ -17,7 +17,14 @@
 #include "game/gameseq.h"
 #include "game/gametime.h"
 #include "game/kconfig.h"
+#include <SDL.h>
+
+#include "graphics/gr.h"
+#include "graphics/ogl_video.h"
+#include "graphics/palette.h"
+#include "platform/joy.h"
 #include "platform/key.h"
+#include "platform/mouse.h"
 #include "platform/window.h"
 #include "view/hud.h"
 #include "main/program.h"
@@ -119,6 +126,20 @@ void start_world(const start_options &o)
 	ReadConfigFile();
 	PHYSFSX_addArchiveContent();
 
+	if (o.windowed) {
+		// The program's own screen start, less its sound: a window to fly in at real time.
+		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0)
+			Error("SDL library initialisation failed: %s.", SDL_GetError());
+		key_init();
+		mouse_init();
+		if (!GameArg.CtrlNoJoystick)
+			joy_init();
+		if (const int t = gr_init(0))
+			Error("Cannot initialize graphics (error %d)", t);
+		gr_set_mode(SM(640, 480));
+		gr_use_palette_table("default.256");
+		set_default_handler(standard_handler);
+	}
 	if (o.recording) {
 		digi_select_backend(o.recording);
 		if (!GameArg.SoundDisabled)
@@ -130,7 +151,7 @@ void start_world(const start_options &o)
 	piggy_init_pigfile("groupa.pig");
 	init_game();
 	select_pilot_from_args();
-	start_runner_game(o.mission, o.level, o.seed, o.frame_time);
+	start_runner_game(o.mission, o.level, o.seed, o.windowed ? 0 : o.frame_time);
 }
 
 void start_runner_game(const std::string &mission, int level, unsigned seed, fix frame_time)
@@ -347,6 +368,13 @@ const std::vector<script_word> &script_words()
 		{"mission", "mission NAME: the mission whose level runs", 1, 1, [](runner &r, A a, F) { r.mission = a[0]; },
 		 true},
 		{"level", "level N: which of the mission's levels", 1, 1, [](runner &r, A a, F) { r.level = to_int(a[0]); },
+		 true},
+		{"display", "display headless|window: no screen at fixed frame times, or a window at real time", 1, 1,
+		 [](runner &r, A a, F) {
+			 if (a[0] != "headless" && a[0] != "window")
+				 throw std::invalid_argument("no display " + a[0]);
+			 r.windowed = a[0] == "window";
+		 },
 		 true},
 		{"sound", "sound recording|device: the recording back end, or the one start-up chooses on SDL's device", 1, 1,
 		 [](runner &r, A a, F) {
@@ -601,7 +629,13 @@ void runner::run()
 				vm_vec_scale_add2(p, n.velocity, frame_time);
 				move_object_to(n.objnum, p);
 			}
-		game_frame(frame_time);
+		if (windowed) {
+			// A pass of the event loop: the window's own input, then its frame at real time.
+			if (!Game_wind)
+				break;
+			event_process();
+		} else
+			game_frame(frame_time);
 		trace_frame();
 		trace_hud();
 		trace_sound_calls();

@@ -89,6 +89,7 @@ struct start_options {
 	sound_test::recording_backend *recording = nullptr;
 	unsigned seed = 1;           // d_rand's seed before the game starts
 	fix frame_time = F1_0 / 30;  // every frame's length
+	bool windowed = false;       // a window at real time, its input from the window system too
 };
 
 // Start-up as the game has it, less the window: the file layer on the data directory, the log,
@@ -139,6 +140,7 @@ public:
 	std::string mission;
 	int level = 1;
 	bool device_sound = false;
+	bool windowed = false;
 
 	trace out;
 	sound_test::recording_backend *recording = nullptr;
