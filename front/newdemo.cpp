@@ -93,6 +93,7 @@ void newdemo_record_kill_sound_linked_to_object(int objnum)
 void newdemo_record_hud_message(const char *message)
 {
 	con_printf(CON_DEBUG, "newdemo_record_hud_message %s\n", message);
+}
 
 // Least forms until demo recording and playback are built.
 int Newdemo_vcr_state = 0;

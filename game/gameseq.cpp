@@ -10,9 +10,8 @@
 #include "combat/effects.h"
 #include "combat/laser.h"
 #include "combat/morph.h"
-#include "data/extra_data.h"
-
 #include "data/eclip.h"
+#include "data/extra_data.h"
 #include "data/gamedata.h"
 #include "data/gamefont.h"
 #include "data/piggy.h"
@@ -303,7 +302,6 @@ player_init_info Player_init[MAX_PLAYERS];
 int NumNetPlayerPositions = 0;
 uint16_t my_segments_checksum = 0;
 int Next_level_num = 0;
-int Robot_replacements_loaded = 0;
 
 static bool multiplayer()
 {

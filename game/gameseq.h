@@ -151,8 +151,6 @@ extern int NumNetPlayerPositions;
 extern uint16_t my_segments_checksum;
 // The level AdvanceLevel starts next.
 extern int Next_level_num;
-// The level's robots replaced the game data's: the next level reloads it first.
-extern int Robot_replacements_loaded;
 
 // A new single-player game from that level (negative: a secret level).
 void StartNewGame(int start_level);
