@@ -92,8 +92,20 @@ TEST_F(GameRunner, AHeldKeypad3MovesRightAtTheFullRateAndTheSameRunRepeatsExactl
 	EXPECT_GT(frames.at(13).number("z"), frames.at(5).number("z")) << r.out;
 	EXPECT_NE(r.out.find("5 event cmd=down a0=PAD3 consumed=0"), std::string::npos) << r.out;
 
+	// The trace's lines, without the console's time-stamped ones between them.
+	auto trace_of = [](const std::string &out) {
+		std::string t;
+		for (const frame_runner::trace_line &l : frame_runner::parse_trace(out)) {
+			t += std::to_string(l.frame) + " " + l.kind;
+			for (const auto &[k, v] : l.fields)
+				t += " " + k + "=" + v;
+			t += "\n";
+		}
+		return t;
+	};
 	const harness::run_result again = run(script);
-	EXPECT_EQ(again.out, r.out) << "the same script and seed twice";
+	EXPECT_EQ(trace_of(again.out), trace_of(r.out)) << "the same script and seed twice";
+	EXPECT_NE(trace_of(r.out).find(" hash "), std::string::npos);
 }
 
 TEST_F(GameRunner, ALevelThatCannotBeReadEndsTheProgram)
