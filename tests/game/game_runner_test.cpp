@@ -15,6 +15,19 @@
 
 namespace {
 
+// The trace's lines, without the console's time-stamped ones between them.
+std::string trace_of(const std::string &out)
+{
+	std::string t;
+	for (const frame_runner::trace_line &l : frame_runner::parse_trace(out)) {
+		t += std::to_string(l.frame) + " " + l.kind;
+		for (const auto &[k, v] : l.fields)
+			t += " " + k + "=" + v;
+		t += "\n";
+	}
+	return t;
+}
+
 class GameRunner : public ::testing::Test {
 protected:
 	harness::sandbox box{"gamerunner"};
@@ -47,12 +60,12 @@ protected:
 			box.write_file("missions/" + f.name, f.data);
 	}
 
-	harness::run_result run(const std::string &script) const
+	harness::run_result run(const std::string &script, const std::string &build = harness::build_dir()) const
 	{
 		box.write_file("script.txt", script);
 		harness::run_options o;
-		o.timeout_seconds = 60;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
+		o.timeout_seconds = 120;
+		harness::process p(box.dir(), build + "/tests/programs/tp_frames",
 		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
 		return p.wait();
 	}
@@ -92,20 +105,25 @@ TEST_F(GameRunner, AHeldKeypad3MovesRightAtTheFullRateAndTheSameRunRepeatsExactl
 	EXPECT_GT(frames.at(13).number("z"), frames.at(5).number("z")) << r.out;
 	EXPECT_NE(r.out.find("5 event cmd=down a0=PAD3 consumed=0"), std::string::npos) << r.out;
 
-	// The trace's lines, without the console's time-stamped ones between them.
-	auto trace_of = [](const std::string &out) {
-		std::string t;
-		for (const frame_runner::trace_line &l : frame_runner::parse_trace(out)) {
-			t += std::to_string(l.frame) + " " + l.kind;
-			for (const auto &[k, v] : l.fields)
-				t += " " + k + "=" + v;
-			t += "\n";
-		}
-		return t;
-	};
 	const harness::run_result again = run(script);
 	EXPECT_EQ(trace_of(again.out), trace_of(r.out)) << "the same script and seed twice";
 	EXPECT_NE(trace_of(r.out).find(" hash "), std::string::npos);
+}
+
+// The release and the sanitizer trees give the same trace: the guard against undefined behaviour
+// in the fixed-point world. Runs where both trees are built side by side.
+TEST_F(GameRunner, TheOtherBuildTreeGivesTheSameTrace)
+{
+	const std::filesystem::path here = std::filesystem::weakly_canonical(harness::build_dir());
+	const std::string other = (here.parent_path() / (here.filename() == "release" ? "sanitize" : "release")).string();
+	if (!std::filesystem::exists(other + "/tests/programs/tp_frames"))
+		GTEST_SKIP() << "no tree at " << other;
+	const std::string script = "mission corridors\nframes 40\nseed 9\n3 down PAD3\n20 press PGUP\n25 up PAD3\n"
+	                           "26 mouse 5 -3\n30 joyaxis 2 100\n";
+	const harness::run_result a = run(script), b = run(script, other);
+	ASSERT_EQ(a.status, 0) << a.describe();
+	ASSERT_EQ(b.status, 0) << b.describe();
+	EXPECT_EQ(trace_of(b.out), trace_of(a.out));
 }
 
 TEST_F(GameRunner, ALevelThatCannotBeReadEndsTheProgram)
