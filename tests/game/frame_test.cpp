@@ -14,6 +14,12 @@
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
+#include <physfs.h>
+
+#include "audio/digi.h"
+#include "main/program.h"
+#include "sound_recording.h"
+#include "platform/window.h"
 #include "net/multi.h"
 #include "view/render.h"
 #include "world/object.h"
@@ -385,6 +391,30 @@ TEST_F(Frame, AShieldChangeReleasesTheGuidedMissile)
 		GameProcessFrame();
 		EXPECT_EQ(steps.back(), "release_guided_missile") << change;
 	}
+}
+
+} // namespace
+
+namespace {
+
+// Shut-down's close loop closes the real game window: its close actions run and its way back to
+// the main loop stays inside the loop.
+TEST_F(Frame, ShutDownsCloseLoopClosesTheGameWindowWithoutLeavingIt)
+{
+	// The close starts the title song: a file layer with nothing in it finds none.
+	const bool file_layer = PHYSFS_isInit() || PHYSFS_init(nullptr);
+	ASSERT_TRUE(file_layer);
+	sound_test::recording_backend sounds;
+	digi_select_backend(&sounds);
+	Game_mode = 0;
+	game();
+	ASSERT_NE(Game_wind, nullptr);
+	EXPECT_EQ(window_get_front(), Game_wind);
+	EXPECT_NO_THROW(close_windows_at_shut_down());
+	EXPECT_EQ(Game_wind, nullptr);
+	EXPECT_EQ(Game_mode, GAME_MODE_OVER);
+	EXPECT_EQ(window_get_front(), nullptr);
+	digi_select_backend(nullptr);
 }
 
 } // namespace
