@@ -20,6 +20,11 @@ struct g3_draw_ops {
 	void (*draw_bitmap)(const vms_vector &pos, fix width, fix height, grs_bitmap *bm);
 	void (*start_frame)();
 	void (*end_frame)();
+	// The alpha test passes texels of at least this alpha: 0.02 normally, 0.8 around see-through
+	// walls.
+	void (*set_alpha_ref)(float ref);
+	// The current canvas's fade level and blend mode take effect (gr_settransblend).
+	void (*set_blending)();
 };
 
 // The OpenGL primitives.
