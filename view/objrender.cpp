@@ -5,19 +5,26 @@
 #include <iterator>
 
 #include "combat/ai.h"
+#include "combat/boss.h"
+#include "combat/weapon.h"
 #include "data/gamedata.h"
 #include "data/polyobj.h"
 #include "data/robot.h"
 #include "data/weapon_info.h"
+#include "front/newdemo.h"
+#include "front/playsave.h"
+#include "game/endlevel.h"
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
+#include "net/multi.h"
 #include "util/error.h"
 #include "view/pending.h"
 #include "view/render.h"
+#include "world/lighting.h"
 #include "world/object.h"
 
 int cloak_delta = 0, cloak_dir = 1;
@@ -31,7 +38,7 @@ constexpr fix MIN_SHIP_LIGHT = 20000;
 static const bitmap_index *alt_textures_of(const object &obj)
 {
 	const int set = obj.rtype.pobj_info.alt_textures;
-	if (set > 0 && set <= static_cast<int>(std::size(multi_player_textures)))
+	if (set > 0 && set <= MAX_PLAYERS)
 		return multi_player_textures[set - 1];
 	return nullptr;
 }
@@ -96,7 +103,7 @@ void draw_polygon_object(object *obj)
 {
 	g3_lrgb light;
 	compute_object_light(&light, obj, nullptr);
-	if ((Game_mode & 0x26) && Netgame_BrightPlayers)
+	if ((Game_mode & GAME_MODE_MULTI_MASK) && Netgame.BrightPlayers)
 		light = {2 * F1_0, 2 * F1_0, 2 * F1_0};
 
 	// The light from the mine, doubled by type.
@@ -134,8 +141,7 @@ void draw_polygon_object(object *obj)
 		}
 	}
 
-	const pending_player *ship_player =
-		obj->type == OBJ_PLAYER && obj->id < std::size(PendingPlayers) ? &PendingPlayers[obj->id] : nullptr;
+	const player *ship_player = obj->type == OBJ_PLAYER && obj->id < MAX_PLAYER_SLOTS ? &Players[obj->id] : nullptr;
 	if (ship_player) {
 		if ((ship_player->flags & PLAYER_FLAGS_HEADLIGHT) && !Endlevel_sequence)
 			engine_glow_value[1] = ship_player->flags & PLAYER_FLAGS_HEADLIGHT_ON ? -2 : -1;
@@ -250,7 +256,7 @@ void render_object(object *obj)
 {
 	if (obj->type == OBJ_NONE)
 		return;
-	const bool alpha = PendingCfg.AlphaEffects;
+	const bool alpha = PlayerCfg.AlphaEffects;
 	switch (obj->render_type) {
 	case RT_NONE:
 		break;

@@ -5,19 +5,31 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "combat/cntrlcen.h"
+#include "combat/weapon.h"
 #include "data/gamedata.h"
 #include "data/piggy.h"
+#include "front/newdemo.h"
+#include "front/playsave.h"
+#include "game/cheats.h"
+#include "game/endlevel.h"
+#include "game/game.h"
 #include "game/gameseq.h"
+#include "game/gametime.h"
+#include "game/palette_effects.h"
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
 #include "platform/timer.h"
 #include "util/args.h"
 #include "util/error.h"
+#include "net/multi.h"
 #include "view/automap.h"
+#include "view/game_frame.h"
 #include "view/objrender.h"
 #include "view/pending.h"
 #include "world/gameseg.h"
+#include "world/lighting.h"
 #include "world/object.h"
 #include "world/wall.h"
 
@@ -403,9 +415,9 @@ void render_frame(fix eye_offset, int window_num)
 	start_lighting_frame(Viewer);
 	g3_start_frame();
 
-	pending_player &local = PendingPlayers[Player_num];
+	player &local = Players[Player_num];
 	if ((local.spectator_flags & PLAYER_FLAGS_SPECTATING) && !in_free) {
-		const int ship = PendingPlayers[piggy_num].ship_object;
+		const int ship = piggy_num >= 0 && piggy_num < MAX_PLAYER_SLOTS ? Players[piggy_num].ship_object : -1;
 		if (ship >= 0 && ship < MAX_OBJECTS)
 			Viewer->orient = Objects[ship].orient;
 	}
@@ -671,14 +683,14 @@ void render_face(int segnum, int sidenum, int nv, const int *vp, int tmap1, int 
 			c.r = c.g = c.b = fixmul(static_light[i], flash_scale);
 		} else if (Control_center_destroyed) {
 			c.g = c.b = fixmul(static_light[i], flash_scale);
-			c.r = PendingCfg.DynLightColor ? fixmul(static_light[i], std::max<fix>(flash_scale, 0xc000)) : c.g;
+			c.r = PlayerCfg.DynLightColor ? fixmul(static_light[i], std::max<fix>(flash_scale, 0xc000)) : c.g;
 		}
 		c.r = std::min(c.r + dyn.r, F1_0);
 		c.g = std::min(c.g + dyn.g, F1_0);
 		c.b = std::min(c.b + dyn.b, F1_0);
 	}
 
-	if (PendingCfg.AlphaEffects && (TmapInfo[tmap1].eclip_num == 2 || TmapInfo[tmap1].eclip_num == 78))
+	if (PlayerCfg.AlphaEffects && (TmapInfo[tmap1].eclip_num == 2 || TmapInfo[tmap1].eclip_num == 78))
 		gr_settransblend(GR_FADE_OFF, GR_BLEND_ADDITIVE_C);
 
 	if (bm2)

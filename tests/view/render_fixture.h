@@ -105,7 +105,7 @@ protected:
 		Render_depth = MAX_RENDER_SEGS;
 		Clear_window = 2;
 		free_mission();
-		Game_mode = GM_GAME_OVER;
+		Game_mode = GAME_MODE_OVER;
 		mine::TearDown();
 	}
 

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/cheats.h"
 #include "harness.h"
 #include "platform/timer.h"
 #include "render_fixture.h"
-#include "view/pending.h"
+#include "game/game.h"
+#include "game/gameseq.h"
 
 namespace {
 
@@ -198,9 +200,9 @@ TEST_F(search, AnEyeOutsideTheMineSearchesFromTheViewersSegmentAndTheMineIsStill
 	const int cam = obj_create(OBJ_CAMERA, 0, Viewer->segnum, Viewer->pos, nullptr, F1, CT_NONE, MT_NONE, RT_NONE);
 	ASSERT_NE(cam, -1);
 	Objects[cam].pos = {40 * F1, 10 * F1, -30 * F1};
-	PendingPlayers[0].sub_camera = static_cast<uint8_t>(cam);
+	Players[0].sub_camera = static_cast<uint8_t>(cam);
 	draw();
-	PendingPlayers[0].sub_camera = 0;
+	Players[0].sub_camera = 0;
 	EXPECT_EQ(Viewer_eye, Objects[cam].pos);
 	ASSERT_GE(N_render_segs, 1);
 	EXPECT_EQ(Render_list[0], 2);
