@@ -188,6 +188,24 @@ protected:
 		ASSERT_EQ(fatal_message_of([] { render_frame(0, 0); }), "");
 	}
 
+	// A view for drawing sides and faces by hand: a 3D frame from the eye, a fresh frame stamp,
+	// every vertex of the mine rotated; nothing recorded yet.
+	static void begin_view(const vms_vector &eye, const vms_matrix &m = vmd_identity_matrix)
+	{
+		g3_start_frame();
+		g3_set_view_matrix(eye, m, Render_zoom);
+		Viewer_eye = eye;
+		render_start_frame();
+		for (int s = 0; s <= Highest_segment_index; ++s)
+			rotate_list(MAX_VERTICES_PER_SEGMENT, Segments[s].verts);
+		g3_test::calls.clear();
+	}
+
+	static vms_vector units(double x, double y, double z)
+	{
+		return {static_cast<fix>(x * F1), static_cast<fix>(y * F1), static_cast<fix>(z * F1)};
+	}
+
 	static std::vector<int> listed()
 	{
 		return {Render_list, Render_list + N_render_segs};
