@@ -1,5 +1,7 @@
 #include "combat/ai.h"
 
+#include "util/console.h"
+
 ai_local Ai_local_info[MAX_OBJECTS];
 int Ai_last_missile_camera = -1;
 
@@ -9,6 +11,11 @@ void make_random_vector(vms_vector &vec)
 	vec.y = d_rand() - 16384;
 	vec.z = d_rand() - 16384;
 	vm_vec_normalize(vec);
+}
+
+void do_ai_frame(object *obj)
+{
+	con_printf(CON_DEBUG, "do_ai_frame %d\n", objnum_of(obj));
 }
 
 void init_ai_for_ship() {}

@@ -45,6 +45,9 @@ extern int Ai_last_missile_camera;
 // A random unit vector; its first component is made odd so that it is never zero.
 void make_random_vector(vms_vector &vec);
 
+// The robot's AI for one frame; it comes with the AI work, until then the call is logged.
+void do_ai_frame(object *obj);
+
 // Forgets where the robots last saw the player: a new ship starts unseen. The robots' record of
 // the player comes with the AI work; until then there is nothing to forget.
 void init_ai_for_ship();

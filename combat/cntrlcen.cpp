@@ -1,7 +1,9 @@
 #include "combat/cntrlcen.h"
 
 #include "util/byteswap.h"
+#include "util/console.h"
 #include "util/physfsx.h"
+#include "world/object.h"
 
 control_center_triggers ControlCenterTriggers;
 int Base_control_center_explosion_time = 30;
@@ -43,6 +45,11 @@ int control_center_triggers_write(const control_center_triggers *cct, PHYSFS_Fil
 	for (int16_t s : cct->side)
 		ok &= PHYSFS_writeSLE16(fp, s);
 	return ok;
+}
+
+void do_controlcen_frame(object *obj)
+{
+	con_printf(CON_DEBUG, "do_controlcen_frame %d\n", objnum_of(obj));
 }
 
 int Control_center_destroyed = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The reactor: the level's list of sides its death opens, the countdown's base time and the
 // reactor's strength as the level file sets them, with the readers of the list. The turret and
-// the countdown come with combat.
+// the countdown come with combat; until then the reactor's frame is logged.
 #include <physfs.h>
 
 #include <cstdint>
@@ -32,6 +32,11 @@ int control_center_triggers_read_n_swap(control_center_triggers *cct, int n, int
 void control_center_triggers_swap(control_center_triggers *cct, int swap);
 // The 21 shorts; 1 when every byte was written.
 int control_center_triggers_write(const control_center_triggers *cct, PHYSFS_File *fp);
+
+struct object;
+
+// The reactor's frame.
+void do_controlcen_frame(object *obj);
 
 // Nonzero once the level's reactor is destroyed.
 extern int Control_center_destroyed;

@@ -4,9 +4,9 @@
 #include "data/wclip.h"
 #include "util/console.h"
 #include "world/gameseg.h"
+#include "world/object.h"
 #include "world/segment.h"
 #include "world/wall.h"
-#include "world/object.h"
 
 // Blast damage, muzzle flashes and the delayed deaths come with the explosion work.
 int object_create_explosion(int segnum, const vms_vector &position, fix size, int vclip_type)
@@ -24,6 +24,30 @@ int object_create_explosion(int segnum, const vms_vector &position, fix size, in
 	return objnum;
 }
 
+void do_explosion_sequence(object *obj)
+{
+	con_printf(CON_DEBUG, "do_explosion_sequence %d\n", objnum_of(obj));
+}
+
+void do_debris_frame(object *obj)
+{
+	con_printf(CON_DEBUG, "do_debris_frame %d\n", objnum_of(obj));
+}
+
+void explode_badass_weapon(object *obj, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "explode_badass_weapon %d\n", objnum_of(obj));
+}
+
+void explode_object(object *obj, fix delay_time)
+{
+	con_printf(CON_DEBUG, "explode_object %d %d\n", objnum_of(obj), delay_time);
+}
+
+void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime)
+{
+	con_printf(CON_DEBUG, "drop_afterburner_blobs %d %d %d %d\n", objnum_of(obj), count, size_scale, lifetime);
+}
 void explode_wall(int segnum, int sidenum)
 {
 	con_printf(CON_DEBUG, "explode_wall %d %d\n", segnum, sidenum);
@@ -39,3 +63,8 @@ void explode_wall(int segnum, int sidenum)
 	if (cside >= 0 && Segments[csegnum].sides[cside].wall_num >= 0)
 		Walls[Segments[csegnum].sides[cside].wall_num].flags |= WALL_BLASTED;
 }
+
+// least form until the explosion drawing is built
+void draw_fireball(object *) {}
+// least form until the sprite clips are built
+void draw_weapon_vclip(object *) {}

@@ -1,10 +1,28 @@
 #pragma once
-// Explosions. For now a plain explosion: the object that shows a clip for the clip's play time.
+// Explosions and debris. For now a plain explosion: the object that shows a clip for the clip's play
+// time; the frames of explosions and debris, blasts and trails come with the explosion work, and
+// until then their calls are logged.
 #include "math/vecmat.h"
 
 // An explosion of the clip at the position; its object number, or -1 when none could be made.
 int object_create_explosion(int segnum, const vms_vector &position, fix size, int vclip_type);
 
+struct object;
+
+void do_explosion_sequence(object *obj);
+void do_debris_frame(object *obj);
+// A weapon with a blast radius explodes at the position.
+void explode_badass_weapon(object *obj, const vms_vector &pos);
+// The object explodes after the delay (0: now).
+void explode_object(object *obj, fix delay_time);
+// Trail blobs behind the object: how many, their size and how long they live (-1: the clip's).
+void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime);
+
 // The side's wall explodes (a blasted wall whose clip explodes). The explosion itself comes with
 // the explosion work; until then the wall ends as the explosion leaves it, blasted at once.
 void explode_wall(int segnum, int sidenum);
+
+// least form until the explosion drawing is built: draws nothing.
+void draw_fireball(object *obj);
+// least form until the sprite clips are built: draws nothing.
+void draw_weapon_vclip(object *obj);

@@ -1,9 +1,29 @@
 #pragma once
-// Weapon objects: shots in flight, whose id is a weapon type. For now the robots' muzzle flashes
-// that the dynamic light reads; firing comes with the weapon work.
+// Weapon objects: shots in flight, whose id is a weapon type. For now the test that keeps a
+// weapon from hitting its parent and siblings, and the players' guided missiles; the flight comes
+// with the weapon work, and until then its call is logged.
 #include <cstdint>
 
+#include "game/gameseq.h"
 #include "math/vecmat.h"
+
+struct object;
+
+// Mine types beside the proximity bomb and the smart mine, for collisions between weapons.
+constexpr int FURTHER_MINE_ID_1 = 51;
+constexpr int FURTHER_MINE_ID_2 = 53;
+
+// Each player's guided missile in flight (null none) and its signature.
+extern object *Guided_missile[MAX_PLAYERS];
+extern int Guided_missile_sig[MAX_PLAYERS];
+
+// 1 when objects a and b must not collide: a weapon and its parent (a mine only for its first
+// 4.0 s), two weapons of one parent (two mines only while both are at most 0.5 s old), and two
+// weapons of different parents unless either is a mine. Either number negative: 0.
+int laser_are_related(int o1, int o2);
+
+// The weapon's flight for one frame.
+void Laser_do_weapon_sequence(object *obj);
 
 constexpr int MUZZLE_QUEUE_MAX = 8;
 
@@ -14,5 +34,9 @@ struct muzzle_info {
 	vms_vector pos;
 };
 
-// The latest flashes.
+// The latest flashes, which the dynamic light reads.
 extern muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
+
+// least form until the weapon drawing is built: draws nothing.
+struct object;
+void Laser_render(object *obj);

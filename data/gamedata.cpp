@@ -26,8 +26,8 @@
 bitmap_index Textures[MAX_TEXTURES];
 tmap_info TmapInfo[MAX_TEXTURES];
 int NumTextures = 0;
-uint8_t Sounds[MAX_SOUNDS];
-uint8_t AltSounds[MAX_SOUNDS];
+uint8_t Sounds[SOUND_TABLE_SIZE];
+uint8_t AltSounds[SOUND_TABLE_SIZE];
 bitmap_index Gauges[MAX_GAUGE_BMS];
 bitmap_index Gauges_hires[MAX_GAUGE_BMS];
 bitmap_index ObjBitmaps[MAX_OBJ_BITMAPS];

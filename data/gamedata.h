@@ -14,7 +14,10 @@
 
 struct player_rw;
 
+// The game data fills at most this many game sound numbers; the translation tables hold one
+// entry per 8-bit number, so a number read from any record indexes inside them.
 constexpr int MAX_SOUNDS = 254;
+constexpr int SOUND_TABLE_SIZE = 256;
 constexpr int MAX_TEXTURES = 1200;
 constexpr int MAX_GAUGE_BMS = 100;
 constexpr int MAX_OBJ_BITMAPS = 610;
@@ -52,10 +55,11 @@ struct player_ship {
 extern bitmap_index Textures[MAX_TEXTURES];
 extern tmap_info TmapInfo[MAX_TEXTURES];
 extern int NumTextures;
-// The sound index (into GameSounds) of each game sound number, 255 none.
-extern uint8_t Sounds[MAX_SOUNDS];
+// The sound index (into GameSounds) of each game sound number, 255 none (254 names no sound
+// either: it lies past GameSounds).
+extern uint8_t Sounds[SOUND_TABLE_SIZE];
 // The game sound number that stands in for each one with "-lowmem", 255 none.
-extern uint8_t AltSounds[MAX_SOUNDS];
+extern uint8_t AltSounds[SOUND_TABLE_SIZE];
 // The gauge pictures, low and high resolution.
 extern bitmap_index Gauges[MAX_GAUGE_BMS];
 extern bitmap_index Gauges_hires[MAX_GAUGE_BMS];

@@ -71,3 +71,35 @@ void newdemo_record_render_object(object *obj)
 {
 	con_printf(CON_DEBUG, "demo: render object %d\n", objnum_of(obj));
 }
+
+int newdemo_find_object(int signature)
+{
+	for (int i = 0; i <= Highest_object_index; ++i)
+		if (Objects[i].type != OBJ_NONE && Objects[i].signature == signature)
+			return i;
+	return -1;
+}
+
+void newdemo_record_sound(int soundno)
+{
+	con_printf(CON_DEBUG, "demo: sound %d\n", soundno);
+}
+
+void newdemo_record_sound_3d_once(int soundno, int angle, int volume)
+{
+	con_printf(CON_DEBUG, "demo: sound 3d once %d %d %d\n", soundno, angle, volume);
+}
+
+void newdemo_record_link_sound_to_object3(int soundno, short objnum, fix max_volume, fix max_distance, int loop_start,
+                                          int loop_end)
+{
+	const int signature = objnum >= 0 && objnum < MAX_OBJECTS ? Objects[objnum].signature : -1;
+	con_printf(CON_DEBUG, "demo: link sound %d to object %d %d %d %d %d\n", soundno, signature, max_volume, max_distance,
+	           loop_start, loop_end);
+}
+
+void newdemo_record_kill_sound_linked_to_object(int objnum)
+{
+	const int signature = objnum >= 0 && objnum < MAX_OBJECTS ? Objects[objnum].signature : -1;
+	con_printf(CON_DEBUG, "demo: kill sound linked to object %d\n", signature);
+}

@@ -1,7 +1,7 @@
 #pragma once
-// Demos: recording and playback of a game. What the world needs so far: the demo state, and the
-// events the walls and triggers record. Recording and playback come with the demo work; until
-// then each event is logged.
+// Demos: recording and playback of a game. What the world needs so far: the demo state, the
+// object search of playback, and the events the walls, triggers and sounds record. Recording and
+// playback come with the demo work; until then each event is logged.
 #include <cstdint>
 
 #include "math/fix.h"
@@ -35,3 +35,11 @@ struct object;
 void newdemo_record_start_frame(fix frame_time);
 void newdemo_record_viewer_object(object *obj);
 void newdemo_record_render_object(object *obj);
+// The lowest slot up to Highest_object_index in use with that signature, -1 none.
+int newdemo_find_object(int signature);
+// Sound events (game sound numbers; an object by number, recorded by its signature).
+void newdemo_record_sound(int soundno);
+void newdemo_record_sound_3d_once(int soundno, int angle, int volume);
+void newdemo_record_link_sound_to_object3(int soundno, short objnum, fix max_volume, fix max_distance, int loop_start,
+                                          int loop_end);
+void newdemo_record_kill_sound_linked_to_object(int objnum);

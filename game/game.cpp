@@ -16,6 +16,7 @@ int Screen_mode = -1;
 int Rear_view = 0;
 vms_angles Player_head_angles{};
 int Slide_segs_computed = 0;
+int Game_suspended = 0;
 
 // The game itself comes with the game-flow work.
 void init_game() {}

@@ -45,3 +45,7 @@ extern int Rear_view;
 extern vms_angles Player_head_angles;
 // Discards all pending input and clears the control record: play resumes from rest.
 void game_flush_inputs();
+
+// What is frozen: SUSP_ROBOTS stops the robots' AI and movement.
+constexpr int SUSP_ROBOTS = 1;
+extern int Game_suspended;

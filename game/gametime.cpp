@@ -15,6 +15,9 @@ int d_tick_step = 0;
 int d_tick_count = 0;
 
 static fix fixed_frame_time = 0;
+// The time gathered toward the next tick; wider than a fix, so that frames of hours cannot
+// overflow it.
+static fix64 tick_timer = 0;
 
 // One twentieth of a second, rounded down.
 constexpr fix TICK_LENGTH = 0xccc;
@@ -25,6 +28,13 @@ constexpr fix VSYNC_MIN_FRAME = 0x147;
 void set_fixed_frame_time(fix frame_time)
 {
 	fixed_frame_time = frame_time;
+}
+
+void reset_tick_count()
+{
+	tick_timer = 0;
+	d_tick_step = 0;
+	d_tick_count = 0;
 }
 
 static int frame_rate_limit()
@@ -77,8 +87,7 @@ void calc_frame_time()
 
 void calc_d_tick()
 {
-	// Wider than a fix, so that frames of hours cannot overflow it.
-	static fix64 timer = 0;
+	fix64 &timer = tick_timer;
 	d_tick_step = 0;
 	timer += FrameTime;
 	if (timer >= TICK_LENGTH) {

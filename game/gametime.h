@@ -33,3 +33,6 @@ void start_time();
 // For headless runs: a nonzero value is every frame's length, with no clock read and no sleep;
 // 0 (the program's setting) measures.
 void set_fixed_frame_time(fix frame_time);
+// Starts the 20 Hz tick again from nothing: count 0, nothing carried (for tests and runs that
+// must repeat exactly).
+void reset_tick_count();

@@ -37,3 +37,8 @@ void multi_send_trigger(int trigger_num)
 {
 	con_printf(CON_DEBUG, "multi_send_trigger %d\n", trigger_num);
 }
+
+void multi_send_drop_blobs(char pnum)
+{
+	con_printf(CON_DEBUG, "multi_send_drop_blobs %d\n", pnum);
+}

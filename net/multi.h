@@ -54,3 +54,5 @@ void multi_send_door_open(int segnum, int side, uint8_t flag);
 void multi_send_flags(char pnum);
 // The local player set the trigger off.
 void multi_send_trigger(int trigger_num);
+// The player's ship dropped afterburner blobs.
+void multi_send_drop_blobs(char pnum);

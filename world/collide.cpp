@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "data/gamedata.h"
 #include "util/console.h"
 #include "world/segment.h"
 
@@ -35,6 +36,33 @@ void collide_init()
 	for (const collides_with &p : Colliding_pairs)
 		for (uint8_t other : p.others)
 			CollisionResult[p.type][other] = CollisionResult[other][p.type] = 1;
+}
+
+void collide_object_with_wall(object *obj, fix hitspeed, int hitseg, int hitwall, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "collide_object_with_wall %d speed %d side %d %d\n", objnum_of(obj), hitspeed, hitseg, hitwall);
+}
+
+void collide_two_objects(object *a, object *b, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "collide_two_objects %d %d\n", objnum_of(a), objnum_of(b));
+}
+
+void scrape_player_on_wall(object *obj, int hitseg, int hitside, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "scrape_player_on_wall %d side %d %d\n", objnum_of(obj), hitseg, hitside);
+}
+
+// The burn and the shake come with the collision work; the answer is the texture's.
+int check_volatile_wall(object *obj, int segnum, int sidenum, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "check_volatile_wall %d side %d %d\n", objnum_of(obj), segnum, sidenum);
+	const int tmap = Segments[segnum].sides[sidenum].tmap_num;
+	if (tmap < 0 || tmap >= MAX_TEXTURES)
+		return 0;
+	if (TmapInfo[tmap].damage > 0)
+		return 1;
+	return TmapInfo[tmap].flags & TMI_WATER ? 2 : 0;
 }
 
 int check_effect_blowup(segment *seg, int side, const vms_vector &, object *blower, int force_blowup_flag, int remote)

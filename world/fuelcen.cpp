@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "game/gameseq.h"
+#include "util/byteswap.h"
 #include "util/console.h"
 #include "util/error.h"
-#include "util/byteswap.h"
 #include "util/physfsx.h"
 #include "world/gameseg.h"
 #include "world/segment.h"
@@ -154,6 +154,33 @@ int matcen_info_write(const matcen_info *mi, int version, PHYSFS_File *fp)
 	ok &= PHYSFS_writeSLE16(fp, mi->segnum);
 	ok &= PHYSFS_writeSLE16(fp, mi->fuelcen_num);
 	return ok;
+}
+
+static int segnum_of(const segment *segp)
+{
+	return static_cast<int>(segp - Segments);
+}
+
+fix fuelcen_give_fuel(segment *segp, fix maxamount_can_take)
+{
+	con_printf(CON_DEBUG, "fuelcen_give_fuel %d %d\n", segnum_of(segp), maxamount_can_take);
+	return 0;
+}
+
+fix repaircen_give_shields(segment *segp, fix maxamount_can_take)
+{
+	con_printf(CON_DEBUG, "repaircen_give_shields %d %d\n", segnum_of(segp), maxamount_can_take);
+	return 0;
+}
+
+void fuelcen_check_for_goal(segment *segp)
+{
+	con_printf(CON_DEBUG, "fuelcen_check_for_goal %d\n", segnum_of(segp));
+}
+
+void fuelcen_check_for_hoard_goal(segment *segp)
+{
+	con_printf(CON_DEBUG, "fuelcen_check_for_hoard_goal %d\n", segnum_of(segp));
 }
 
 void trigger_matcen(int segnum)

@@ -66,6 +66,15 @@ void fuelcen_swap(fuelcen *fc, int swap);
 // The record in the form of that game-data version; 1 when every byte was written.
 int matcen_info_write(const matcen_info *mi, int version, PHYSFS_File *fp);
 
+struct segment;
+// What the ship takes from the segment's energy or repair centre, at most what it lacks; the
+// centres come with combat, until then the calls are logged and give nothing.
+fix fuelcen_give_fuel(segment *segp, fix maxamount_can_take);
+fix repaircen_give_shields(segment *segp, fix maxamount_can_take);
+// The flag goals of capture-the-flag and hoard games.
+void fuelcen_check_for_goal(segment *segp);
+void fuelcen_check_for_hoard_goal(segment *segp);
+
 // A trigger starts the robot maker of the segment. Robot makers run with combat; until then the
 // call is logged.
 void trigger_matcen(int segnum);

@@ -477,11 +477,14 @@ fix find_connected_distance(const vms_vector &p0, int seg0, const vms_vector &p1
 			break;
 		}
 		bool stop = false;
+		const segment &cur = Segments[cur_seg];
 		for (int sn = 0; sn < MAX_SIDES_PER_SEGMENT && !stop; ++sn) {
-			const int this_seg = Segments[cur_seg].children[sn];
-			// Only segments are entered, whatever bits the mask asks for.
-			if (!is_child(static_cast<int16_t>(this_seg)) || !(side_doorway_flags(cur_seg, sn) & wid_flag) ||
-			    fcd_visits.seen(this_seg))
+			const int this_seg = cur.children[sn];
+			// Only segments are entered, whatever bits the mask asks for. Most neighbours were
+			// seen already, which is cheaper to ask than what the side lets through.
+			if (!is_child(static_cast<int16_t>(this_seg)) || fcd_visits.seen(this_seg))
+				continue;
+			if (!((cur.sides[sn].wall_num == -1 ? WID_NO_WALL : wall_is_doorway(cur_seg, sn)) & wid_flag))
 				continue;
 			seg_queue[qtail] = {cur_seg, this_seg};
 			fcd_visits.mark(this_seg);

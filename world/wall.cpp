@@ -983,6 +983,7 @@ void do_decloaking_wall_frame(int cloaking_wall_num)
 
 void add_stuck_object(object *objp, int segnum, int sidenum)
 {
+	con_printf(CON_DEBUG, "add_stuck_object %d %d %d\n", static_cast<int>(objp - Objects), segnum, sidenum);
 	const int wallnum = Segments[segnum].sides[sidenum].wall_num;
 	if (!valid_wall(wallnum))
 		return;

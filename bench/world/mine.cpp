@@ -12,27 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "data/gamedata.h"
-#include "data/piggy.h"
-#include "data/sound_archive.h"
+#include "bench_mine.h"
 #include "grid_builder.h"
-#include "ham_writer.h"
-#include "hog_writer.h"
-#include "sound_writer.h"
-#include "util/physfsx.h"
-#include "world/gamesave.h"
 #include "world/gameseg.h"
-#include "world/mine.h"
 #include "world/wall.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double nanoseconds_since(clock_type::time_point start)
-{
-	return std::chrono::duration<double, std::nano>(clock_type::now() - start).count();
-}
+using bench_mine::clock_type;
+using bench_mine::nanoseconds_since;
+using bench_mine::read_level;
 
 struct mine_size {
 	int x, y, z;
@@ -41,15 +30,6 @@ struct mine_size {
 
 constexpr mine_size SIZES[] = {{5, 5, 4}, {10, 10, 10}, {30, 30, 10}};
 
-bool read_level(const std::string &name)
-{
-	PHYSFSX_file f(PHYSFSX_openReadBuffered(name.c_str()));
-	PHYSFSX_readInt(f.get());
-	Gamesave_current_version = PHYSFSX_readInt(f.get());
-	const int mine_offset = PHYSFSX_readInt(f.get());
-	std::snprintf(Gamesave_current_filename, sizeof Gamesave_current_filename, "%s", name.c_str());
-	return PHYSFSX_fseek(f.get(), mine_offset, 0) == 0 && load_mine_data_compiled(f.get()) == 0;
-}
 
 } // namespace
 
@@ -59,12 +39,7 @@ int main()
 	if (!mkdtemp(tmpl))
 		return 1;
 	const std::string dir = tmpl;
-	const qtools::ham_data d = qtools::complete_ham();
-	std::vector<qtools::hog_file> files = {
-		{"quelvor2.ham", qtools::write_ham(d).bytes},
-		{"quelvor2.s22", qtools::write_sound_archive(qtools::referenced_sounds(d)).bytes},
-		{"groupa.pig", qtools::write_pig(qtools::referenced_bitmaps(d)).bytes},
-	};
+	std::vector<qtools::hog_file> files;
 	std::vector<qtools::grid_level> grids;
 	for (const mine_size &s : SIZES) {
 		qtools::grid_level g(20);
@@ -78,13 +53,8 @@ int main()
 		files.push_back({s.name(), g.write(o).bytes});
 		grids.push_back(std::move(g));
 	}
-	qtools::write_hog(dir + "/mines.hog", files);
-	if (!PHYSFS_init(nullptr) || !PHYSFS_mount((dir + "/mines.hog").c_str(), nullptr, 1))
+	if (!bench_mine::mount_with_levels(dir, files))
 		return 1;
-	piggy_init_tables();
-	piggy_init_sound_tables();
-	gamedata_init();
-	piggy_init_pigfile("groupa.pig");
 
 	std::printf("%-10s %14s %16s %16s %14s\n", "segments", "read/segment", "from neighbour", "from -1", "connected");
 	for (std::size_t m = 0; m < std::size(SIZES); ++m) {

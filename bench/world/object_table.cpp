@@ -13,32 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "data/gamedata.h"
+#include "bench_mine.h"
 #include "grid_builder.h"
-#include "util/physfsx.h"
-#include "world/gamesave.h"
 #include "world/gameseg.h"
-#include "world/mine.h"
 #include "world/object.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
+using bench_mine::clock_type;
+using bench_mine::nanoseconds_since;
+using bench_mine::read_level;
 
-double nanoseconds_since(clock_type::time_point start)
-{
-	return std::chrono::duration<double, std::nano>(clock_type::now() - start).count();
-}
-
-bool read_level(const std::string &name)
-{
-	PHYSFSX_file f(PHYSFSX_openReadBuffered(name.c_str()));
-	PHYSFSX_readInt(f.get());
-	Gamesave_current_version = PHYSFSX_readInt(f.get());
-	const int mine_offset = PHYSFSX_readInt(f.get());
-	std::snprintf(Gamesave_current_filename, sizeof Gamesave_current_filename, "%s", name.c_str());
-	return PHYSFSX_fseek(f.get(), mine_offset, 0) == 0 && load_mine_data_compiled(f.get()) == 0;
-}
 
 int create_shot(std::mt19937 &rng)
 {

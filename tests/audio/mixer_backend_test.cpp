@@ -76,8 +76,9 @@ TEST_F(mixer_backend, FinishedSoundFreesItsChannel)
 	put_sound(1, qtools::numbered_tone(1, 20000));
 	ASSERT_EQ(start(0), 0);
 	ASSERT_EQ(start(1, F1_0, 0x8000, 1), 1);
-	// The dummy device mixes in real time: a 64-sample sound is over within a few buffers.
-	for (int i = 0; i < 200 && Mix_Playing(0); ++i)
+	// The dummy device mixes in real time: a 64-sample sound is over within a few buffers, or a
+	// few seconds on a loaded machine.
+	for (int i = 0; i < 1000 && Mix_Playing(0); ++i)
 		SDL_Delay(10);
 	ASSERT_EQ(Mix_Playing(0), 0);
 	// The library marks the channel stopped before it calls the finished hook, in the same

@@ -160,9 +160,12 @@ TEST_P(GameDataProfile, StartUpReadsEveryTableAsWritten)
 	ASSERT_EQ(start_up(), "");
 	EXPECT_EQ(Piggy_hamfile_version, d.version);
 	expect_tables(d, r);
-	// Nothing beyond what the file holds went into the tables whose count is not kept.
-	for (std::size_t i = d.sounds.size(); i < MAX_SOUNDS; ++i)
+	// Nothing beyond what the file holds went into the tables whose count is not kept; the
+	// last two game sound numbers, which no file fills, name no sound.
+	for (std::size_t i = d.sounds.size(); i < SOUND_TABLE_SIZE; ++i) {
 		ASSERT_EQ(Sounds[i], 255) << i;
+		ASSERT_EQ(AltSounds[i], 255) << i;
+	}
 	for (std::size_t i = d.bitmap_xlat.size(); i < MAX_BITMAP_FILES; ++i)
 		ASSERT_EQ(GameBitmapXlat[i], i) << i;
 	if (d.version >= 3) {

@@ -56,6 +56,7 @@ protected:
 		FrameTime = 0;
 		GameTime64 = 0;
 		time_paused = 0;
+		reset_tick_count();
 		reset_time();
 	}
 	void TearDown() override

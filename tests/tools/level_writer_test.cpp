@@ -308,6 +308,36 @@ TEST(GridBuilder, WordsMakeWallsTriggersStationsAndObjects)
 	EXPECT_EQ(o.get(ol, "control_type"), 1);
 }
 
+TEST(GridBuilder, SlopesRaiseTheGridPointsAlongTheAxisAndKeepSidesPlanar)
+{
+	qtools::grid_level g = qtools::parse_grid("size 10\ncells 0..3 0 0\nmove 0 1 0 0 -2 0\nslope x 1 3 6\n");
+	const qtools::level_data d = g.build();
+	// Every vertex at grid x rises by 0, 0, 3, 6, 6 units for x = 0 to 4, on top of earlier moves.
+	const int rise[5] = {0, 0, 3, 6, 6};
+	for (const qtools::level_segment &s : d.segments)
+		for (int v = 0; v < 8; ++v) {
+			const int n = s.verts[v];
+			const int32_t x = d.vertices[static_cast<std::size_t>(n * 3)], y = d.vertices[static_cast<std::size_t>(n * 3 + 1)];
+			const int gx = x / (10 * F1), gy = (y - rise[gx] * F1 + 5 * F1) / (10 * F1);
+			const int32_t moved = gx == 0 && gy == 1 && d.vertices[static_cast<std::size_t>(n * 3 + 2)] == 0 ? -2 * F1 : 0;
+			EXPECT_EQ(y, gy * 10 * F1 + rise[gx] * F1 + moved) << "vertex " << n;
+		}
+	// Side -z of cell 2 runs from x = 2 (rise 3) to x = 3 (rise 6): a parallelogram, one plane.
+	const qtools::level_segment &s = d.segments[2];
+	static const int corners[4] = {3, 2, 1, 0};
+	int64_t p[4][3];
+	for (int k = 0; k < 4; ++k)
+		for (int a = 0; a < 3; ++a)
+			p[k][a] = d.vertices[static_cast<std::size_t>(s.verts[corners[k]] * 3 + a)];
+	EXPECT_EQ(p[0][1] - p[1][1], p[3][1] - p[2][1]);
+	try {
+		qtools::parse_grid("cells 0 0 0\nslope y 0 1 1\n");
+		ADD_FAILURE() << "sloped along y";
+	} catch (const std::invalid_argument &e) {
+		EXPECT_EQ(std::string(e.what()), "line 2: slope axis must be x or z");
+	}
+}
+
 struct bad_description {
 	const char *text;
 	const char *message;

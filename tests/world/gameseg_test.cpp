@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "game/gameseq.h"
 #include "game/gametime.h"
 #include "mine_fixture.h"
 #include "world/gameseg.h"
@@ -18,27 +19,6 @@ constexpr fix F1 = 0x10000;
 
 class Geometry : public mine_test::mine {
 protected:
-	// The level's walls, read from its file as the level loader will.
-	void read_walls(const std::string &name, const qtools::level_result &r)
-	{
-		PHYSFSX_file f(PHYSFSX_openReadBuffered(name.c_str()));
-		ASSERT_TRUE(f);
-		const auto [at, size] = r.blocks.at("walls");
-		ASSERT_EQ(PHYSFSX_fseek(f.get(), static_cast<long>(at), 0), 0);
-		Num_walls = static_cast<int>(size / sizeof(wall));
-		for (int i = 0; i < Num_walls; ++i)
-			wall_read(&Walls[i], f.get());
-	}
-
-	// Writes, mounts and reads a level, walls included.
-	void load_all(const qtools::grid_level &g)
-	{
-		const qtools::level_result r = g.write();
-		mount({{"geom.rl2", r.bytes}});
-		ASSERT_EQ(read_mine("geom.rl2"), 0);
-		read_walls("geom.rl2", r);
-	}
-
 	void TearDown() override
 	{
 		GameTime64 = 0;
@@ -371,6 +351,7 @@ TEST(GeometryOrder, VertsForNormalSortAndTellTheWinding)
 TEST_F(Geometry, FatalMessagesNameWhatWasAsked)
 {
 	load_all(qtools::parse_grid("cells 0 0 0\n"));
+	Current_level_num = 0;
 	Segments[0].sides[4].type = 0;
 	EXPECT_EQ(fatal_message_of([] { get_num_faces(&Segments[0].sides[4]); }), "Error: Illegal type = 0\n");
 	int n, v[6];

@@ -13,6 +13,7 @@
 #include "game/gametime.h"
 #include "graphics/g3_recording.h"
 #include "mine_fixture.h"
+#include "sound_recording.h"
 #include "view/render.h"
 #include "world/gameseg.h"
 #include "world/object.h"
@@ -151,14 +152,16 @@ inline std::string table_problems()
 }
 
 // A mine of eight cells of 20 units in a row along x (segments 0 to 7) and the table after
-// init_objects.
+// init_objects; sounds go to a recording back end.
 class table : public mine_test::mine {
 protected:
 	qtools::grid_level grid = qtools::parse_grid("cells 0..7 0 0\n");
+	sound_test::recording_backend sound;
 
 	void SetUp() override
 	{
 		mine::SetUp();
+		digi_select_backend(&sound);
 		ASSERT_EQ(load(grid), 0);
 		init_objects();
 	}
@@ -176,6 +179,7 @@ protected:
 			a = {};
 		for (window_rendered_data &w : Window_rendered_data)
 			w = {};
+		digi_select_backend(nullptr);
 		mine::TearDown();
 	}
 

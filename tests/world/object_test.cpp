@@ -441,6 +441,20 @@ TEST_F(Table, ExplosionsOnObjectsAndMarkers)
 		EXPECT_LE(e.size, 3 * F1);
 	}
 	EXPECT_EQ(attached, 20);
+	// Some of them bang: one-shots of the robot's place at full volume, attached to no sound object.
+	int bangs = 0;
+	for (const sound_test::recorded_call &c : sound.calls) {
+		ASSERT_EQ(c.op, "start_sound");
+		EXPECT_EQ(c.args[0], Sounds[SOUND_EXPLODING_WALL]);
+		EXPECT_GT(c.args[1], 0);
+		EXPECT_LE(c.args[1], F1);
+		EXPECT_EQ(c.args[3], 0) << "not looping";
+		EXPECT_EQ(c.args[6], -1) << "no owner";
+		++bangs;
+	}
+	EXPECT_GT(bangs, 0);
+	EXPECT_LT(bangs, 20);
+	EXPECT_EQ(SoundObjects[0].flags, 0);
 
 	create_vclip_on_object(&Objects[robot], F1, 5);
 	const object &v = Objects[Highest_object_index];

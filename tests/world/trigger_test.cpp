@@ -39,6 +39,12 @@ public:
 	{
 		walls::SetUp();
 		digi_select_backend(&sound);
+		// Every case starts as a fresh program would.
+		Game_mode = GAME_MODE_OVER;
+		PlayerCfg.MultiMessages = 0;
+		Control_center_destroyed = 0;
+		Player_num = 0;
+		Players[0] = {};
 	}
 	void TearDown() override
 	{

@@ -4,6 +4,7 @@
 // chosen shape, and the console lines the sound and demo requests leave.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,10 @@ public:
 			            static_cast<int8_t>(v("cloak_value"))};
 		}
 		// Walls and triggers are taken as the level gives them (version 31 records), the sound and
-		// demo requests are debug lines.
+		// demo requests are debug lines, read from an empty console; no message is on the HUD.
 		GameArg.DbgVerbosity = CON_DEBUG;
+		std::memset(con_buffer, 0, sizeof con_buffer);
+		HUD_nmessages = 0;
 		const qtools::level_layout tl = qtools::trigger_record_layout(31);
 		Num_triggers = static_cast<int>(grid.level.game.triggers.size());
 		for (int i = 0; i < Num_triggers; ++i) {

@@ -159,6 +159,21 @@ void grid_level::move_vertex(grid_cell point, const std::array<int32_t, 3> &offs
 	moves_[point] = offset;
 }
 
+std::array<int32_t, 3> grid_level::vertex_offset(grid_cell point) const
+{
+	auto m = moves_.find(point);
+	return m == moves_.end() ? std::array<int32_t, 3>{0, 0, 0} : m->second;
+}
+
+std::vector<grid_cell> grid_level::grid_points() const
+{
+	std::set<grid_cell> points;
+	for (const grid_cell &c : order_)
+		for (const auto &k : grid_vertex_corner)
+			points.insert({c.x + k[0], c.y + k[1], c.z + k[2]});
+	return {points.begin(), points.end()};
+}
+
 std::array<int32_t, 3> grid_level::centre(int seg) const
 {
 	const grid_cell c = cell_of(seg);
@@ -729,6 +744,26 @@ std::vector<grid_word> make_words()
 		             const grid_cell p{to_int(r.next("x")), to_int(r.next("y")), to_int(r.next("z"))};
 		             const std::array<int32_t, 3> d{grid_units(r.next("dx")), grid_units(r.next("dy")), grid_units(r.next("dz"))};
 		             g.move_vertex(p, d);
+	             }});
+	w.push_back({"slope", "slope x|z FROM TO RISE: the cells present rise along the axis: grid points from FROM to TO by "
+	                      "RISE units in proportion, those beyond TO by all of it (planar sloped sides)",
+	             [=](grid_level &g, A a) {
+		             args_reader r = reader(a);
+		             const std::string axis = r.next("axis");
+		             if (axis != "x" && axis != "z")
+			             throw std::invalid_argument("slope axis must be x or z");
+		             const int from = to_int(r.next("from")), to = to_int(r.next("to"));
+		             const int32_t rise = grid_units(r.next("rise"));
+		             if (to <= from)
+			             throw std::invalid_argument("slope needs TO above FROM");
+		             for (const grid_cell &p : g.grid_points()) {
+			             const int c = axis == "x" ? p.x : p.z;
+			             if (c <= from)
+				             continue;
+			             std::array<int32_t, 3> off = g.vertex_offset(p);
+			             off[1] += static_cast<int32_t>(static_cast<int64_t>(rise) * (std::min(c, to) - from) / (to - from));
+			             g.move_vertex(p, off);
+		             }
 	             }});
 	w.push_back({"flicker", "flicker X Y Z DIR MASK [TIMER DELAY]: a flickering light on the side (level version 7)",
 	             [=](grid_level &g, A a) {

@@ -72,6 +72,10 @@ public:
 	void add_matcen(int segment, level_record matcen);
 	// Moves a grid point's vertex by an offset (fix), for sides that are not planar.
 	void move_vertex(grid_cell point, const std::array<int32_t, 3> &offset);
+	// The offset a grid point's vertex has so far (zero when it was not moved).
+	std::array<int32_t, 3> vertex_offset(grid_cell point) const;
+	// The grid points of the cells present, each once.
+	std::vector<grid_cell> grid_points() const;
 
 	// The level to write: vertices numbered in order of first use (shuffled by the seed),
 	// children from the cells, station and robot-maker numbers in segment order.

@@ -123,4 +123,39 @@ std::vector<uint8_t> pattern_pixels(int width, int height, int seed)
 	return p;
 }
 
+bool grate_hole(int period, int row, int column)
+{
+	return row % period != 0 && column % period != 0;
+}
+
+pig_bitmap grate_bitmap(const std::string &name, int size, int period, uint8_t bar)
+{
+	if (period < 2)
+		throw std::invalid_argument("grate period below 2");
+	pig_bitmap b{.name = name, .width = size, .height = size, .flags = PIG_FLAG_TRANSPARENT, .avg_color = bar, .pixels = {}};
+	b.pixels.resize(static_cast<std::size_t>(size) * size);
+	for (int y = 0; y < size; ++y)
+		for (int x = 0; x < size; ++x)
+			b.pixels[static_cast<std::size_t>(y) * size + x] = grate_hole(period, y, x) ? 255 : bar;
+	return b;
+}
+
+pig_bitmap super_overlay_bitmap(const std::string &name, int size, uint8_t frame)
+{
+	if (frame >= 253)
+		throw std::invalid_argument("overlay frame colour must stay below 253");
+	pig_bitmap b{.name = name, .width = size, .height = size, .flags = PIG_FLAG_SUPER_TRANSPARENT, .avg_color = frame, .pixels = {}};
+	b.pixels.resize(static_cast<std::size_t>(size) * size);
+	for (int y = 0; y < size; ++y)
+		for (int x = 0; x < size; ++x) {
+			uint8_t c = 255;
+			if (y == 0 || x == 0 || y == size - 1 || x == size - 1)
+				c = y < size / 2 && x < size / 2 ? frame + 1 : frame;
+			else if (y >= size / 4 && y < size - size / 4 && x >= size / 4 && x < size - size / 4)
+				c = 254;
+			b.pixels[static_cast<std::size_t>(y) * size + x] = c;
+		}
+	return b;
+}
+
 } // namespace qtools

@@ -78,4 +78,17 @@ std::string pig_bitmap_data(const pig_bitmap &b, bool swapped);
 // values at and above 0xE0 so that coding has work to do; 0 and 255 appear too.
 std::vector<uint8_t> pattern_pixels(int width, int height, int seed);
 
+// Bitmap flags as the archive stores them.
+constexpr uint8_t PIG_FLAG_TRANSPARENT = 0x01;
+constexpr uint8_t PIG_FLAG_SUPER_TRANSPARENT = 0x02;
+
+// A square grate: bars of colour `bar` on every row and column that is a multiple of `period`,
+// holes (255) between them, flagged transparent. grate_hole says which pixels are holes.
+pig_bitmap grate_bitmap(const std::string &name, int size, int period, uint8_t bar);
+bool grate_hole(int period, int row, int column);
+// A square super-transparent overlay: a frame of colour `frame` one pixel wide, inside it a
+// block of 254 (cut through the base) over the middle half, 255 (the base shows) elsewhere; the
+// top-left quarter of the frame is colour frame + 1, so that a turn of the overlay shows.
+pig_bitmap super_overlay_bitmap(const std::string &name, int size, uint8_t frame);
+
 } // namespace qtools

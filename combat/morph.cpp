@@ -1,0 +1,12 @@
+#include "combat/morph.h"
+
+#include "util/console.h"
+#include "world/object.h"
+
+void do_morph_frame(object *obj)
+{
+	con_printf(CON_DEBUG, "do_morph_frame %d\n", objnum_of(obj));
+}
+
+// least form until the morphing robots are built
+void draw_morph_object(object *) {}

@@ -1,0 +1,9 @@
+#pragma once
+// The side-scrolling cameras, as far as the world reads them: the master camera's object and
+// whether it has run into a wall.
+#include <cstdint>
+
+// The master camera's object number, -1 none.
+extern int master_cam_objnum;
+// 0 while the master camera moves freely; 3 after it hit a wall.
+extern uint8_t camera_wall_state;

@@ -1,0 +1,9 @@
+#pragma once
+// Physics hooks of the side-scrolling mode with gravity: debris slowed by wall hits, and weapons
+// falling under gravity turned along their path.
+struct object;
+
+// After a wall hit: a debris object loses half its velocity; others are left alone.
+void hovrel_do_friction(object *obj);
+// A physics weapon with a vertical velocity and no homing target faces along its falling path.
+void weapon_drag_orientation(object *obj);
