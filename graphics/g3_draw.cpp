@@ -11,6 +11,19 @@ static constexpr g3_draw_ops ogl_ops = {
 };
 const g3_draw_ops g3_ogl_draw_ops = ogl_ops;
 
+const g3_draw_ops g3_null_draw_ops = {
+	[](int, g3_point **) {},
+	[](int, g3_point **, const g3_uvl *, const g3_lrgb *, grs_bitmap *) {},
+	[](int, g3_point **, const g3_uvl *, const g3_lrgb *, grs_bitmap *, grs_bitmap *, int) {},
+	[](g3_point *, g3_point *) {},
+	[](g3_point *, fix) {},
+	[](const vms_vector &, fix, fix, grs_bitmap *) {},
+	[] {},
+	[] {},
+	[](float) {},
+	[] {},
+};
+
 g3_draw_ops g3_draw = ogl_ops;
 
 void g3_set_draw_ops(const g3_draw_ops *ops)

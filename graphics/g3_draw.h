@@ -29,6 +29,8 @@ struct g3_draw_ops {
 
 // The OpenGL primitives.
 extern const g3_draw_ops g3_ogl_draw_ops;
+// A table that draws nothing, for headless runs: the renderer still decides what is seen.
+extern const g3_draw_ops g3_null_draw_ops;
 // The table in use; g3_ogl_draw_ops unless replaced.
 extern g3_draw_ops g3_draw;
 

@@ -16,6 +16,7 @@
 #include "platform/timer.h"
 #include "render_fixture.h"
 #include "util/args.h"
+#include "view/game_frame.h"
 #include "view/objrender.h"
 #include "world/lighting.h"
 
@@ -549,6 +550,29 @@ TEST_F(faces, BadSideAndRenderTypesAreFatal)
 	Viewer->render_type = 8;
 	EXPECT_EQ(fatal_message_of([] { render_object(Viewer); }), "Error: Unknown render_type <8>");
 	Viewer->render_type = RT_POLYOBJ;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(faces, AHeadlessViewDrawsNothingYetRecordsWhatItSaw)
+{
+	load_description("cells 0 0 0..3\n", "0 0 0");
+	place_viewer(10, 10, 5);
+	const int robot = robot_at(2, units(10, 10, 50));
+	ASSERT_NE(robot, -1);
+	grs_canvas *const before = grd_curcanv;
+	render_headless_view();
+	// The recording table was put aside for the frame and is back.
+	EXPECT_TRUE(g3_test::calls.empty());
+	EXPECT_EQ(grd_curcanv, before);
+	EXPECT_EQ(g3_draw.draw_tmap, g3_test::recording_ops.draw_tmap);
+	EXPECT_EQ(N_render_segs, 4);
+	const window_rendered_data &w = Window_rendered_data[0];
+	EXPECT_EQ(w.viewer, Viewer);
+	EXPECT_EQ(std::count(w.rendered_objects, w.rendered_objects + w.num_objects, robot), 2);
+	EXPECT_EQ(Automap_visited[3], 1);
 }
 
 } // namespace
