@@ -110,26 +110,29 @@ void draw_polygon_object(object *obj)
 	if ((Game_mode & GAME_MODE_MULTI_MASK) && Netgame.BrightPlayers)
 		light = {2 * F1_0, 2 * F1_0, 2 * F1_0};
 
-	// The light from the mine, doubled by type.
+	// The light from the mine, doubled by type; a level's light too bright for a fix saturates.
 	const g3_lrgb base = light;
-	auto each = [&](auto f) { light = {f(base.r), f(base.g), f(base.b)}; };
+	auto each = [&](auto f) {
+		auto sat = [](int64_t v) { return static_cast<fix>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+		light = {sat(f(int64_t{base.r})), sat(f(int64_t{base.g})), sat(f(int64_t{base.b}))};
+	};
 	switch (obj->type) {
 	case OBJ_ROBOT: {
 		const fix glow = fix{Robot_info[obj->id].glow} << 12;
-		each([&](fix l) { return 2 * (l + glow); });
+		each([&](int64_t l) { return 2 * (l + glow); });
 		break;
 	}
 	case OBJ_WEAPON:
 		if (obj->id == FLARE_ID)
-			each([](fix l) { return 2 * (l + 2 * F1_0); });
+			each([](int64_t l) { return 2 * (l + 2 * F1_0); });
 		else
-			each([](fix l) { return 2 * l; });
+			each([](int64_t l) { return 2 * l; });
 		break;
 	case OBJ_MARKER:
-		each([](fix l) { return 2 * l + 2 * F1_0; });
+		each([](int64_t l) { return 2 * l + 2 * F1_0; });
 		break;
 	default:
-		each([](fix l) { return 2 * l; });
+		each([](int64_t l) { return 2 * l; });
 		break;
 	}
 
@@ -184,7 +187,7 @@ void draw_polygon_object(object *obj)
 	// A sniper about to fire glows.
 	if (obj->control_type == CT_AI && obj->ctype.ai_info.behavior == 132 &&
 	    Ai_local_info[objnum_of(obj)].next_fire <= 0x1fff)
-		each([](fix l) { return 2 * l + F1_0; });
+		each([](int64_t l) { return 2 * l + F1_0; });
 
 	const int inner = obj->type == OBJ_WEAPON ? Weapon_info[obj->id].inner_model_num : -1;
 	if (inner >= 0) {

@@ -154,6 +154,20 @@ TEST_F(objects, LightOfShipsAndRobots)
 				EXPECT_EQ(l.r, l.g);
 			}
 	}
+	// Light too bright for a fix once doubled saturates instead of turning dark.
+	Segment2s[0].static_light = 0x7fff0000;
+	Robot_info[0].glow = 0;
+	const int bright = model_object(OBJ_ROBOT, 0, units(10, 10, 12));
+	ASSERT_NE(bright, -1);
+	begin_view(units(10, 10, 2));
+	draw_polygon_object(&Objects[bright]);
+	ASSERT_FALSE(polygons().empty());
+	for (const draw_call &c : polygons())
+		for (const g3_lrgb &l : c.lights)
+			EXPECT_GE(l.r, 0x7fff0000 / 4);
+	Segment2s[0].static_light = 0;
+	obj_delete(bright);
+
 	// Each step of a robot's glow byte adds 1/16 before the doubling.
 	Robot_info[0].glow = 8;
 	begin_view(units(10, 10, 2));
