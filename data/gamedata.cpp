@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "data/eclip.h"
+#include "data/extra_data.h"
 #include "data/polyobj.h"
 #include "data/powerup_info.h"
 #include "data/reactor_info.h"
@@ -63,6 +64,9 @@ int gamedata_init()
 
 void gamedata_close()
 {
+	bm_free_extra_objbitmaps();
+	Extra_obj_bitmaps_end = Extra_obj_bitmap_ptrs_end = 0;
+	Robot_replacements_loaded = 0;
 	free_polygon_models();
 	rle_cache_close();
 	piggy_close();
@@ -174,6 +178,7 @@ void bm_read_all(PHYSFS_File *fp)
 	bitmap_index_read_n(Gauges_hires, n_gauges, fp);
 
 	N_ObjBitmaps = read_count(fp, "object bitmap", MAX_OBJ_BITMAPS);
+	Extra_obj_bitmaps_end = Extra_obj_bitmap_ptrs_end = 0;
 	bitmap_index_read_n(ObjBitmaps, N_ObjBitmaps, fp);
 	for (int i = 0; i < N_ObjBitmaps; ++i)
 		ObjBitmapPtrs[i] = static_cast<uint16_t>(PHYSFSX_readShort(fp));
@@ -275,7 +280,3 @@ player_rw *player_rw_swap(player_rw *pl, int swap)
 	return pl;
 }
 
-void bm_read_extra_robots(const char *fname, int type)
-{
-	con_printf(CON_VERBOSE, "Extra game data %s (kind %d) is not read\n", fname, type);
-}

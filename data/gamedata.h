@@ -92,7 +92,6 @@ int properties_init();
 int read_hamfile();
 // A mission's extra game data of kind 1 or 2, appended to the tables. Not read yet: the
 // replacement data comes with its own work.
-void bm_read_extra_robots(const char *fname, int type);
 // The tables of the game data file, from the textures to the exit models, in the file's order.
 void bm_read_all(PHYSFS_File *fp);
 

@@ -241,6 +241,8 @@ void piggy_init_tables()
 		AllBitmaps[i][0] = 0;
 	}
 	Num_bitmap_files = 0;
+	// An empty table holds no extra bitmaps either.
+	extra_bitmap_num = 0;
 
 	// Made once per run, in the palette of the first call.
 	static bool bogus_made = false;

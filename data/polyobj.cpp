@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "data/extra_data.h"
 #include "data/gamedata.h"
 #include "data/robot.h"
 #include "graphics/gr.h"
@@ -453,8 +454,10 @@ static bitmap_index model_texture(const polymodel &po, int i, const bitmap_index
 	if (alt_textures)
 		return alt_textures[i];
 	// Past the entries in use the tables hold what an earlier game data file left there.
+	// A mission's extra data fills entries from fixed places on, past them.
 	const int slot = po.first_texture + i;
-	if (slot >= N_ObjBitmaps || ObjBitmapPtrs[slot] >= N_ObjBitmaps)
+	if (slot >= std::max(N_ObjBitmaps, Extra_obj_bitmap_ptrs_end) ||
+	    ObjBitmapPtrs[slot] >= std::max(N_ObjBitmaps, Extra_obj_bitmaps_end))
 		return {0};
 	return ObjBitmaps[ObjBitmapPtrs[slot]];
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "data/extra_data.h"
 #include "data/gamedata.h"
 #include "data/gamefont.h"
 #include "data/text.h"
@@ -282,23 +283,6 @@ void read_q1_tmap_nums_from_hog(const q1_archive &a)
 	}
 }
 
-// Frees the replacement block. Bitmaps still showing its pixels go back to the archive's
-// first, or they would point into freed memory.
-static void release_replacement_block()
-{
-	if (!Bitmap_replacement_data)
-		return;
-	bool in_use = false;
-	for (int i = 1; i < Num_bitmap_files && !in_use; ++i)
-		in_use = GameBitmapOffset[i] == 0 && GameBitmaps[i].bm_data;
-	if (in_use && Pigfile_initialized) {
-		char name[PIGFILE_NAME_LENGTH];
-		std::memcpy(name, Current_pigfile, sizeof name);
-		piggy_new_pigfile(name);
-	}
-	free_bitmap_replacements();
-}
-
 // Every frame of the animation that bitmap `target` belongs to shows its picture.
 static void copy_to_frames(int target)
 {
@@ -320,7 +304,7 @@ void load_q1_bitmap_replacements()
 	q1_archive a;
 	if (!open_q1_archive(a))
 		return;
-	release_replacement_block();
+	release_bitmap_replacements();
 
 	uint8_t colormap[256];
 	q1_colormap_or_identity(colormap);

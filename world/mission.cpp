@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "data/extra_data.h"
 #include "data/gamedata.h"
 #include "data/polyobj.h"
 #include "data/text.h"

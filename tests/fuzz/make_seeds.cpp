@@ -27,6 +27,7 @@
 #include "pig_writer.h"
 #include "q1_texture_list.h"
 #include "q1pig_writer.h"
+#include "extra_data_writer.h"
 #include "rle_codec.h"
 #include "sound_writer.h"
 #include "text_table.h"
@@ -406,6 +407,38 @@ std::vector<seed> render_seeds()
 	return out;
 }
 
+std::vector<seed> extra_data_seeds()
+{
+	const ham_data d = minimal_ham(3);
+	std::vector<seed> out;
+	std::vector<pig_bitmap> bitmaps = {{.name = "a", .width = 8, .height = 8, .pixels = pattern_pixels(8, 8, 1)},
+	                                   {.name = "b", .width = 16, .height = 4, .pixels = pattern_pixels(16, 4, 2), .coding = pig_coding::rle}};
+	out.push_back({"fuzz_pog", "two", write_pog({2, 4}, bitmaps).bytes});
+	out.push_back({"fuzz_pog", "empty", write_pog({}, {}).bytes});
+
+	hxm_file h;
+	h.robots = {{0, d.robots[0]}};
+	h.joints = {{0, d.joints[0]}};
+	h.models = {{0, d.models[0], 0, 0}};
+	h.obj_bitmaps = {{1, 1}};
+	h.obj_bitmap_ptrs = {{1, 0}};
+	out.push_back({"fuzz_hxm", "every_table", write_hxm(h)});
+
+	mission_ham m;
+	m.weapons = {d.weapons[0]};
+	m.robots = {d.robots[0]};
+	m.joints = {d.joints[0]};
+	m.models = {d.models[0]};
+	m.dying_models = {-1};
+	m.dead_models = {-1};
+	m.obj_bitmaps = {1};
+	m.obj_bitmap_ptrs = {0};
+	out.push_back({"fuzz_mission_ham", "kind_1", byte(0) + write_mission_ham(m)});
+	m.kind = 2;
+	out.push_back({"fuzz_mission_ham", "kind_2", byte(1) + write_mission_ham(m)});
+	return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -417,7 +450,7 @@ int main(int argc, char **argv)
 	try {
 		std::vector<seed> all;
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
-		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, render_seeds})
+		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds, render_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/robot.h"
+#include "extra_data_writer.h"
 #include "fatal.h"
 #include "ham_writer.h"
 #include "hog_writer.h"
@@ -282,8 +283,10 @@ std::vector<mission_case> mission_cases()
 		{"briefing_that_does_not_exist", "name=M\nbriefing=none.tex\nnum_levels=1\na.rl2\n", {}, 1, {"a.rl2"}},
 		{"own_briefing_text", "name=M\nnum_levels=1\na.rl2\n", {{"m.tex", ""}}, 1, {"a.rl2"}, {}, 0, 0, "m.tex",
 		 "m.tex"},
-		{"xname", "xname=M\nnum_levels=1\na.rl2\n", {}, 1, {"a.rl2"}, {}, 0, 0, "m.txb", "m.txb", 1},
-		{"zname_after_xname", "name=M\nzname=M\nxname=M\nnum_levels=1\na.rl2\n", {}, 1, {"a.rl2"}, {}, 0, 0, "m.txb",
+		// Their extra game data, with nothing in it.
+		{"xname", "xname=M\nnum_levels=1\na.rl2\n", {{"m.ham", qtools::write_mission_ham({})}}, 1, {"a.rl2"}, {}, 0, 0, "m.txb", "m.txb", 1},
+		{"zname_after_xname", "name=M\nzname=M\nxname=M\nnum_levels=1\na.rl2\n",
+		 {{"m.ham", qtools::write_mission_ham({.kind = 2})}}, 1, {"a.rl2"}, {}, 0, 0, "m.txb",
 		 "m.txb", 2},
 	};
 }

@@ -152,7 +152,18 @@ std::vector<hog_file> demo_mission_files(const demo_manifest &m)
 	                               {DEMO_COMPANION_FILE, write_companion(demo_companion())}};
 	for (const demo_level &l : demo_levels())
 		files.push_back({l.file, demo_level_file(l, m.game_data).bytes});
+	files.push_back({DEMO_POG_FILE, demo_bitmap_replacements(m).bytes});
 	return files;
+}
+
+pog_result demo_bitmap_replacements(const demo_manifest &m)
+{
+	// The first texture's bitmap in a picture of its own: the second level shows it instead.
+	const int target = static_cast<int>(m.game_data.textures.at(0));
+	pig_bitmap b = demo_bitmap_pixels(m, m.bitmaps.at(static_cast<std::size_t>(target - 1)));
+	b.frame = -1;
+	b.pixels = pattern_pixels(b.width, b.height, 99);
+	return write_pog({target}, {b});
 }
 
 std::string demo_mission_manifest(const demo_manifest &m)
@@ -165,6 +176,7 @@ std::string demo_mission_manifest(const demo_manifest &m)
 		out += "levelfile " + l.file + " " + std::to_string(r.bytes.size()) + "\n";
 		out += r.manifest();
 	}
+	out += "replacements " + std::string(DEMO_POG_FILE) + " bitmap " + std::to_string(m.game_data.textures.at(0)) + "\n";
 	return out;
 }
 

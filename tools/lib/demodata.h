@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "extra_data_writer.h"
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "hmp_writer.h"
@@ -113,10 +114,12 @@ std::vector<demo_level> demo_levels();
 level_result demo_level_file(const demo_level &level, const ham_data &data);
 mission_text demo_mission();
 companion_text demo_companion();
-// "q2.mn2", "q2.mnc" and the level files.
+// "q2.mn2", "q2.mnc", the level files and the second level's bitmap replacements.
 std::vector<hog_file> demo_mission_files(const demo_manifest &m);
+constexpr const char *DEMO_POG_FILE = "q2run-2.pog";
+pog_result demo_bitmap_replacements(const demo_manifest &m);
 // The mission as its reader should find it, the companion's lines ("companion LINE"), and per
-// level "levelfile NAME LENGTH" and the level's manifest.
+// level "levelfile NAME LENGTH" and the level's manifest, then "replacements FILE bitmap N".
 std::string demo_mission_manifest(const demo_manifest &m);
 
 // Every file of the main archive, in archive order, the padding file last: throws
