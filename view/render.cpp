@@ -62,7 +62,7 @@ int n_sort_items = 0;
 fix flash_scale = F1_0;
 fix Flash_rate = F1_0;
 static fixang flash_ang = 0;
-static fix64 dynlight_time = 0;
+fix64 dynlight_time = 0;
 
 // Both edge tables follow from the corners of each side.
 static bool make_edge_tables()

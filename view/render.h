@@ -102,6 +102,8 @@ extern int n_sort_items;
 // Light factor of the flashing mine, 0 to 1.0; it keeps its value when the flash stops.
 extern fix flash_scale;
 extern fix Flash_rate;
+// The run-time clock after which dynamic light may be worked out again.
+extern fix64 dynlight_time;
 
 // Renders one view of the mine into the current canvas; the window number selects the
 // Window_rendered_data entry. Callers pass eye offset 0.

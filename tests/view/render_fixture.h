@@ -24,6 +24,7 @@
 #include "view/render.h"
 #include "world/gamesave.h"
 #include "world/gameseg.h"
+#include "world/lighting.h"
 #include "world/mission.h"
 #include "world/object.h"
 #include "world/wall.h"
@@ -92,6 +93,9 @@ protected:
 		g3_test::calls.clear();
 		g3_test::alpha_ref = 0.02f;
 		g3_set_draw_ops(&g3_test::recording_ops);
+		// The clock restarts with each case: the first view works out its dynamic light afresh.
+		dynlight_time = -1;
+		std::fill(std::begin(Dynamic_light), std::end(Dynamic_light), g3_lrgb{0, 0, 0});
 	}
 
 	void TearDown() override
@@ -180,6 +184,13 @@ protected:
 			obj_relink(objnum_of(&v), seg);
 	}
 
+public:
+	static void place_viewer_at(double x, double y, double z, const vms_angles &angles)
+	{
+		place_viewer(x, y, z, angles);
+	}
+
+protected:
 	// One view of the main window, recorded.
 	void draw()
 	{
