@@ -1,5 +1,7 @@
 #include "combat/fireball.h"
 
+#include "data/gamedata.h"
+#include "data/robot.h"
 #include "data/vclip.h"
 #include "data/wclip.h"
 #include "util/console.h"
@@ -64,6 +66,21 @@ void explode_wall(int segnum, int sidenum)
 		Walls[Segments[csegnum].sides[cside].wall_num].flags |= WALL_BLASTED;
 }
 
+// least form until explosions are built
+int get_explosion_vclip(const object *obj, int stage)
+{
+	if (obj->type == OBJ_ROBOT || obj->type == OBJ_ROBOTLIKE) {
+		if (obj->id < N_robot_types && obj->id < MAX_ROBOT_TYPES) {
+			const robot_info &r = Robot_info[obj->id];
+			const int v = stage == 0 ? r.exp1_vclip_num : r.exp2_vclip_num;
+			if (v > -1)
+				return v;
+		}
+	} else if (obj->type == OBJ_PLAYER && Player_ship->expl_vclip_num > -1) {
+		return Player_ship->expl_vclip_num;
+	}
+	return VCLIP_SMALL_EXPLOSION;
+}
 // least form until the explosion drawing is built
 void draw_fireball(object *) {}
 // least form until the sprite clips are built

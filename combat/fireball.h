@@ -22,6 +22,9 @@ void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime
 // the explosion work; until then the wall ends as the explosion leaves it, blasted at once.
 void explode_wall(int segnum, int sidenum);
 
+// least form until explosions are built: the clip of an object's explosion at stage 0 (first)
+// or 1 (second): a robot's own when it has one, the player ship's for players, else clip 2.
+int get_explosion_vclip(const object *obj, int stage);
 // least form until the explosion drawing is built: draws nothing.
 void draw_fireball(object *obj);
 // least form until the sprite clips are built: draws nothing.

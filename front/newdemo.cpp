@@ -103,3 +103,9 @@ void newdemo_record_kill_sound_linked_to_object(int objnum)
 	const int signature = objnum >= 0 && objnum < MAX_OBJECTS ? Objects[objnum].signature : -1;
 	con_printf(CON_DEBUG, "demo: kill sound linked to object %d\n", signature);
 }
+
+// least form until demos are built
+void newdemo_record_hud_message(const char *message)
+{
+	con_printf(CON_DEBUG, "newdemo_record_hud_message %s\n", message);
+}

@@ -43,3 +43,6 @@ void newdemo_record_sound_3d_once(int soundno, int angle, int volume);
 void newdemo_record_link_sound_to_object3(int soundno, short objnum, fix max_volume, fix max_distance, int loop_start,
                                           int loop_end);
 void newdemo_record_kill_sound_linked_to_object(int objnum);
+
+// least form until demos are built: a HUD message, played back with class 1.
+void newdemo_record_hud_message(const char *message);

@@ -11,3 +11,9 @@ void init_gauges()
 	old_laser_level = 0;
 	weapon_box_user[0] = weapon_box_user[1] = 0;
 }
+
+// least form until the screen modes are built
+void reset_cockpit()
+{
+	init_gauges();
+}

@@ -13,3 +13,6 @@ extern int weapon_box_user[2];
 
 // Forgets what the gauges drew, so that the next frame draws the weapon boxes afresh.
 void init_gauges();
+
+// least form until the screen modes are built: the cockpit is drawn afresh on the next frame.
+void reset_cockpit();
