@@ -24,6 +24,10 @@
 #include "util/args.h"
 #include "util/config.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using namespace render_test;
@@ -162,6 +166,10 @@ class golden_frame : public golden, public ::testing::WithParamInterface<int> {}
 
 TEST_P(golden_frame, MatchesTheFrameLookedAt)
 {
+#if defined(__SANITIZE_ADDRESS__)
+	// The OpenGL driver is loaded and unloaded by name and keeps what it allocated.
+	__lsan::ScopedDisabler driver_allocations;
+#endif
 	server = std::make_unique<harness::xvfb>(2048, 1152);
 	setenv("DISPLAY", server->display().c_str(), 1);
 	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
