@@ -206,3 +206,97 @@ TEST_F(Hud, ClearingEmptiesTheQueueAndForgetsTheColour)
 }
 
 } // namespace
+
+#include "data/gamefont.h"
+#include "data/text.h"
+#include "font_file.h"
+#include "game/gameseq.h"
+#include "graphics/font.h"
+#include "graphics/gr.h"
+#include "graphics/palette.h"
+#include "util/vfs_fixture.h"
+
+namespace {
+
+// The death texts on a 320 by 200 canvas, with the writer's fonts as the small and big game fonts.
+class DeathTexts : public vfs_test::vfs {
+protected:
+	grs_canvas *cv = nullptr;
+	char over[10] = "GAME OVER", respawn[11] = "Press fire";
+
+	void SetUp() override
+	{
+		vfs::SetUp();
+		for (int i = 0; i < 256; ++i)
+			for (int k = 0; k < 3; ++k)
+				gr_palette[i * 3 + k] = static_cast<uint8_t>((i * (k + 3)) % 64);
+		Num_computed_colors = 0;
+		FNTScaleX = FNTScaleY = 1.0f;
+		put("small.fnt", qtools::write_font_file(qtools::design_font(qtools::font_kind::proportional)));
+		put("big.fnt", qtools::write_font_file(qtools::design_font(qtools::font_kind::proportional, 2)));
+		Gamefonts[GFONT_SMALL] = gr_init_font("small.fnt");
+		Gamefonts[GFONT_BIG_1] = gr_init_font("big.fnt");
+		ASSERT_TRUE(Gamefonts[GFONT_SMALL] && Gamefonts[GFONT_BIG_1]);
+		cv = gr_create_canvas(320, 200);
+		gr_set_current_canvas(cv);
+		Text_string[440] = over;
+		Text_string[464] = respawn;
+		HUD_clear_messages();
+		Player_num = 0;
+		Game_mode = GAME_MODE_OVER;
+	}
+	void TearDown() override
+	{
+		Text_string[440] = Text_string[464] = nullptr;
+		Player_exploded = 0;
+		Players[0].lives = 0;
+		for (int f : {GFONT_SMALL, GFONT_BIG_1}) {
+			gr_close_font(Gamefonts[f]);
+			Gamefonts[f] = nullptr;
+		}
+		grd_curcanv = nullptr;
+		gr_free_canvas(cv);
+		vfs::TearDown();
+	}
+	// Rows from..to (not included) that hold a pixel other than the background 0.
+	int inked_rows(int from, int to) const
+	{
+		int n = 0;
+		for (int y = from; y < to; ++y) {
+			bool ink = false;
+			for (int x = 0; x < 320; ++x)
+				ink |= cv->cv_bitmap.bm_data[y * cv->cv_bitmap.bm_rowsize + x] != 0;
+			n += ink;
+		}
+		return n;
+	}
+	void draw(int lives)
+	{
+		std::memset(cv->cv_bitmap.bm_data, 0, 320 * 200);
+		Players[0].lives = static_cast<int8_t>(lives);
+		player_dead_message();
+	}
+};
+
+TEST_F(DeathTexts, TheBottomLineAlwaysTheGameOverBoxOnTheLastLife)
+{
+	Player_exploded = 0;
+	draw(1);
+	EXPECT_EQ(inked_rows(0, 200), 0) << "nothing before the ship exploded";
+	Player_exploded = 1;
+	draw(3);
+	const int h = Gamefonts[GFONT_SMALL]->ft_h, bottom = 200 - (h / 5 + h);
+	EXPECT_GT(inked_rows(bottom, 200), 0);
+	EXPECT_EQ(inked_rows(0, bottom), 0) << "no box with lives left";
+	// The bottom line is in the HUD colour.
+	bool hud_colour = false;
+	for (int x = 0; x < 320; ++x)
+		for (int y = bottom; y < 200; ++y)
+			hud_colour |= cv->cv_bitmap.bm_data[y * 320 + x] == HUD_color;
+	EXPECT_TRUE(hud_colour);
+	draw(1);
+	EXPECT_GT(inked_rows(80, 120), 0) << "the game-over box in the middle";
+	EXPECT_GT(inked_rows(bottom, 200), 0);
+}
+
+} // namespace
