@@ -3,9 +3,9 @@
 // frame limiter off, at 640 x 480 and 1920 x 1080, beside one bare textured quad a frame in the
 // same run. Per strip and screen: frames per second (smallest, median and largest of the runs),
 // frame times at the 50th, 95th and 99th percentile, faces and listed segments a frame, textures
-// uploaded after the warm-up, and allocations a frame (the engine alone through the table that
-// draws nothing, and with OpenGL, whose driver allocates too). Uses $DISPLAY when set, else its
-// own X server with Mesa's llvmpipe.
+// uploaded after the warm-up, and allocations a frame (the engine alone in the headless view,
+// and with OpenGL, whose driver allocates too). Uses $DISPLAY when set, else its own X server
+// with Mesa's llvmpipe.
 //   bench_render [measured frames] [runs]
 #include <SDL.h>
 #include <stdlib.h>
@@ -40,6 +40,7 @@
 #include "strip_builder.h"
 #include "util/args.h"
 #include "util/config.h"
+#include "view/game_frame.h"
 #include "view/render.h"
 #include "world/bench_mine.h"
 #include "world/gameseg.h"
@@ -301,12 +302,10 @@ int main(int argc, char **argv)
 				gr_flip();
 			}
 			const double with_gl = static_cast<double>(allocations.load() - before) / alloc_frames;
-			g3_set_draw_ops(&g3_null_draw_ops);
 			before = allocations.load();
 			for (int i = 0; i < alloc_frames; ++i) {
-				gr_set_current_canvas(nullptr);
 				place_eye(WARM_UP + i);
-				render_view();
+				render_headless_view();
 			}
 			const double engine = static_cast<double>(allocations.load() - before) / alloc_frames;
 			g3_set_draw_ops(nullptr);
