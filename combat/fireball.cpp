@@ -81,3 +81,7 @@ int get_explosion_vclip(const object *obj, int stage)
 	}
 	return VCLIP_SMALL_EXPLOSION;
 }
+// least form until the explosion drawing is built
+void draw_fireball(object *) {}
+// least form until the sprite clips are built
+void draw_weapon_vclip(object *) {}

@@ -25,3 +25,7 @@ void explode_wall(int segnum, int sidenum);
 // least form until explosions are built: the clip of an object's explosion at stage 0 (first)
 // or 1 (second): a robot's own when it has one, the player ship's for players, else clip 2.
 int get_explosion_vclip(const object *obj, int stage);
+// least form until the explosion drawing is built: draws nothing.
+void draw_fireball(object *obj);
+// least form until the sprite clips are built: draws nothing.
+void draw_weapon_vclip(object *obj);

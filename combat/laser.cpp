@@ -55,3 +55,6 @@ void Laser_do_weapon_sequence(object *obj)
 }
 
 muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
+
+// least form until the weapon drawing is built
+void Laser_render(object *) {}

@@ -36,3 +36,7 @@ struct muzzle_info {
 
 // The latest flashes, which the dynamic light reads.
 extern muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
+
+// least form until the weapon drawing is built: draws nothing.
+struct object;
+void Laser_render(object *obj);

@@ -7,3 +7,6 @@ void do_morph_frame(object *obj)
 {
 	con_printf(CON_DEBUG, "do_morph_frame %d\n", objnum_of(obj));
 }
+
+// least form until the morphing robots are built
+void draw_morph_object(object *) {}

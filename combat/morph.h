@@ -3,3 +3,6 @@
 struct object;
 
 void do_morph_frame(object *obj);
+
+// least form until the morphing robots are built: draws nothing.
+void draw_morph_object(object *obj);
