@@ -29,3 +29,8 @@ int get_explosion_vclip(const object *obj, int stage);
 // Least forms until exploding walls are built: the list of walls blowing up and its frame.
 void init_exploding_walls();
 void do_exploding_wall_frame();
+
+// least form until the explosion drawing is built: draws nothing.
+void draw_fireball(object *obj);
+// least form until the sprite clips are built: draws nothing.
+void draw_weapon_vclip(object *obj);

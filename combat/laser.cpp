@@ -70,3 +70,6 @@ void process_super_mines_frame() {}
 void init_smega_detonates() {}
 void do_seismic_stuff() {}
 void init_seismic_disturbances() {}
+
+// least form until the weapon drawing is built
+void Laser_render(object *) {}

@@ -46,3 +46,7 @@ void process_super_mines_frame();
 void init_smega_detonates();
 void do_seismic_stuff();
 void init_seismic_disturbances();
+
+// least form until the weapon drawing is built: draws nothing.
+struct object;
+void Laser_render(object *obj);

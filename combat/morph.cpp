@@ -10,3 +10,6 @@ void do_morph_frame(object *obj)
 
 // Least form until morphing robots are built.
 void init_morphs() {}
+
+// least form until the morphing robots are built
+void draw_morph_object(object *) {}

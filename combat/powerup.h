@@ -3,3 +3,6 @@
 struct object;
 
 void do_powerup_frame(object *obj);
+
+// least form until the powerup drawing is built: draws nothing.
+void draw_powerup(object *obj);

@@ -57,6 +57,21 @@ void newdemo_record_player_weapon(int weapon_type, int weapon_num)
 	con_printf(CON_DEBUG, "demo: player weapon %d %d\n", weapon_type, weapon_num);
 }
 
+void newdemo_record_start_frame(fix frame_time)
+{
+	con_printf(CON_DEBUG, "demo: frame %d\n", frame_time);
+}
+
+void newdemo_record_viewer_object(object *obj)
+{
+	con_printf(CON_DEBUG, "demo: viewer %d\n", objnum_of(obj));
+}
+
+void newdemo_record_render_object(object *obj)
+{
+	con_printf(CON_DEBUG, "demo: render object %d\n", objnum_of(obj));
+}
+
 int newdemo_find_object(int signature)
 {
 	for (int i = 0; i <= Highest_object_index; ++i)

@@ -30,6 +30,11 @@ void newdemo_record_secret_exit_blown(int truth);
 // A change of the laser level, and of the selected weapon of a kind (0 primary, 1 secondary).
 void newdemo_record_laser_level(int old_level, int new_level);
 void newdemo_record_player_weapon(int weapon_type, int weapon_num);
+// The start of a drawn frame, the object it is seen from, and each object drawn in it.
+struct object;
+void newdemo_record_start_frame(fix frame_time);
+void newdemo_record_viewer_object(object *obj);
+void newdemo_record_render_object(object *obj);
 // The lowest slot up to Highest_object_index in use with that signature, -1 none.
 int newdemo_find_object(int signature);
 // Sound events (game sound numbers; an object by number, recorded by its signature).

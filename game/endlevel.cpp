@@ -2,6 +2,9 @@
 
 int Endlevel_sequence = 0;
 
-// Least form until the exit sequence is built.
+// Nothing starts the sequence yet, so there is no outside view to draw.
+void render_endlevel_frame(fix) {}
+
+// Least forms until the exit sequence is built.
 void do_endlevel_frame() {}
 void load_endlevel_data(int) {}

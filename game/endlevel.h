@@ -1,10 +1,15 @@
 #pragma once
-// The exit sequence: the flight out of the mine after the level's exit. It comes with its own
-// work; until then no sequence runs.
+// The exit sequence: the flight out of the mine after its reactor blew. For now whether it runs
+// and the view it draws in place of the mine's; the sequence comes with the exit-sequence work.
+#include "math/fix.h"
 
 // Nonzero while the exit sequence runs.
 extern int Endlevel_sequence;
-// The sequence's frame, in place of the frame's moves.
+
+// The exit sequence's view, drawn instead of the mine's while the sequence runs.
+void render_endlevel_frame(fix eye_offset);
+
+// Least forms until the exit sequence is built: its frame, in place of the frame's moves, and
+// the level's data for it (the outside terrain and the flight path).
 void do_endlevel_frame();
-// The level's exit-sequence data (the outside terrain and the flight path).
 void load_endlevel_data(int level_num);

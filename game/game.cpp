@@ -44,6 +44,8 @@ int Global_laser_firing_count = 0;
 fix Afterburner_charge = 0;
 uint8_t Last_afterburner_state = 0;
 int Screen_mode = -1;
+int Rear_view = 0;
+vms_angles Player_head_angles{};
 int Slide_segs_computed = 0;
 int Game_suspended = 0;
 

@@ -20,10 +20,17 @@ struct g3_draw_ops {
 	void (*draw_bitmap)(const vms_vector &pos, fix width, fix height, grs_bitmap *bm);
 	void (*start_frame)();
 	void (*end_frame)();
+	// The alpha test passes texels of at least this alpha: 0.02 normally, 0.8 around see-through
+	// walls.
+	void (*set_alpha_ref)(float ref);
+	// The current canvas's fade level and blend mode take effect (gr_settransblend).
+	void (*set_blending)();
 };
 
 // The OpenGL primitives.
 extern const g3_draw_ops g3_ogl_draw_ops;
+// A table that draws nothing, for headless runs: the renderer still decides what is seen.
+extern const g3_draw_ops g3_null_draw_ops;
 // The table in use; g3_ogl_draw_ops unless replaced.
 extern g3_draw_ops g3_draw;
 

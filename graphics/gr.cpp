@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "graphics/g3_draw.h"
 #include "graphics/ogl_draw.h"
 #include "graphics/ogl_texture.h"
 #include "graphics/palette.h"
@@ -191,7 +192,7 @@ void gr_settransblend(int fade_level, int blend_func)
 {
 	grd_curcanv->cv_fade_level = fade_level;
 	grd_curcanv->cv_blend_func = static_cast<uint8_t>(blend_func);
-	ogl_set_blending();
+	g3_draw.set_blending();
 }
 
 void gr_clear_canvas(int color)

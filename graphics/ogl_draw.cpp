@@ -64,6 +64,58 @@ void ogl_set_blending()
 	}
 }
 
+void ogl_set_alpha_ref(float ref)
+{
+	if (!gl_initialized)
+		return;
+	dglAlphaFunc(GL_GEQUAL, ref);
+}
+
+// Set while a 3D frame's projection and viewport are in force.
+static bool in_3d_frame = false;
+
+// A 2D primitive inside a 3D frame (the renderer blackening windows) draws in the 2D box over
+// the whole screen, untested against depth and uncut, and the frame's state comes back after.
+class frame_2d_scope {
+public:
+	frame_2d_scope()
+	{
+		if (!in_3d_frame)
+			return;
+		saved_x = last_x;
+		saved_y = last_y;
+		saved_w = last_width;
+		saved_h = last_height;
+		ogl_set_viewport(0, 0, SWIDTH, SHEIGHT);
+		dglMatrixMode(GL_PROJECTION);
+		dglPushMatrix();
+		dglLoadIdentity();
+		dglOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+		dglMatrixMode(GL_MODELVIEW);
+		dglPushMatrix();
+		dglLoadIdentity();
+		dglDisable(GL_DEPTH_TEST);
+		dglDisable(GL_CULL_FACE);
+	}
+	~frame_2d_scope()
+	{
+		if (!in_3d_frame)
+			return;
+		dglEnable(GL_CULL_FACE);
+		dglEnable(GL_DEPTH_TEST);
+		dglMatrixMode(GL_PROJECTION);
+		dglPopMatrix();
+		dglMatrixMode(GL_MODELVIEW);
+		dglPopMatrix();
+		ogl_set_viewport(saved_x, saved_y, saved_w, saved_h);
+	}
+	frame_2d_scope(const frame_2d_scope &) = delete;
+	frame_2d_scope &operator=(const frame_2d_scope &) = delete;
+
+private:
+	int saved_x = 0, saved_y = 0, saved_w = 0, saved_h = 0;
+};
+
 void ogl_toggle_depth_test(int enable)
 {
 	if (!gl_initialized)
@@ -134,6 +186,7 @@ void ogl_urect(int left, int top, int right, int bot)
 {
 	if (!gl_initialized)
 		return;
+	const frame_2d_scope scope;
 	ogl_set_texturing(false);
 	const GLfloat x0 = screen_x(static_cast<float>(left)), x1 = screen_x(static_cast<float>(right + 1));
 	const GLfloat y0 = screen_y(static_cast<float>(top)), y1 = screen_y(static_cast<float>(bot + 1));
@@ -473,12 +526,14 @@ void ogl_start_frame()
 	gluPerspective(90.0, 1.0, 0.1, 5000.0);
 	dglMatrixMode(GL_MODELVIEW);
 	dglLoadIdentity();
+	in_3d_frame = true;
 }
 
 void ogl_end_frame()
 {
 	if (!gl_initialized)
 		return;
+	in_3d_frame = false;
 	ogl_set_viewport(0, 0, SWIDTH, SHEIGHT);
 	ogl_ortho_2d();
 	dglDisable(GL_CULL_FACE);

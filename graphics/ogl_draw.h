@@ -36,6 +36,8 @@ void ogl_ortho_2d();
 void ogl_blend_normal();
 // Sets the blend function from the current canvas's blend mode.
 void ogl_set_blending();
+// The alpha test's reference value (GL_GEQUAL).
+void ogl_set_alpha_ref(float ref);
 void ogl_toggle_depth_test(int enable);
 
 void ogl_upixelc(int x, int y, int color);

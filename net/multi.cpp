@@ -17,6 +17,10 @@ int killstreak = 0;
 int highest_killstreak = 0;
 int last_killed = 0;
 
+bitmap_index multi_player_textures[MAX_PLAYERS][N_PLAYER_SHIP_TEXTURES];
+int in_free = 0;
+int piggy_num = 0;
+
 void do_spectator_frame() {}
 
 void multi_send_door_open(int segnum, int side, uint8_t flag)

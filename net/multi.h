@@ -2,6 +2,9 @@
 // The network game, as far as the game data, the world and the player resets read it.
 #include <cstdint>
 
+#include "data/piggy.h"
+#include "game/gameseq.h"
+
 struct netgame_info {
 	// The game is played with the first game's weapons: its game data file is read.
 	uint8_t first_game_weapons;
@@ -11,6 +14,9 @@ struct netgame_info {
 	int32_t PlayTimeAllowed;
 	// Ships entering play are invulnerable for a moment.
 	int32_t InvulAppear;
+
+	// Every model is drawn at full light.
+	uint8_t BrightPlayers;
 };
 
 // The current network game; meaningful while Game_mode has GAME_MODE_NETWORK.
@@ -32,6 +38,14 @@ extern int Network_rejoined;
 extern int killstreak;
 extern int highest_killstreak;
 extern int last_killed;
+
+// The ship textures of each player colour, for models drawn with an alternative texture set.
+// Filled with the multiplayer work; up to then a set is the placeholder bitmap.
+constexpr int N_PLAYER_SHIP_TEXTURES = 100;
+extern bitmap_index multi_player_textures[MAX_PLAYERS][N_PLAYER_SHIP_TEXTURES];
+// The local spectator: 1 while it flies freely, 0 while it follows player piggy_num.
+extern int in_free;
+extern int piggy_num;
 
 // The spectator view's frame, run from the player statistics every frame. Spectating comes with
 // the multiplayer work; until then there is no spectator to look after.

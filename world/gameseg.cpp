@@ -17,6 +17,7 @@ const int8_t Side_to_verts[MAX_SIDES_PER_SEGMENT][4] = {
 const int Side_to_verts_int[MAX_SIDES_PER_SEGMENT][4] = {
 	{7, 6, 2, 3}, {0, 4, 7, 3}, {0, 1, 5, 4}, {2, 6, 5, 1}, {4, 5, 6, 7}, {3, 2, 1, 0},
 };
+const int8_t Side_opposite[MAX_SIDES_PER_SEGMENT] = {2, 3, 0, 1, 5, 4};
 
 fcd_data Fcd_cache[FCD_CACHE_SIZE] = {{-1, -1, 0, 0}, {-1, -1, 0, 0}, {-1, -1, 0, 0}, {-1, -1, 0, 0},
                                       {-1, -1, 0, 0}, {-1, -1, 0, 0}, {-1, -1, 0, 0}, {-1, -1, 0, 0}};

@@ -15,6 +15,8 @@ constexpr fix PLANE_DIST_TOLERANCE = 250;
 // Positions in a segment's vertex list of each side's four corners, in corner order.
 extern const int8_t Side_to_verts[MAX_SIDES_PER_SEGMENT][4];
 extern const int Side_to_verts_int[MAX_SIDES_PER_SEGMENT][4];
+// The side facing each side across the segment.
+extern const int8_t Side_opposite[MAX_SIDES_PER_SEGMENT];
 
 // Where a point or sphere lies against a segment's sides: two face bits per side (a quad uses
 // its first), a bit per side the sphere reaches behind, a bit per side the centre lies behind.

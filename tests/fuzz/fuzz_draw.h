@@ -33,8 +33,10 @@ inline const g3_draw_ops touching_ops = {
 	},
 	[](g3_point *a, g3_point *b) { sink = a->pos.x ^ b->pos.x; },
 	[](g3_point *p, fix) { sink = p->pos.x; },
-	[](const vms_vector &p, fix, fix, grs_bitmap *) { sink = p.x; },
+	[](const vms_vector &p, fix, fix, grs_bitmap *bm) { sink = p.x ^ bm->bm_w; },
 	[] {},
+	[] {},
+	[](float) {},
 	[] {},
 };
 

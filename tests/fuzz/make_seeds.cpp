@@ -390,6 +390,23 @@ std::vector<seed> text_seeds()
 	return {{"fuzz_text", "demo_plain", "p" + demo_text_table(m)}, {"fuzz_text", "demo_scrambled", "s" + demo_text_table(m, true)}};
 }
 
+std::vector<seed> render_seeds()
+{
+	// The target's own levels as they are, and a corridor whole.
+	std::vector<seed> out;
+	for (int k = 0; k < 2; k++)
+		out.push_back({"fuzz_render", "level_" + std::to_string(k), byte(1 | k << 1)});
+	grid_level g = parse_grid(R"(
+		cells 0..3 0 0
+		wall 2 0 0 +x closed
+		object 0 0 0 player
+		object 2 0 0 robot id 1
+	)");
+	settle_level(g.level, complete_ham());
+	out.push_back({"fuzz_render", "whole", byte(0) + g.write().bytes});
+	return out;
+}
+
 std::vector<seed> extra_data_seeds()
 {
 	const ham_data d = minimal_ham(3);
@@ -433,7 +450,7 @@ int main(int argc, char **argv)
 	try {
 		std::vector<seed> all;
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
-		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds})
+		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds, render_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {

@@ -326,6 +326,7 @@ TEST_F(FramesProgram, TheWalksTraceIsTheRecordedOne)
 	const std::string script = walk_script(seg("room"), level.grid.segment_at(door.cell), door.side);
 	const run_output first = run(script), second = run(script);
 	ASSERT_EQ(first.result.status, 0) << first.result.describe();
+	// The trace lines; the log lines before them carry the wall-clock time.
 	EXPECT_EQ(printed_lines(first.result.out), printed_lines(second.result.out)) << "the same run twice";
 	// The hash of this build's trace, the same from every tree and compiler. When the trace
 	// changes on purpose, look at it (it is printed below) and take the new hash.

@@ -1,0 +1,330 @@
+// Frames per second of the mine renderer on the side-scrolling strip: the eye flies down the
+// camera lane at scroll rate 20 looking across at the play lane, which holds 100 robots, with the
+// frame limiter off, at 640 x 480 and 1920 x 1080, beside one bare textured quad a frame in the
+// same run. Per strip and screen: frames per second (smallest, median and largest of the runs),
+// frame times at the 50th, 95th and 99th percentile, faces and listed segments a frame, textures
+// uploaded after the warm-up, and allocations a frame (the engine alone in the headless view,
+// and with OpenGL, whose driver allocates too). Uses $DISPLAY when set, else its own X server
+// with Mesa's llvmpipe.
+//   bench_render [measured frames] [runs]
+#include <SDL.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "data/robot.h"
+#include "figures.h"
+#include "game/game.h"
+#include "game/gameseq.h"
+#include "graphics/3d.h"
+#include "graphics/g3_draw.h"
+#include "graphics/gr.h"
+#include "graphics/ogl_draw.h"
+#include "graphics/ogl_screen.h"
+#include "graphics/ogl_texture.h"
+#include "graphics/ogl_video.h"
+#include "graphics/palette.h"
+#include "harness.h"
+#include "level_settle.h"
+#include "strip_builder.h"
+#include "util/args.h"
+#include "util/config.h"
+#include "view/game_frame.h"
+#include "view/render.h"
+#include "world/bench_mine.h"
+#include "world/gameseg.h"
+#include "world/object.h"
+
+// Every allocation of the process is counted: operator new goes through malloc.
+static std::atomic<long> allocations{0};
+
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *malloc(size_t n)
+{
+	allocations.fetch_add(1, std::memory_order_relaxed);
+	return __libc_malloc(n);
+}
+void *calloc(size_t n, size_t s)
+{
+	allocations.fetch_add(1, std::memory_order_relaxed);
+	return __libc_calloc(n, s);
+}
+void *realloc(void *p, size_t n)
+{
+	allocations.fetch_add(1, std::memory_order_relaxed);
+	return __libc_realloc(p, n);
+}
+}
+
+namespace {
+
+constexpr int WARM_UP = 200;
+constexpr fix SCROLL_RATE = 20 * F1_0;  // units a second
+constexpr fix STEP_TIME = F1_0 / 60;    // the game time a frame moves the eye by
+// Cells small enough that the longest strip stays within the range of fix.
+constexpr int CELL = 15;
+constexpr int ROBOTS = 100;
+
+// Faces drawn, counted on their way to OpenGL.
+long faces = 0;
+g3_draw_ops counting_ops;
+
+void install_counting(const g3_draw_ops &inner)
+{
+	static g3_draw_ops forward;
+	forward = inner;
+	counting_ops = inner;
+	counting_ops.draw_poly = [](int nv, g3_point **p) {
+		++faces;
+		forward.draw_poly(nv, p);
+	};
+	counting_ops.draw_tmap = [](int nv, g3_point **p, const g3_uvl *u, const g3_lrgb *l, grs_bitmap *bm) {
+		++faces;
+		forward.draw_tmap(nv, p, u, l, bm);
+	};
+	counting_ops.draw_tmap_2 = [](int nv, g3_point **p, const g3_uvl *u, const g3_lrgb *l, grs_bitmap *b0, grs_bitmap *b1,
+	                              int o) {
+		++faces;
+		forward.draw_tmap_2(nv, p, u, l, b0, b1, o);
+	};
+	g3_set_draw_ops(&counting_ops);
+}
+
+std::string strip_name(int segments)
+{
+	return "s" + std::to_string(segments) + ".rl2";
+}
+
+qtools::hog_file make_strip(int segments)
+{
+	qtools::strip_options o;
+	o.length = segments / 2;
+	o.cell_size = CELL;
+	o.play.base = {1, 2, 3, 4, 5, 6};
+	o.play.overlay = {0, 0, 0, 0, 42, 0};
+	o.camera.base = {7, 8, 9, 10, 11, 12};
+	o.objects.push_back({qtools::strip_lane::camera, 0, qtools::grid_object(4)});
+	for (int r = 0; r < ROBOTS; ++r) {
+		qtools::level_record robot = qtools::grid_object(2);
+		robot.set("id", r % 4);
+		o.objects.push_back({qtools::strip_lane::play, r * o.length / ROBOTS, robot});
+	}
+	qtools::grid_level g = qtools::strip_level(o);
+	qtools::settle_level(g.level, qtools::complete_ham());
+	return {strip_name(segments), g.write().bytes};
+}
+
+// The eye at a frame: down the camera lane's middle, looking +z across at the play lane.
+void place_eye(int frame)
+{
+	object &eye = *Viewer;
+	const fix64 along = static_cast<fix64>(SCROLL_RATE) * STEP_TIME * frame >> 16;
+	eye.pos = {static_cast<fix>(CELL * F1_0 / 2 + along), CELL * F1_0 / 2, -CELL * F1_0 / 2};
+	eye.orient = vmd_identity_matrix;
+	const int seg = find_point_seg(eye.pos, eye.segnum);
+	if (seg != -1 && seg != eye.segnum)
+		obj_relink(objnum_of(&eye), seg);
+}
+
+void render_view()
+{
+	update_rendered_data(0, Viewer, 0, 0);
+	render_frame(0, 0);
+}
+
+// One bare textured quad at depth 10.
+void bare_quad(grs_bitmap *bm)
+{
+	g3_start_frame();
+	g3_set_view_matrix(vmd_zero_vector, vmd_identity_matrix, F1_0);
+	const g3_uvl uvls[4] = {{0, 0, F1_0}, {F1_0, 0, F1_0}, {F1_0, F1_0, F1_0}, {0, F1_0, F1_0}};
+	const g3_lrgb lights[4] = {{F1_0, F1_0, F1_0}, {F1_0, F1_0, F1_0}, {F1_0, F1_0, F1_0}, {F1_0, F1_0, F1_0}};
+	g3_point corners[4];
+	g3_point *list[4] = {&corners[0], &corners[1], &corners[2], &corners[3]};
+	const vms_vector at[4] = {{-F1_0, F1_0, 10 * F1_0}, {F1_0, F1_0, 10 * F1_0}, {F1_0, -F1_0, 10 * F1_0}, {-F1_0, -F1_0, 10 * F1_0}};
+	for (int k = 0; k < 4; ++k)
+		g3_rotate_point(corners[k], at[k]);
+	g3_draw_tmap(4, list, uvls, lights, bm);
+	g3_end_frame();
+}
+
+double percentile(std::vector<double> v, double p)
+{
+	std::sort(v.begin(), v.end());
+	return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+struct figures {
+	std::vector<double> fps;
+	std::vector<double> frame_ms;
+	long faces = 0, segs = 0;
+	long frames = 0;
+};
+
+// Runs of warm-up and measured frames; each frame drawn by draw(frame) and flipped.
+template <class F>
+figures measure(int runs, int frames, F draw)
+{
+	figures f;
+	for (int r = 0; r < runs; ++r) {
+		for (int i = 0; i < WARM_UP; ++i) {
+			draw(i);
+			gr_flip();
+		}
+		const auto start = std::chrono::steady_clock::now();
+		for (int i = 0; i < frames; ++i) {
+			const auto t0 = std::chrono::steady_clock::now();
+			faces = 0;
+			draw(WARM_UP + i);
+			gr_flip();
+			f.frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+			f.faces += faces;
+			f.segs += N_render_segs;
+			++f.frames;
+		}
+		f.fps.push_back(frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+	}
+	return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1800;
+	const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+	std::unique_ptr<harness::xvfb> server;
+	if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+		server = std::make_unique<harness::xvfb>(2048, 1152);
+		setenv("DISPLAY", server->display().c_str(), 1);
+		setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+		setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+	}
+	setenv("SDL_VIDEODRIVER", "x11", 1);
+
+	char dir_template[] = "/tmp/bench_render_XXXXXX";
+	if (!mkdtemp(dir_template)) {
+		std::perror("mkdtemp");
+		return 1;
+	}
+	const std::string dir = dir_template;
+	const int strips[] = {250, 1000, 4000};
+	std::vector<qtools::hog_file> levels;
+	for (int s : strips)
+		levels.push_back(make_strip(s));
+	if (!bench_mine::mount_with_levels(dir, levels)) {
+		std::fprintf(stderr, "the game data could not be mounted\n");
+		return 1;
+	}
+
+	GameArg.DbgBitsPerPixel = 32;
+	GameArg.DbgGlIntensity4Ok = GameArg.DbgGlLuminance4Alpha4Ok = GameArg.DbgGlRGBA2Ok = 1;
+	GameArg.DbgGlReadPixelsOk = GameArg.DbgGlGetTexLevelParamOk = 1;
+	GameArg.SysMaxFps = 0;
+	GameCfg.VSync = 0;
+	GameCfg.AspectX = 3;
+	GameCfg.AspectY = 4;
+	GameCfg.WindowMode = 1;
+	if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+		std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+		return 1;
+	}
+	gr_init(0);
+	for (int i = 0; i < 256 * 3; ++i)
+		gr_palette[i] = static_cast<uint8_t>((i * 13) % 64);
+	gr_palette_load(gr_palette);
+
+	std::vector<uint8_t> quad_pixels(64 * 64);
+	for (std::size_t i = 0; i < quad_pixels.size(); ++i)
+		quad_pixels[i] = static_cast<uint8_t>((i * 7 + i / 64) % 254);
+	grs_bitmap quad{};
+	gr_init_bitmap(&quad, BM_LINEAR, 0, 0, 64, 64, 64, quad_pixels.data());
+
+	bool printed = false;
+	for (uint32_t mode : {SM(640, 480), SM(1920, 1080)}) {
+		gr_set_mode(mode);
+		if (!printed) {
+			std::printf("renderer: %s (%s, %s)\n", gl_renderer, gl_vendor, gl_version);
+			printed = true;
+		}
+		std::printf("%ux%u, %d runs of %d frames after %d of warm-up, limiter off:\n", SM_W(mode), SM_H(mode), runs, frames,
+		            WARM_UP);
+		const figures q = measure(runs, frames, [&](int) { bare_quad(&quad); });
+		const double quad_fps = bench::spread_of(q.fps).median;
+		std::printf("  1 bare textured quad: %s\n", bench::spread_text(bench::spread_of(q.fps), 1, "fps").c_str());
+
+		for (int s : strips) {
+			init_objects();
+			if (load_level(strip_name(s).c_str()) != 0) {
+				std::fprintf(stderr, "the strip of %d segments was refused\n", s);
+				return 1;
+			}
+			const int ship = obj_find_first_of_type(OBJ_PLAYER);
+			ConsoleObject = Viewer = &Objects[ship];
+			Players[Player_num].sub_camera = static_cast<uint8_t>(ship);
+			for (int i = 0; i <= Highest_object_index; ++i)
+				if (Objects[i].type == OBJ_ROBOT || Objects[i].type == OBJ_PLAYER)
+					Objects[i].rtype.pobj_info.model_num = Robot_info[Objects[i].type == OBJ_ROBOT ? Objects[i].id : 0].model_num;
+			install_counting(g3_ogl_draw_ops);
+
+			int uploaded_at_warm_up = -1;
+			const figures f = measure(runs, frames, [&](int frame) {
+				if (frame == WARM_UP && uploaded_at_warm_up < 0)
+					uploaded_at_warm_up = r_texcount;
+				gr_set_current_canvas(nullptr);
+				place_eye(frame);
+				render_view();
+			});
+			const int uploads = r_texcount - uploaded_at_warm_up;
+
+			// Allocations a frame, once through OpenGL and once through the table that draws
+			// nothing (the engine alone).
+			const int alloc_frames = 100;
+			long before = allocations.load();
+			for (int i = 0; i < alloc_frames; ++i) {
+				gr_set_current_canvas(nullptr);
+				place_eye(WARM_UP + i);
+				render_view();
+				gr_flip();
+			}
+			const double with_gl = static_cast<double>(allocations.load() - before) / alloc_frames;
+			before = allocations.load();
+			for (int i = 0; i < alloc_frames; ++i) {
+				place_eye(WARM_UP + i);
+				render_headless_view();
+			}
+			const double engine = static_cast<double>(allocations.load() - before) / alloc_frames;
+			g3_set_draw_ops(nullptr);
+
+			const bench::spread sp = bench::spread_of(f.fps);
+			std::printf("  strip of %d segments, %d robots: %s (%.0f %% of the bare quad)\n", s, ROBOTS,
+			            bench::spread_text(sp, 1, "fps").c_str(), 100.0 * sp.median / quad_fps);
+			std::printf("    frame time p50 %.2f, p95 %.2f, p99 %.2f ms; %.0f faces, %.1f segments listed a frame\n",
+			            percentile(f.frame_ms, 0.5), percentile(f.frame_ms, 0.95), percentile(f.frame_ms, 0.99),
+			            static_cast<double>(f.faces) / static_cast<double>(f.frames),
+			            static_cast<double>(f.segs) / static_cast<double>(f.frames));
+			std::printf("    textures uploaded after the warm-up: %d; allocations a frame: %.2f by the engine, %.2f "
+			            "with OpenGL\n",
+			            uploads, engine, with_gl);
+		}
+	}
+	ogl_freebmtexture(&quad);
+	gr_close();
+	SDL_Quit();
+	std::filesystem::remove_all(dir);
+	return 0;
+}

@@ -1,0 +1,3 @@
+#include "game/palette_effects.h"
+
+int PaletteBlueAdd = 0;

@@ -1,0 +1,3 @@
+#include "view/automap.h"
+
+uint8_t Automap_visited[MAX_SEGMENTS];
