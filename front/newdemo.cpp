@@ -113,7 +113,6 @@ void newdemo_record_hud_message(const char *message)
 // Least forms until demo recording and playback are built.
 int Newdemo_vcr_state = 0;
 void newdemo_record_control_center_destroyed() {}
-void newdemo_record_start_frame(fix) {}
 void newdemo_set_new_level(int) {}
 void newdemo_playback_one_frame()
 {

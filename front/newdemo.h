@@ -54,7 +54,6 @@ enum : int {
 // The playback's own state (ND_STATE_* and its pause).
 extern int Newdemo_vcr_state;
 void newdemo_record_control_center_destroyed();
-void newdemo_record_start_frame(fix frame_time);
 void newdemo_set_new_level(int level_num);
 // One recorded frame played back; the state leaves playback at the end of the demo.
 void newdemo_playback_one_frame();
