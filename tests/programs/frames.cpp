@@ -13,6 +13,7 @@
 #include <string>
 
 #include "audio/digi.h"
+#include "audio/songs.h"
 #include "frame_runner.h"
 #include "tests/fixtures/sound_recording.h"
 #include "util/args.h"
@@ -54,8 +55,11 @@ int main(int argc, char **argv)
 		r.run();
 	} catch (const std::invalid_argument &e) {
 		std::fprintf(stderr, "tp_frames: %s\n", e.what());
+		// The level's song plays on a thread of its own: stopped before the program's end.
+		songs_uninit();
 		return 2;
 	}
+	songs_uninit();
 	if (!GameArg.SoundDisabled)
 		digi_close();
 	return 0;
