@@ -19,3 +19,13 @@ void do_ai_frame(object *obj)
 }
 
 void init_ai_for_ship() {}
+
+// Least forms until the robots' AI is built.
+void init_ai_frame() {}
+void do_ai_frame_all() {}
+void do_final_boss_frame() {}
+void init_ai_objects() {}
+void init_robots_for_level() {}
+void init_thief_for_level() {}
+void ai_reset_all_paths() {}
+void ai_init_boss_for_ship() {}

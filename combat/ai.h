@@ -51,3 +51,15 @@ void do_ai_frame(object *obj);
 // Forgets where the robots last saw the player: a new ship starts unseen. The robots' record of
 // the player comes with the AI work; until then there is nothing to forget.
 void init_ai_for_ship();
+
+// Least forms until the robots' AI is built: the frame's AI steps and the per-level and per-ship
+// resets do nothing yet.
+void init_ai_frame();
+void do_ai_frame_all();
+// After the final boss died: the countdown to the exit sequence.
+void do_final_boss_frame();
+void init_ai_objects();
+void init_robots_for_level();
+void init_thief_for_level();
+void ai_reset_all_paths();
+void ai_init_boss_for_ship();

@@ -53,3 +53,7 @@ void do_controlcen_frame(object *obj)
 }
 
 int Control_center_destroyed = 0;
+
+// Least forms until the reactor is built.
+void do_controlcen_dead_frame() {}
+void init_controlcen_for_level() {}

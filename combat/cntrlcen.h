@@ -40,3 +40,7 @@ void do_controlcen_frame(object *obj);
 
 // Nonzero once the level's reactor is destroyed.
 extern int Control_center_destroyed;
+
+// Least forms until the reactor is built: the frame after its death and its per-level set-up.
+void do_controlcen_dead_frame();
+void init_controlcen_for_level();

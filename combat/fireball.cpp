@@ -81,6 +81,11 @@ int get_explosion_vclip(const object *obj, int stage)
 	}
 	return VCLIP_SMALL_EXPLOSION;
 }
+
+// Least forms until exploding walls are built.
+void init_exploding_walls() {}
+void do_exploding_wall_frame() {}
+
 // least form until the explosion drawing is built
 void draw_fireball(object *) {}
 // least form until the sprite clips are built

@@ -25,6 +25,11 @@ void explode_wall(int segnum, int sidenum);
 // least form until explosions are built: the clip of an object's explosion at stage 0 (first)
 // or 1 (second): a robot's own when it has one, the player ship's for players, else clip 2.
 int get_explosion_vclip(const object *obj, int stage);
+
+// Least forms until exploding walls are built: the list of walls blowing up and its frame.
+void init_exploding_walls();
+void do_exploding_wall_frame();
+
 // least form until the explosion drawing is built: draws nothing.
 void draw_fireball(object *obj);
 // least form until the sprite clips are built: draws nothing.

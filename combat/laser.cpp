@@ -56,5 +56,20 @@ void Laser_do_weapon_sequence(object *obj)
 
 muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
 
+// Least forms until the weapons are built.
+int do_laser_firing_player()
+{
+	return 0;
+}
+void release_guided_missile(int player_num)
+{
+	con_printf(CON_DEBUG, "release_guided_missile %d\n", player_num);
+}
+void omega_charge_frame() {}
+void process_super_mines_frame() {}
+void init_smega_detonates() {}
+void do_seismic_stuff() {}
+void init_seismic_disturbances() {}
+
 // least form until the weapon drawing is built
 void Laser_render(object *) {}

@@ -37,6 +37,16 @@ struct muzzle_info {
 // The latest flashes, which the dynamic light reads.
 extern muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
 
+// Least forms until the weapons are built: the player's primary fire (the shots fired, none
+// yet), the guided missile's release, the omega charge, smart mines and earthquakes.
+int do_laser_firing_player();
+void release_guided_missile(int player_num);
+void omega_charge_frame();
+void process_super_mines_frame();
+void init_smega_detonates();
+void do_seismic_stuff();
+void init_seismic_disturbances();
+
 // least form until the weapon drawing is built: draws nothing.
 struct object;
 void Laser_render(object *obj);

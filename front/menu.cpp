@@ -4,6 +4,7 @@
 
 #include "data/gamefont.h"
 #include "data/text.h"
+#include "front/playsave.h"
 #include "front/titles.h"
 #include "game/gameseq.h"
 #include "graphics/font.h"
@@ -18,6 +19,7 @@
 #include "util/error.h"
 #include "util/physfsx.h"
 #include "util/version.h"
+#include "world/mission.h"
 
 namespace {
 
@@ -138,6 +140,8 @@ int do_option(int select)
 		show_order_form();
 		return 1;
 	case MENU_NEW_GAME:
+		select_mission(0, "New Game\n\nSelect mission", do_new_game_menu);
+		return 1;
 	case MENU_GAME:
 	case MENU_VIEW_SCORES:
 	case MENU_LOAD_GAME:
@@ -185,4 +189,12 @@ void show_menus()
 		if (window_exists(hidden_windows[i]))
 			window_set_visible(hidden_windows[i].wind, 1);
 	num_hidden = 0;
+}
+
+// Least form until the new-game menu is built: level 1 at the pilot's difficulty.
+int do_new_game_menu()
+{
+	Difficulty_level = PlayerCfg.DifficultyLevel;
+	StartNewGame(1);
+	return 1;
 }

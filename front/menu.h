@@ -14,3 +14,7 @@ int do_option(int select);
 void draw_copyright();
 int hide_menus();
 void show_menus();
+
+// The chosen mission's start: asks for the level and the difficulty and starts the game; 1 when
+// a game was started.
+int do_new_game_menu();

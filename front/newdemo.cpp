@@ -109,3 +109,21 @@ void newdemo_record_hud_message(const char *message)
 {
 	con_printf(CON_DEBUG, "newdemo_record_hud_message %s\n", message);
 }
+
+// Least forms until demo recording and playback are built.
+int Newdemo_vcr_state = 0;
+void newdemo_record_control_center_destroyed() {}
+void newdemo_set_new_level(int) {}
+void newdemo_playback_one_frame()
+{
+	// Nothing to play: the playback ends.
+	Newdemo_state = ND_STATE_NORMAL;
+}
+void newdemo_stop_recording()
+{
+	Newdemo_state = ND_STATE_NORMAL;
+}
+void newdemo_stop_playback()
+{
+	Newdemo_state = ND_STATE_NORMAL;
+}

@@ -46,3 +46,16 @@ void newdemo_record_kill_sound_linked_to_object(int objnum);
 
 // least form until demos are built: a HUD message, played back with class 1.
 void newdemo_record_hud_message(const char *message);
+
+// Least forms until demo recording and playback are built.
+enum : int {
+	ND_STATE_PAUSED_PLAYBACK = 3,  // Newdemo_vcr_state: playback paused
+};
+// The playback's own state (ND_STATE_* and its pause).
+extern int Newdemo_vcr_state;
+void newdemo_record_control_center_destroyed();
+void newdemo_set_new_level(int level_num);
+// One recorded frame played back; the state leaves playback at the end of the demo.
+void newdemo_playback_one_frame();
+void newdemo_stop_recording();
+void newdemo_stop_playback();

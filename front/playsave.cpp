@@ -87,3 +87,6 @@ int write_player_file()
 {
 	return -1;
 }
+
+// Least form until the pilot's level record is built.
+void set_highest_level(int) {}

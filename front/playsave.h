@@ -72,3 +72,6 @@ extern player_config PlayerCfg;
 int new_player_config();
 int read_player_file();
 int write_player_file();
+
+// Least form until the pilot's level record is built: the highest level reached in the mission.
+void set_highest_level(int levelnum);

@@ -49,3 +49,6 @@ static_assert(sizeof(player_rw) == 142);
 static_assert(offsetof(player_rw, objnum) == 16 && offsetof(player_rw, killer_objnum) == 44 &&
               offsetof(player_rw, last_score) == 92 && offsetof(player_rw, counters) == 116 &&
               offsetof(player_rw, homing_object_dist) == 136);
+
+// Least form until saved games are built: the quick-save slot, -1 none.
+extern int state_quick_item;

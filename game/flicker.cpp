@@ -33,3 +33,7 @@ void disable_flicker(int segnum, int sidenum)
 	if (flickering_light *f = find_flicker(segnum, sidenum))
 		f->timer = static_cast<fix>(0x80000000u);
 }
+
+// Least forms until the flickering and sliding textures run.
+void flicker_lights() {}
+void slide_textures() {}

@@ -28,3 +28,7 @@ void flickering_light_read(flickering_light *fl, PHYSFS_File *fp);
 // one is left alone.
 void enable_flicker(int segnum, int sidenum);
 void disable_flicker(int segnum, int sidenum);
+
+// Least forms until the flickering and sliding textures run: their frame steps.
+void flicker_lights();
+void slide_textures();

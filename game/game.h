@@ -49,3 +49,36 @@ void game_flush_inputs();
 // What is frozen: SUSP_ROBOTS stops the robots' AI and movement.
 constexpr int SUSP_ROBOTS = 1;
 extern int Game_suspended;
+
+// Play time of the current level in a network game with a time limit.
+extern fix ThisLevelTime;
+// Set when a ship enters play: the next frame shows its appearance effect.
+extern int Do_appearance_effect;
+// A ship's entry into a network game made it invulnerable for a moment.
+extern int FakingInvul;
+// Game time at which a held fusion charge fires by itself; 0 none.
+extern fix64 Auto_fire_fusion_cannon_time;
+extern fix Fusion_charge;
+// The cockpit's view area is rebuilt before the next render.
+extern int force_cockpit_redraw;
+// The big cockpit window is not swapped in.
+extern int BigWindowSwitch;
+
+// Hides the menus and opens the game window over the whole screen.
+void game();
+// The game window's set-up: the cockpit, the ship flying at rest, game time from now; null (and
+// nothing else done) when the window cannot be made.
+window *game_setup();
+// Closes the windows in front of the game window until it is in front.
+void game_leave_menus();
+int game_handler(window *wind, const event_record *event, void *data);
+// One frame of game logic, every per-frame activity in its fixed order.
+void GameProcessFrame();
+// The flash a ship makes as it enters play.
+void create_player_appearance_effect(object *player_obj);
+// The cockpit's view area by the cockpit mode in effect; only in the game's screen mode.
+void init_cockpit();
+// The rear view off, the pilot's cockpit mode back.
+void reset_rear_view();
+// For tests: called with each operation's name as the frame runs it; null in the program.
+extern void (*Frame_step_hook)(const char *step);

@@ -1,6 +1,48 @@
 #include "game/gameseq.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "combat/ai.h"
+#include "combat/cntrlcen.h"
+#include "combat/effects.h"
+#include "combat/laser.h"
+#include "combat/morph.h"
+#include "data/eclip.h"
+#include "data/extra_data.h"
+#include "data/gamedata.h"
+#include "data/gamefont.h"
+#include "data/piggy.h"
+#include "data/polyobj.h"
+#include "data/q1_bitmaps.h"
+#include "data/robot.h"
+#include "data/text.h"
+#include "audio/songs.h"
+#include "front/menu.h"
+#include "front/playsave.h"
+#include "front/state.h"
+#include "game/camera.h"
+#include "game/cheats.h"
+#include "game/checkpoint.h"
+#include "game/endlevel.h"
+#include "game/gamepal.h"
+#include "graphics/font.h"
+#include "graphics/gr.h"
+#include "graphics/ogl_screen.h"
+#include "graphics/ogl_texture.h"
+#include "graphics/palette.h"
+#include "platform/timer.h"
+#include "util/error.h"
+#include "view/hud.h"
+#include "view/render.h"
+#include "world/fuelcen.h"
+#include "world/gamesave.h"
+#include "world/mission.h"
+#include "world/gameseg.h"
+#include "world/segment.h"
+#include "world/wall.h"
 
 #include "combat/ai.h"
 #include "front/newdemo.h"
@@ -254,4 +296,393 @@ int p_secret_level_destroyed()
 {
 	con_printf(CON_DEBUG, "p_secret_level_destroyed\n");
 	return 0;
+}
+
+player_init_info Player_init[MAX_PLAYERS];
+int NumNetPlayerPositions = 0;
+uint16_t my_segments_checksum = 0;
+int Next_level_num = 0;
+
+static bool multiplayer()
+{
+	return (Game_mode & GAME_MODE_MULTI_MASK) != 0;
+}
+
+void dead_player_frame() {}
+
+// Least form until the secret levels are built.
+void StartNewLevelSecret(int level_num, int page_in_textures)
+{
+	con_printf(CON_DEBUG, "StartNewLevelSecret %d %d\n", level_num, page_in_textures);
+}
+
+void InitPlayerObject()
+{
+	if (Player_num != 0) {
+		Players[0] = Players[Player_num];
+		Player_num = 0;
+	}
+	Players[Player_num].ship_object = 0;
+	ConsoleObject = &Objects[0];
+	ConsoleObject->type = OBJ_PLAYER;
+	ConsoleObject->id = 0;
+	ConsoleObject->control_type = CT_FLYING;
+	ConsoleObject->movement_type = MT_PHYSICS;
+}
+
+void StartNewGame(int start_level)
+{
+	state_quick_item = -1;
+	Game_mode = 0;
+	Next_level_num = 0;
+	InitPlayerObject();
+	init_player_stats_game(Player_num);
+	N_players = 1;
+	if (start_level < 0)
+		StartNewLevelSecret(start_level, 0);
+	else
+		StartNewLevel(start_level, 0);
+	Players[Player_num].starting_level = static_cast<int8_t>(start_level);
+	game_disable_cheats();
+	init_seismic_disturbances();
+	q1_first_time = 0;
+}
+
+void StartNewLevel(int level_num, int secret_flag)
+{
+	hide_menus();
+	GameTime64 = 0;
+	ThisLevelTime = 0;
+	if (level_num > 0 && !secret_flag && Current_mission)
+		for (int i = 0; i < Current_mission->n_secret_levels && i < MAX_SECRET_LEVELS_PER_MISSION; ++i)
+			if (Current_mission->secret_level_table[i] == level_num)
+				First_secret_visit = 1;
+	ShowLevelIntro(level_num);
+	StartNewLevelSub(level_num, 1, secret_flag);
+	last_checkpoint_cam_state = camera_state;
+	last_checkpoint_cam_speed = level_scroll_rate;
+}
+
+void StartNewLevelSub(int level_num, int page_in_textures, int secret_flag)
+{
+	if (!multiplayer())
+		last_drawn_cockpit = -1;
+	BigWindowSwitch = 0;
+	if (Newdemo_state == ND_STATE_PAUSED)
+		Newdemo_state = ND_STATE_RECORDING;
+	if (Newdemo_state == ND_STATE_RECORDING) {
+		newdemo_set_new_level(level_num);
+		newdemo_record_start_frame(FrameTime);
+	}
+	LoadLevel(level_num, page_in_textures);
+	gameseq_init_network_players();
+	Viewer = &Objects[Players[Player_num].ship_object];
+	if ((Game_mode & GAME_MODE_NETWORK) && multi_level_sync()) {
+		songs_play_song(SONG_TITLE, 1);
+		return;
+	}
+	HUD_clear_messages();
+	automap_clear_visited();
+	init_player_stats_level(secret_flag);
+	load_palette(Current_level_palette, 0, 1);
+	if (grd_curscreen)
+		gr_palette_load(gr_palette);
+	if (multiplayer())
+		multi_prep_level();
+	gameseq_remove_unused_players();
+	Game_suspended = 0;
+	Control_center_destroyed = 0;
+	set_screen_mode(1);
+	init_cockpit();
+	init_robots_for_level();
+	init_ai_objects();
+	init_smega_detonates();
+	init_morphs();
+	init_all_matcens();
+	reset_palette_add();
+	init_thief_for_level();
+	init_stuck_objects();
+	if (!multiplayer() && !cheats.enabled)
+		set_highest_level(Current_level_num);
+	else
+		read_player_file();
+	reset_special_effects();
+	gr_remap_mono_fonts();
+	ogl_cache_level_textures();
+	if (Network_rejoined) {
+		Network_rejoined = 0;
+		StartLevel(1);
+	} else
+		StartLevel(0);
+	copy_defaults_to_robot_all();
+	init_controlcen_for_level();
+	Last_level_path_created = -1;
+	if (!multiplayer() || Newdemo_state == ND_STATE_PLAYBACK)
+		full_palette_save();
+	if (!Game_wind)
+		game();
+}
+
+void LoadLevel(int level_num, int page_in_textures)
+{
+	const player save_player = Players[Player_num];
+	if (!Current_mission)
+		Error("No mission loaded for level %d", level_num);
+	const mission &m = *Current_mission;
+	const char *name = level_num > 0 && level_num <= m.last_level ? m.level_names[level_num - 1]
+	                   : level_num < 0 && level_num >= m.last_secret_level ? m.secret_level_names[-level_num - 1]
+	                                                                          : nullptr;
+	if (!name)
+		Error("Mission %s has no level %d", m.mission_name, level_num);
+	if (grd_curscreen) {
+		gr_set_current_canvas(nullptr);
+		gr_clear_canvas(gr_find_closest_color(0, 0, 0));
+	}
+	init_objects();
+	if (const int result = load_level(name))
+		Error("Couldn't load level file <%s>, error = %d", name, result);
+	Current_level_num = level_num;
+	load_palette(Current_level_palette, 1, 1);
+	show_boxed_message(Text_string[445], 1);
+	// Headless runs with a fixed frame time do not wait.
+	if (!frame_time_is_fixed())
+		timer_delay(F1_0);
+	load_endlevel_data(level_num);
+	if (m.game_version == 1)
+		load_q1_bitmap_replacements();
+	else
+		load_bitmap_replacements(name);
+	load_level_robots(level_num);
+	if (page_in_textures)
+		piggy_load_level_data();
+	my_segments_checksum = netmisc_calc_checksum();
+	reset_network_objects();
+	Players[Player_num] = save_player;
+	set_sound_sources();
+	songs_play_level_song(Current_level_num, 0);
+	if (grd_curscreen)
+		gr_palette_load(gr_palette);
+}
+
+void load_level_robots(int level_num)
+{
+	if (Robot_replacements_loaded) {
+		free_polygon_models();
+		read_hamfile();
+		if (Current_mission && Current_mission->enhanced) {
+			char t[64];
+			std::snprintf(t, sizeof t, "%s.ham", Current_mission->filename);
+			bm_read_extra_robots(t, Current_mission->enhanced);
+		}
+		Robot_replacements_loaded = 0;
+	}
+	const mission &m = *Current_mission;
+	const char *name = level_num > 0 && level_num <= m.last_level ? m.level_names[level_num - 1]
+	                   : level_num < 0 && level_num >= m.last_secret_level ? m.secret_level_names[-level_num - 1]
+	                                                                          : "";
+	load_robot_replacements(name);
+}
+
+void gameseq_init_network_players()
+{
+	ConsoleObject = &Objects[0];
+	int j = 0, k = 0;
+	const bool coop = (Game_mode & GAME_MODE_COOP) != 0;
+	for (int i = 0; i <= Highest_object_index && i < MAX_OBJECTS; ++i) {
+		object &o = Objects[i];
+		const bool player_like = o.type == OBJ_PLAYER || o.type == OBJ_GHOST || o.type == OBJ_COOP || o.type == 16;
+		if (player_like) {
+			const bool keep = coop ? (j == 0 || o.type == OBJ_COOP) : (o.type == OBJ_PLAYER || o.type == OBJ_GHOST);
+			// Eight starts at most: a ninth one kept would run past the table.
+			if (keep && k < MAX_PLAYERS) {
+				o.type = OBJ_PLAYER;
+				Player_init[k].pos = o.pos;
+				Player_init[k].orient = o.orient;
+				Player_init[k].segnum = static_cast<int16_t>(o.segnum);
+				Players[k].ship_object = i;
+				o.id = static_cast<uint8_t>(k);
+				Players[k].spectator_flags &= ~(PLAYER_FLAGS_SPECTATING_ME | PLAYER_FLAGS_SPECTATING);
+				++k;
+			} else
+				obj_delete(i);
+			++j;
+		} else if (o.type == OBJ_ROBOT && multiplayer() && o.id < N_robot_types && Robot_info[o.id].companion)
+			obj_delete(i);
+	}
+	NumNetPlayerPositions = k;
+}
+
+void gameseq_remove_unused_players()
+{
+	if (multiplayer()) {
+		for (int i = 0; i < NumNetPlayerPositions; ++i)
+			if (!Players[i].connection_state || i >= N_players)
+				multi_make_player_ghost(i);
+		return;
+	}
+	for (int i = 1; i < NumNetPlayerPositions; ++i)
+		if (Players[i].ship_object >= 0 && Players[i].ship_object < MAX_OBJECTS)
+			obj_delete(Players[i].ship_object);
+}
+
+void StartLevel(int random_flag)
+{
+	InitPlayerPosition(random_flag);
+	ConsoleObject = &Objects[Players[Player_num].ship_object];
+	ConsoleObject->control_type = CT_FLYING;
+	ConsoleObject->movement_type = MT_PHYSICS;
+	Do_appearance_effect = 1;
+	if (multiplayer()) {
+		if (Game_mode & GAME_MODE_COOP)
+			multi_send_score();
+		multi_send_reappear();
+		multi_do_protocol_frame(1, 1);
+	} else {
+		disable_matcens();
+		clear_transient_objects(0);
+		clear_stuck_objects();
+	}
+	ai_reset_all_paths();
+	ai_init_boss_for_ship();
+	reset_rear_view();
+	Auto_fire_fusion_cannon_time = 0;
+	Fusion_charge = 0;
+}
+
+void InitPlayerPosition(int random_flag)
+{
+	object *ship = &Objects[Players[Player_num].ship_object];
+	if (multiplayer() && !(Game_mode & GAME_MODE_COOP) && random_flag != 1) {
+		reset_player_object(ship);
+		reset_cruise();
+		return;
+	}
+	const bool ctf = (Game_mode & GAME_MODE_CAPTURE_FLAG) != 0;
+	if (ctf) {
+		reset_player_object(ship);
+		reset_cruise();
+	}
+	skarnation_new_ship_init();
+	const int start = last_checkpoint < NumNetPlayerPositions ? last_checkpoint : 0;
+	ship->pos = Player_init[start].pos;
+	ship->orient = Player_init[start].orient;
+	set_default_orientation();
+	obj_relink(objnum_of(ship), Player_init[start].segnum);
+	if (!ctf) {
+		reset_player_object(ship);
+		reset_cruise();
+	}
+}
+
+void copy_defaults_to_robot(object *objp)
+{
+	if (objp->id >= N_robot_types || objp->id >= MAX_ROBOT_TYPES)
+		return;
+	const robot_info &ri = Robot_info[objp->id];
+	int64_t shields = ri.strength;
+	if (ri.thief || ri.companion) {
+		shields = shields * (std::abs(Current_level_num) + 7) / 8;
+		if (ri.companion) {
+			if (Difficulty_level == 0)
+				shields = 20000 * int64_t{F1_0};
+			else if (Difficulty_level == 1)
+				shields *= 3;
+			else if (Difficulty_level == 2)
+				shields *= 2;
+		}
+	} else if (ri.boss_flag)
+		shields = (shields / 8) * (Difficulty_level + 4);
+	if (ri.boss_flag && Difficulty_level == 0)
+		shields /= 2;
+	// Strengths come from the game data: a product past the fix range is held at its top.
+	objp->shields = static_cast<fix>(std::clamp<int64_t>(shields, INT32_MIN, INT32_MAX));
+}
+
+void copy_defaults_to_robot_all()
+{
+	for (int i = 0; i <= Highest_object_index && i < MAX_OBJECTS; ++i)
+		if (Objects[i].type == OBJ_ROBOT)
+			copy_defaults_to_robot(&Objects[i]);
+}
+
+// Least form until the briefings and the intro movies are built.
+void ShowLevelIntro(int) {}
+
+void set_sound_sources()
+{
+	digi_init_sounds();
+	Dont_start_sound_objects = 1;
+	for (int segnum = 0; segnum <= Highest_segment_index && segnum < MAX_SEGMENTS; ++segnum) {
+		const segment &seg = Segments[segnum];
+		for (int sidenum = 0; sidenum < MAX_SIDES_PER_SEGMENT; ++sidenum) {
+			const int child = seg.children[sidenum];
+			if (child == segment_exit)
+				continue;
+			const int wid = wall_is_doorway(segnum, sidenum);
+			if (child >= 0 && !(wid & WID_RENDER_FLAG))
+				continue;
+			const side &sd = seg.sides[sidenum];
+			const int overlay = sd.tmap_num2 & 0x3fff;
+			int ec = -1;
+			if (overlay && overlay < MAX_TEXTURES)
+				ec = TmapInfo[overlay].eclip_num;
+			if (ec == -1 && sd.tmap_num >= 0 && sd.tmap_num < MAX_TEXTURES)
+				ec = TmapInfo[sd.tmap_num].eclip_num;
+			if (ec < 0 || ec >= MAX_EFFECTS)
+				continue;
+			const int sound = Effects[ec].sound_num;
+			if (sound < 0)
+				continue;
+			// The lower-numbered side of a see-through or open wall with the same overlay has it.
+			if (child >= 0 && child < segnum && (wid & (WID_FLY_FLAG | WID_RENDPAST_FLAG))) {
+				const int cside = find_connect_side(&seg, &Segments[child]);
+				if (cside >= 0 && Segments[child].sides[cside].tmap_num2 == sd.tmap_num2)
+					continue;
+			}
+			vms_vector centre;
+			compute_center_point_on_side(centre, &seg, sidenum);
+			digi_link_sound_to_pos(sound, segnum, sidenum, centre, 1, F1_0 / 2);
+		}
+	}
+	Dont_start_sound_objects = 0;
+}
+
+uint16_t netmisc_calc_checksum()
+{
+	unsigned sum1 = 0;
+	uint32_t sum2 = 0;
+	auto add = [&](uint32_t v, int bytes) {
+		for (int i = 0; i < bytes; ++i) {
+			sum1 += (v >> (8 * i)) & 0xff;
+			if (sum1 > 254)
+				sum1 -= 255;
+			sum2 += sum1;
+		}
+	};
+	for (int s = 0; s <= Highest_segment_index && s < MAX_SEGMENTS; ++s) {
+		const segment &seg = Segments[s];
+		for (const side &sd : seg.sides) {
+			add(static_cast<uint8_t>(sd.type), 1);
+			add(0, 1);
+			add(static_cast<uint16_t>(sd.wall_num), 2);
+			add(static_cast<uint16_t>(sd.tmap_num), 2);
+			add(static_cast<uint16_t>(sd.tmap_num2), 2);
+			for (const uvl &c : sd.uvls) {
+				add(static_cast<uint32_t>(c.u), 4);
+				add(static_cast<uint32_t>(c.v), 4);
+				add(static_cast<uint32_t>(c.l), 4);
+			}
+			for (const vms_vector &n : sd.normals) {
+				add(static_cast<uint32_t>(n.x), 4);
+				add(static_cast<uint32_t>(n.y), 4);
+				add(static_cast<uint32_t>(n.z), 4);
+			}
+		}
+		for (const int16_t c : seg.children)
+			add(static_cast<uint16_t>(c), 2);
+		for (const int32_t v : seg.verts)
+			add(static_cast<uint16_t>(v), 2);
+		add(static_cast<uint32_t>(seg.objects), 4);
+	}
+	return static_cast<uint16_t>(sum1 * 256 + sum2 % 255);
 }

@@ -135,3 +135,50 @@ void EnterSecretLevel();
 void ExitSecretLevel();
 // 1 when this game's secret level was visited and its saved state is gone.
 int p_secret_level_destroyed();
+
+#include "math/vecmat.h"
+
+// A player start of the current level: the new ship's place.
+struct player_init_info {
+	vms_vector pos;
+	vms_matrix orient;
+	int16_t segnum;
+};
+extern player_init_info Player_init[MAX_PLAYERS];
+// Player_init entries filled by the level.
+extern int NumNetPlayerPositions;
+// The level checksum network players compare.
+extern uint16_t my_segments_checksum;
+// The level AdvanceLevel starts next.
+extern int Next_level_num;
+
+// A new single-player game from that level (negative: a secret level).
+void StartNewGame(int start_level);
+// Object 0 is the local ship, slot 0 the local player.
+void InitPlayerObject();
+// Starts a level from the front: its intro, its load, the player's level reset.
+void StartNewLevel(int level_num, int secret_flag);
+// A secret level as the game's start. Least form until the secret levels are built.
+void StartNewLevelSecret(int level_num, int page_in_textures);
+void StartNewLevelSub(int level_num, int page_in_textures, int secret_flag);
+// Reads the level and its data, keeping the local player record as it was; a level that cannot
+// be read is fatal.
+void LoadLevel(int level_num, int page_in_textures);
+// Fills Player_init from the level's player starts; starts the game does not use are deleted.
+void gameseq_init_network_players();
+void gameseq_remove_unused_players();
+// Puts the ship into the level: at the last checkpoint, with its appearance effect.
+void StartLevel(int random_flag);
+void InitPlayerPosition(int random_flag);
+// A robot's shields from its type's strength: the thief and the guide-bot by level, the guide-bot
+// and the bosses by difficulty.
+void copy_defaults_to_robot(object *objp);
+void copy_defaults_to_robot_all();
+// Ambient sounds of the level's animated walls.
+void set_sound_sources();
+// The level's checksum over its segments.
+uint16_t netmisc_calc_checksum();
+void ShowLevelIntro(int level_num);
+void load_level_robots(int level_num);
+// The local player's death frame. Least form until deaths are built.
+void dead_player_frame();

@@ -122,3 +122,8 @@ void start_time()
 	timer_update();
 	last_timer_value = timer_query() - last_timer_value;
 }
+
+int frame_time_is_fixed()
+{
+	return fixed_frame_time != 0;
+}

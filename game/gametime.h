@@ -36,3 +36,5 @@ void set_fixed_frame_time(fix frame_time);
 // Starts the 20 Hz tick again from nothing: count 0, nothing carried (for tests and runs that
 // must repeat exactly).
 void reset_tick_count();
+// 1 while set_fixed_frame_time has fixed the frame: no wait of the game's own either.
+int frame_time_is_fixed();

@@ -7,3 +7,10 @@
 void skarnation_init();
 // The per-frame driver, run from the player statistics.
 void skarnation_frame();
+
+// Least forms until the side-scrolling mode is built: the game window's close, the instant
+// skarnation key, a new ship's camera set-up, and the ship's default orientation.
+void do_skarnation_window_close();
+void send_skarnation();
+void skarnation_new_ship_init();
+void set_default_orientation();

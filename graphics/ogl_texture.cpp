@@ -436,3 +436,6 @@ void ogl_freebmtexture(grs_bitmap *bm)
 		ogl_freetexture(bm->gltexture);
 	bm->gltexture = nullptr;
 }
+
+// Least form until the level's textures are loaded ahead.
+void ogl_cache_level_textures() {}

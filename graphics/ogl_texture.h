@@ -72,3 +72,6 @@ void ogl_freebmtexture(grs_bitmap *bm);
 // The upload staging buffer, sized for a screen of w x h (at least 1024 x 256 texels).
 void ogl_texbuf_resize(int w, int h);
 void ogl_texbuf_free();
+
+// Least form until the level's textures are loaded ahead: each is loaded when first drawn.
+void ogl_cache_level_textures();

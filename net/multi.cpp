@@ -42,3 +42,24 @@ void multi_send_drop_blobs(char pnum)
 {
 	con_printf(CON_DEBUG, "multi_send_drop_blobs %d\n", pnum);
 }
+
+// Least forms until the multiplayer game is built.
+void multi_do_frame() {}
+void multi_check_for_killgoal_winner()
+{
+	con_printf(CON_DEBUG, "multi_check_for_killgoal_winner\n");
+}
+void multi_leave_game() {}
+void multi_send_score() {}
+void multi_send_reappear() {}
+void multi_do_protocol_frame(int, int) {}
+int multi_level_sync()
+{
+	return 0;
+}
+void multi_prep_level() {}
+void multi_make_player_ghost(int playernum)
+{
+	con_printf(CON_DEBUG, "multi_make_player_ghost %d\n", playernum);
+}
+void reset_network_objects() {}

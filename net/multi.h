@@ -10,6 +10,11 @@ struct netgame_info {
 	uint8_t first_game_weapons;
 	// Lasers only: ships keep their secondary weapons and fire none.
 	int32_t Instagib;
+	// The game's time limit in units of five minutes, 0 none.
+	int32_t PlayTimeAllowed;
+	// Ships entering play are invulnerable for a moment.
+	int32_t InvulAppear;
+
 	// Every model is drawn at full light.
 	uint8_t BrightPlayers;
 };
@@ -56,3 +61,18 @@ void multi_send_flags(char pnum);
 void multi_send_trigger(int trigger_num);
 // The player's ship dropped afterburner blobs.
 void multi_send_drop_blobs(char pnum);
+
+// Least forms until the multiplayer game is built: the network's frame, the time limit's winner,
+// leaving, and the level start's messages.
+void multi_do_frame();
+void multi_check_for_killgoal_winner();
+void multi_leave_game();
+void multi_send_score();
+void multi_send_reappear();
+void multi_do_protocol_frame(int force, int listen);
+// Nonzero when the level's synchronisation failed.
+int multi_level_sync();
+void multi_prep_level();
+void multi_make_player_ghost(int playernum);
+// The object numbers of the network game mapped afresh for a new level.
+void reset_network_objects();

@@ -17,3 +17,6 @@ void reset_cockpit()
 {
 	init_gauges();
 }
+
+// Least form until the gauges are built.
+void close_gauges() {}

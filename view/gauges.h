@@ -16,3 +16,6 @@ void init_gauges();
 
 // least form until the screen modes are built: the cockpit is drawn afresh on the next frame.
 void reset_cockpit();
+
+// Least form until the gauges are built: frees what init_gauges made.
+void close_gauges();

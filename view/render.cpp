@@ -901,3 +901,11 @@ void flash_frame()
 			flash_scale = (flash_scale + 3 * F1_0) / 4;
 	}
 }
+
+// Least forms until the frame composition is built.
+int last_drawn_cockpit = -1;
+int Automap_active = 0;
+int netplayerinfo_on = 0;
+void game_render_frame() {}
+void automap_clear_visited() {}
+void show_boxed_message(const char *, int) {}

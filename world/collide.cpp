@@ -71,3 +71,9 @@ int check_effect_blowup(segment *seg, int side, const vms_vector &, object *blow
 	           blower ? objnum_of(blower) : -1, force_blowup_flag, remote);
 	return 0;
 }
+
+// Least form until the collisions are built.
+void bump_one_object(object *obj, const vms_vector &, fix magnitude)
+{
+	con_printf(CON_DEBUG, "bump_one_object %d by %d\n", objnum_of(obj), magnitude);
+}

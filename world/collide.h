@@ -25,3 +25,7 @@ struct segment;
 // 1 when it broke. The blow-up comes with the collision work; until then the call is logged and
 // nothing breaks.
 int check_effect_blowup(segment *seg, int side, const vms_vector &pnt, object *blower, int force_blowup_flag, int remote);
+
+// Pushes an object: the direction scaled by the magnitude, as a force. Least form until the
+// collisions are built: the push is logged.
+void bump_one_object(object *obj, const vms_vector &direction, fix magnitude);

@@ -78,3 +78,9 @@ void fuelcen_check_for_hoard_goal(segment *segp);
 // A trigger starts the robot maker of the segment. Robot makers run with combat; until then the
 // call is logged.
 void trigger_matcen(int segnum);
+
+// Least forms until the robot makers run: their frame with the energy centres' refill, and their
+// per-level set-up.
+void fuelcen_update_all();
+void init_all_matcens();
+void disable_matcens();

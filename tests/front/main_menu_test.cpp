@@ -167,8 +167,9 @@ TEST_F(MainMenu, ItemsWithoutTheirScreensKeepItOpenAndQuitClosesIt)
 {
 	window *w = open_main_menu();
 	ASSERT_NE(w, nullptr);
-	// Every item but the last, then the last: Quit.
-	for (std::size_t i = 0; i + 1 < main_items().size(); ++i) {
+	// Every item but the first (New game starts a game) and the last, then the last: Quit.
+	key(KEY_DOWN);
+	for (std::size_t i = 1; i + 1 < main_items().size(); ++i) {
 		key(KEY_ENTER);
 		ASSERT_TRUE(window_exists(w)) << "item " << i;
 		key(KEY_DOWN);

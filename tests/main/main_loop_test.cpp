@@ -30,7 +30,7 @@ int box_handler(window *wind, const event_record *ev, void *)
 	return 0;
 }
 
-int game_handler(window *, const event_record *ev, void *)
+int stand_in_game_handler(window *, const event_record *ev, void *)
 {
 	if (ev->type == EVENT_WINDOW_CLOSED) {
 		game = nullptr;
@@ -63,7 +63,7 @@ TEST(MainLoop, GameWindowClosedInANestedLoopReturnsToTheMainLoop)
 	ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0);
 	event_set_flip([] {});
 	menu = window_create(nullptr, 0, 0, 10, 10, menu_handler, nullptr);
-	game = window_create(nullptr, 0, 0, 10, 10, game_handler, nullptr);
+	game = window_create(nullptr, 0, 0, 10, 10, stand_in_game_handler, nullptr);
 	main_loop();
 	EXPECT_EQ(trace, (std::vector<std::string>{"nested loop", "box closes the game", "box closes", "menu closes"}));
 	EXPECT_EQ(window_get_first(), nullptr);

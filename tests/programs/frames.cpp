@@ -13,6 +13,7 @@
 #include <string>
 
 #include "audio/digi.h"
+#include "audio/songs.h"
 #include "frame_runner.h"
 #include "tests/fixtures/sound_recording.h"
 #include "util/args.h"
@@ -44,6 +45,9 @@ int main(int argc, char **argv)
 		r.read_script(text.str());
 		o.mission = r.mission;
 		o.level = r.level;
+		o.seed = r.seed;
+		o.frame_time = r.frame_time;
+		o.windowed = r.windowed;
 		o.recording = r.device_sound ? nullptr : &recording;
 		frame_runner::start_world(o);
 		r.recording = o.recording;
@@ -51,8 +55,11 @@ int main(int argc, char **argv)
 		r.run();
 	} catch (const std::invalid_argument &e) {
 		std::fprintf(stderr, "tp_frames: %s\n", e.what());
+		// The level's song plays on a thread of its own: stopped before the program's end.
+		songs_uninit();
 		return 2;
 	}
+	songs_uninit();
 	if (!GameArg.SoundDisabled)
 		digi_close();
 	return 0;

@@ -21,7 +21,7 @@ static bool menu_opened = false;
 static int menu_result = 0;
 static char yes[] = "Yes";
 
-static int game_handler(window *, const event_record *event, void *)
+static int stand_in_game_handler(window *, const event_record *event, void *)
 {
 	if (event->type == EVENT_WINDOW_CLOSED) {
 		con_printf(CON_NORMAL, "game window closed\n");
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
 		}
 		return 0;
 	}, nullptr);
-	Game_wind = window_create(nullptr, 0, 0, 10, 10, game_handler, nullptr);
+	Game_wind = window_create(nullptr, 0, 0, 10, 10, stand_in_game_handler, nullptr);
 	if (modal)
 		main_loop();
 	close_windows_at_shut_down();

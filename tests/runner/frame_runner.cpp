@@ -2,6 +2,7 @@
 
 #include <physfs.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,19 @@
 #include "data/piggy.h"
 #include "data/text.h"
 #include "game/game.h"
+#include "game/gameseq.h"
 #include "game/gametime.h"
+#include "game/kconfig.h"
+#include <SDL.h>
+
+#include "graphics/gr.h"
+#include "graphics/ogl_video.h"
+#include "graphics/palette.h"
+#include "platform/joy.h"
+#include "platform/key.h"
+#include "platform/mouse.h"
+#include "platform/window.h"
+#include "view/hud.h"
 #include "main/program.h"
 #include "math/fix.h"
 #include "platform/timer.h"
@@ -113,6 +126,20 @@ void start_world(const start_options &o)
 	ReadConfigFile();
 	PHYSFSX_addArchiveContent();
 
+	if (o.windowed) {
+		// The program's own screen start, less its sound: a window to fly in at real time.
+		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0)
+			Error("SDL library initialisation failed: %s.", SDL_GetError());
+		key_init();
+		mouse_init();
+		if (!GameArg.CtrlNoJoystick)
+			joy_init();
+		if (const int t = gr_init(0))
+			Error("Cannot initialize graphics (error %d)", t);
+		gr_set_mode(SM(640, 480));
+		gr_use_palette_table("default.256");
+		set_default_handler(standard_handler);
+	}
 	if (o.recording) {
 		digi_select_backend(o.recording);
 		if (!GameArg.SoundDisabled)
@@ -123,7 +150,31 @@ void start_world(const start_options &o)
 	gamedata_init();
 	piggy_init_pigfile("groupa.pig");
 	init_game();
-	load_runner_level(o.mission, o.level);
+	select_pilot_from_args();
+	start_runner_game(o.mission, o.level, o.seed, o.windowed ? 0 : o.frame_time);
+}
+
+void start_runner_game(const std::string &mission, int level, unsigned seed, fix frame_time)
+{
+	if (!load_mission_by_name(mission.c_str()))
+		Error("The runner has no mission %s", mission.c_str());
+	// Fixed before the level loads: a headless level start does not wait either.
+	set_fixed_frame_time(frame_time);
+	reset_tick_count();
+	F64_RunTime = 0;
+	d_srand(seed);
+	// A later game of the same run keeps the window: hidden while its level loads, as the level
+	// code hides it.
+	window *const kept = Game_wind;
+	if (kept)
+		window_set_visible(kept, 0);
+	StartNewGame(level);
+	if (kept && Game_wind == kept)
+		window_set_visible(kept, 1);
+	if (!Game_wind)
+		Error("The runner's game window could not be made");
+	Last_fcd_flush_time = 0;
+	flush_fcd_cache();
 }
 
 void load_runner_level(const std::string &mission, int level)
@@ -159,12 +210,21 @@ void advance_time(fix frame_time)
 	calc_frame_time();
 }
 
-void world_frame()
+int send_to_game(const event_record &event)
 {
-	remove_obsolete_stuck_objects();
-	digi_sync_sounds();
-	wall_frame_process();
-	triggers_frame_process();
+	return Game_wind ? window_send_event(Game_wind, event) : 0;
+}
+
+void game_frame(fix frame_time)
+{
+	F64_RunTime += frame_time;
+	set_fixed_frame_time(frame_time);
+	event_record idle{};
+	idle.type = EVENT_IDLE;
+	send_to_game(idle);
+	event_record draw{};
+	draw.type = EVENT_WINDOW_DRAW;
+	send_to_game(draw);
 }
 
 int set_side_open(int segnum, int sidenum, bool open)
@@ -259,6 +319,41 @@ vms_vector point_in(int seg, const std::vector<std::string> &a, std::size_t at)
 using A = const std::vector<std::string> &;
 using F = std::vector<field> &;
 
+// A key by its name in the keyboard table ("PAD3", "PGUP", "A"), or by its number.
+int to_key(const std::string &name)
+{
+	for (int k = 0; k < KEY_COUNT; ++k)
+		if (key_properties[k].key_text && name == key_properties[k].key_text)
+			return k;
+	int k = 0;
+	try {
+		k = to_int(name);
+	} catch (const std::exception &) {
+		k = 0;
+	}
+	if (k <= 0 || k >= KEY_COUNT)
+		throw std::invalid_argument("no key " + name);
+	return k;
+}
+
+// A key goes down or up as the keyboard layer has it: held state first, then the event.
+int send_key(int key, bool down)
+{
+	keyd_pressed[key] = down ? 1 : 0;
+	event_record ev{};
+	ev.type = down ? EVENT_KEY_COMMAND : EVENT_KEY_RELEASE;
+	ev.keycode = key;
+	return send_to_game(ev);
+}
+
+int send_button(event_type type, int button)
+{
+	event_record ev{};
+	ev.type = type;
+	ev.button = button;
+	return send_to_game(ev);
+}
+
 } // namespace
 
 const std::vector<script_word> &script_words()
@@ -273,6 +368,13 @@ const std::vector<script_word> &script_words()
 		{"mission", "mission NAME: the mission whose level runs", 1, 1, [](runner &r, A a, F) { r.mission = a[0]; },
 		 true},
 		{"level", "level N: which of the mission's levels", 1, 1, [](runner &r, A a, F) { r.level = to_int(a[0]); },
+		 true},
+		{"display", "display headless|window: no screen at fixed frame times, or a window at real time", 1, 1,
+		 [](runner &r, A a, F) {
+			 if (a[0] != "headless" && a[0] != "window")
+				 throw std::invalid_argument("no display " + a[0]);
+			 r.windowed = a[0] == "window";
+		 },
 		 true},
 		{"sound", "sound recording|device: the recording back end, or the one start-up chooses on SDL's device", 1, 1,
 		 [](runner &r, A a, F) {
@@ -348,6 +450,43 @@ const std::vector<script_word> &script_words()
 			 out.push_back(kv("result", digi_link_sound_to_pos2(to_int(a[2]), seg, side, p, 1, to_units(a[3]),
 			                                                     to_units(a[4]))));
 		 }},
+		{"down", "down KEY: the key goes down and stays held", 1, 1,
+		 [](runner &, A a, F out) { out.push_back(kv("consumed", send_key(to_key(a[0]), true))); }},
+		{"up", "up KEY: the held key is let go", 1, 1,
+		 [](runner &, A a, F out) { out.push_back(kv("consumed", send_key(to_key(a[0]), false))); }},
+		{"press", "press KEY: the key goes down and up again", 1, 1,
+		 [](runner &, A a, F out) {
+			 const int k = to_key(a[0]);
+			 out.push_back(kv("consumed", send_key(k, true)));
+			 send_key(k, false);
+		 }},
+		{"mouse", "mouse DX DY [DZ]: a motion of the mouse", 2, 3,
+		 [](runner &, A a, F out) {
+			 event_record ev{};
+			 ev.type = EVENT_MOUSE_MOVED;
+			 ev.mouse.dx = static_cast<int16_t>(to_int(a[0]));
+			 ev.mouse.dy = static_cast<int16_t>(to_int(a[1]));
+			 ev.mouse.dz = static_cast<int16_t>(a.size() > 2 ? to_int(a[2]) : 0);
+			 out.push_back(kv("consumed", send_to_game(ev)));
+		 }},
+		{"mousedown", "mousedown BUTTON: a mouse button goes down", 1, 1,
+		 [](runner &, A a, F out) { out.push_back(kv("consumed", send_button(EVENT_MOUSE_BUTTON_DOWN, to_int(a[0])))); }},
+		{"mouseup", "mouseup BUTTON: a mouse button goes up", 1, 1,
+		 [](runner &, A a, F out) { out.push_back(kv("consumed", send_button(EVENT_MOUSE_BUTTON_UP, to_int(a[0])))); }},
+		{"joydown", "joydown BUTTON: a joystick button goes down", 1, 1,
+		 [](runner &, A a, F out) {
+			 out.push_back(kv("consumed", send_button(EVENT_JOYSTICK_BUTTON_DOWN, to_int(a[0]))));
+		 }},
+		{"joyup", "joyup BUTTON: a joystick button goes up", 1, 1,
+		 [](runner &, A a, F out) { out.push_back(kv("consumed", send_button(EVENT_JOYSTICK_BUTTON_UP, to_int(a[0])))); }},
+		{"joyaxis", "joyaxis AXIS VALUE: a joystick axis moves to the value (-128 to 127)", 2, 2,
+		 [](runner &, A a, F out) {
+			 event_record ev{};
+			 ev.type = EVENT_JOYSTICK_MOVED;
+			 ev.joy.axis = to_int(a[0]);
+			 ev.joy.value = to_int(a[1]);
+			 out.push_back(kv("consumed", send_to_game(ev)));
+		 }},
 		{"kill", "kill NAME: ends the sounds on the object", 1, 1,
 		 [](runner &r, A a, F) { digi_kill_sound_linked_to_object(r.object_named(a[0]).objnum); }},
 		{"kill_side", "kill_side SEG SIDE [SOUND]: ends the side's sounds (of that sound)", 2, 3,
@@ -382,6 +521,8 @@ void runner::read_script(const std::string &text)
 			continue;
 		try {
 			int at = 0;
+			if (!w[0].empty() && std::isdigit(static_cast<unsigned char>(w[0][0])))
+				w.insert(w.begin(), "at");
 			if (w[0] == "at") {
 				if (w.size() < 3)
 					throw std::invalid_argument("at FRAME COMMAND");
@@ -459,15 +600,11 @@ void runner::trace_state()
 
 void runner::run()
 {
-	d_srand(seed);
 	if (recording)
 		recorded_ = recording->calls.size();
 	if (!objects.count("viewer"))
 		objects["viewer"] = {objnum_of(ConsoleObject)};
 	for (frame = 0; frame < frames; ++frame) {
-		advance_time(frame_time);
-		out.line(frame, "frame",
-		         {kv("time", GameTime64), kv("frametime", FrameTime), kv("tick", d_tick_count), kv("step", d_tick_step)});
 		// Commands in the order of their frames, lines in order within one.
 		std::vector<const command *> due;
 		for (const command &c : commands_)
@@ -485,18 +622,57 @@ void runner::run()
 			out.line(frame, "event", f);
 			trace_sound_calls();
 		}
-		// Scripted motion, then the world's frame.
+		// Scripted motion, then the game's frame on a draw event.
 		for (auto &[name, n] : objects)
 			if (n.velocity.x || n.velocity.y || n.velocity.z) {
 				vms_vector p = Objects[n.objnum].pos;
-				vm_vec_scale_add2(p, n.velocity, FrameTime);
+				vm_vec_scale_add2(p, n.velocity, frame_time);
 				move_object_to(n.objnum, p);
 			}
-		world_frame();
+		if (windowed) {
+			// A pass of the event loop: the window's own input, then its frame at real time.
+			if (!Game_wind)
+				break;
+			event_process();
+		} else
+			game_frame(frame_time);
+		trace_frame();
+		trace_hud();
 		trace_sound_calls();
 		trace_state();
 	}
 	out.finish(frames);
+}
+
+void runner::trace_frame()
+{
+	const object &ship = *ConsoleObject;
+	const player &plr = Players[Player_num];
+	const vms_vector &v = ship.mtype.phys_info.velocity;
+	out.line(frame, "frame",
+	         {kv("time", GameTime64), kv("frametime", FrameTime), kv("tick", d_tick_count), kv("step", d_tick_step),
+	          kv("x", ship.pos.x), kv("y", ship.pos.y), kv("z", ship.pos.z), kv("vx", v.x), kv("vy", v.y),
+	          kv("vz", v.z), kv("shields", plr.shields), kv("lives", plr.lives), kv("pitch", Controls.pitch_amount),
+	          kv("heading", Controls.heading_amount), kv("bank", Controls.bank_amount),
+	          kv("horizontal", Controls.horizontal_amount), kv("vertical", Controls.vertical_amount),
+	          kv("zoom", Controls.zoom_amount)});
+}
+
+void runner::trace_hud()
+{
+	// The newest message, each time the queue changes.
+	const std::string newest = HUD_nmessages > 0 ? HUD_messages[HUD_nmessages - 1].message : "";
+	if (HUD_nmessages != hud_seen_ || newest != hud_newest_) {
+		if (HUD_nmessages > 0) {
+			std::string text = newest;
+			for (char &c : text)
+				if (c == ' ' || c == '\n')
+					c = '_';
+			out.line(frame, "hud", {kv("count", HUD_nmessages), kv("text", text)});
+		}
+		hud_seen_ = HUD_nmessages;
+		hud_newest_ = newest;
+	}
 }
 
 } // namespace frame_runner

@@ -1,14 +1,19 @@
 #pragma once
-// The headless frame runner's core: starts the world as the game does but without a window,
-// steps frames at a fixed frame time with the random numbers seeded, runs a script that places
-// and moves things in the mine, and writes the trace that scenarios are checked by. The runner
-// program (tests/programs/frames.cpp), tests and benchmarks share it; each part of the game
-// that adds a step to the frame adds it to world_frame, its script words to script_words and
-// its trace lines to the frame's end, here, never in a second runner.
+// The headless frame runner's core: starts the program as the game does but without a screen,
+// starts a new game on a mission's level with the random numbers seeded, and runs the game
+// window's own frame on a draw event at a fixed frame time; a script places and moves things in
+// the mine and gives input events by frame, and the trace is what scenarios are checked by. The
+// runner program (tests/programs/frames.cpp), tests and benchmarks share it; each part of the
+// game adds its script words to script_words and its trace lines to the frame's end, here,
+// never in a second runner.
 //
 // Trace: one line per fact, "FRAME KIND key=value key=value ...", numbers in decimal (fix values
 // raw). Kinds so far:
-//   frame     time frametime tick step                      GameTime64, FrameTime, d_tick_count, d_tick_step
+//   frame     time frametime tick step                      GameTime64, FrameTime, d_tick_count, d_tick_step,
+//             x y z vx vy vz shields lives                  the local ship's position, velocity, shields, lives
+//             pitch heading bank horizontal vertical zoom   the control record's amounts
+//   hud       count text                                    the newest HUD message when the queue changed
+//                                                           (spaces and line ends as "_")
 //   event     cmd a0 a1 ... [what it gave]                  a script command as it ran, its words as a0 on
 //   sound     op [its arguments by name] result             a call the recording back end took
 //   object    name num seg x y z                            every named object after the frame
@@ -17,8 +22,10 @@
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
 //
-// Scripts: one command per line, "#" starts a comment; "at FRAME COMMAND" runs it before that
-// frame's world operations, a command without "at" before frame 0. Settings (frames, frametime,
+// Scripts: one command per line, "#" starts a comment; "at FRAME COMMAND" (or "FRAME COMMAND")
+// runs it before that frame's draw event, a command without a frame before frame 0. Input words:
+// down, up, press KEY (the keyboard table's names: PAD3, PGUP ...), mouse DX DY [DZ],
+// mousedown/mouseup N, joydown/joyup N, joyaxis AXIS VALUE; each goes to the game window. Settings (frames, frametime,
 // seed, mission, level, sound) take effect when the script is read. Positions and offsets are
 // in units, sides are numbered 0 to 5, objects are named ("viewer" is the local ship, the
 // listener unless `viewer` names another).
@@ -29,6 +36,7 @@
 #include <vector>
 
 #include "math/vecmat.h"
+#include "platform/event.h"
 
 namespace sound_test {
 class recording_backend;
@@ -79,13 +87,19 @@ struct start_options {
 	// The recording back end takes the sounds; null: the back end start-up chooses, on SDL's
 	// audio device (SDL_AUDIODRIVER=disk captures it).
 	sound_test::recording_backend *recording = nullptr;
+	unsigned seed = 1;           // d_rand's seed before the game starts
+	fix frame_time = F1_0 / 30;  // every frame's length
+	bool windowed = false;       // a window at real time, its input from the window system too
 };
 
 // Start-up as the game has it, less the window: the file layer on the data directory, the log,
 // the main archive, the text table, the configuration, the add-on archives, the sound back end,
-// the game data and the bitmap archive, the game's own start; then the level. Fatal errors end
-// the program through Error.
+// the game data and the bitmap archive, the game's own start and the pilot; then a new game.
+// Fatal errors end the program through Error.
 void start_world(const start_options &options);
+// A new game as the main menu starts one: the mission by name, the seed, StartNewGame (level),
+// which opens the game window.
+void start_runner_game(const std::string &mission, int level, unsigned seed, fix frame_time);
 // The level source: level `level` of the mission (negative for its secret levels), read by the
 // level loader with its objects; the first player start becomes the local ship and the viewer;
 // sounds, game time and the path-distance cache reset.
@@ -94,9 +108,11 @@ void load_runner_level(const std::string &mission, int level);
 // One frame's clock: the game's frame measurement with the frame's length fixed (FrameTime,
 // GameTime64, the 20 Hz tick), and the run-time clock advanced by as much.
 void advance_time(fix frame_time);
-// The world's per-frame operations that exist, in the game frame's order: stuck objects, the
-// sounds' positions, doors and cloaking walls, triggers.
-void world_frame();
+// An event to the game window (0 while there is none): its handler's result.
+int send_to_game(const event_record &event);
+// One pass of the event loop for the game window at a fixed frame length: an idle event, then a
+// draw event, whose frame measurement takes the fixed length and runs GameProcessFrame.
+void game_frame(fix frame_time);
 
 // Opens or closes the door on a side and the one facing it at once, without the door's motion;
 // 0 when the side has no wall.
@@ -124,6 +140,7 @@ public:
 	std::string mission;
 	int level = 1;
 	bool device_sound = false;
+	bool windowed = false;
 
 	trace out;
 	sound_test::recording_backend *recording = nullptr;
@@ -153,7 +170,12 @@ private:
 	std::vector<command> commands_;
 	std::size_t recorded_ = 0;  // calls of the recording back end already traced
 
+	int hud_seen_ = 0;
+	std::string hud_newest_;
+
 	void trace_sound_calls();
+	void trace_frame();
+	void trace_hud();
 	void trace_state();
 };
 

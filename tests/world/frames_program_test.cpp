@@ -4,6 +4,7 @@
 // path-distance rule worked out here from the builder's own grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -74,7 +75,8 @@ protected:
 std::vector<std::string> printed_lines(const std::string &out)
 {
 	std::vector<std::string> lines;
-	std::size_t at = out.find("0 frame ");
+	// Frame 0's lines begin with its events, when it has any.
+	std::size_t at = std::min(out.find("0 frame "), out.find("0 event "));
 	while (at != std::string::npos && at < out.size()) {
 		const std::size_t end = out.find('\n', at);
 		lines.push_back(out.substr(at, end - at));
@@ -161,7 +163,8 @@ TEST_F(FramesProgram, SoundsCanGoToTheDevice)
 	EXPECT_TRUE(box.exists("capture.raw"));
 }
 
-// The listener's walk: up the corridor at 30 units a second from frame 1, past the room
+// The listener's walk: up the corridor at 30 units a second from frame 1, from the ship's start
+// (the ship itself bobs in place as the game's frame moves it, so a clutter object listens), past the room
 // whose door is open until frame 110; a looping sound in the room with a reach of 160 (200 with
 // the quarter, ten steps deep).
 std::string walk_script(int room_seg, int door_seg, int door_side)
@@ -170,7 +173,8 @@ std::string walk_script(int room_seg, int door_seg, int door_side)
 	       "object bell clutter " + std::to_string(room_seg) + "\n" +
 	       "open " + std::to_string(door_seg) + " " + std::to_string(door_side) + "\n" +
 	       "link bell 32 1.0 160\n"
-	       "at 1 velocity viewer 0 0 30\n"
+	       "object walker clutter 0 10 10 10\nviewer walker\n"
+	       "at 1 velocity walker 0 0 30\n"
 	       "at 110 close " + std::to_string(door_seg) + " " + std::to_string(door_side) + "\n";
 }
 
@@ -291,14 +295,14 @@ TEST_F(FramesProgram, TheListenerPassesASoundWhileADoorCloses)
 	for (int frame = 0; frame < 220; ++frame) {
 		SCOPED_TRACE("frame " + std::to_string(frame));
 		auto &f = by_frame[frame];
-		ASSERT_TRUE(f.count("viewer") && f.count("bell") && f.count("frame") && f.count("soundobj"));
+		ASSERT_TRUE(f.count("walker") && f.count("bell") && f.count("frame") && f.count("soundobj"));
 		auto point = [](const frame_runner::trace_line *l) {
 			return vms_vector{static_cast<fix>(l->number("x")), static_cast<fix>(l->number("y")),
 			                  static_cast<fix>(l->number("z"))};
 		};
 		const bool door_open = frame < 110;
 		const auto [volume, pan] =
-			rule.heard(point(f["viewer"]), static_cast<int>(f["viewer"]->number("seg")), point(f["bell"]),
+			rule.heard(point(f["walker"]), static_cast<int>(f["walker"]->number("seg")), point(f["bell"]),
 			           static_cast<int>(f["bell"]->number("seg")), door_open, f["frame"]->number("time"));
 		const frame_runner::trace_line &s = *f["soundobj"];
 		EXPECT_NEAR(s.number("volume"), volume, 2);
@@ -328,7 +332,7 @@ TEST_F(FramesProgram, TheWalksTraceIsTheRecordedOne)
 	// changes on purpose, look at it (it is printed below) and take the new hash.
 	const std::vector<std::string> lines = printed_lines(first.result.out);
 	ASSERT_FALSE(lines.empty());
-	EXPECT_EQ(lines.back(), "220 hash lines=1157 fnv1a=a974b9e57cb1d08d") << first.result.out;
+	EXPECT_EQ(lines.back(), "220 hash lines=1379 fnv1a=a81749f5b48aaaa4") << first.result.out;
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "combat/effects.h"
+
+// Least forms until the effects are built.
+void init_special_effects() {}
+void do_special_effects() {}
+void reset_special_effects() {}
+void restore_effect_bitmap_icons() {}

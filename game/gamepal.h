@@ -1,0 +1,19 @@
+#pragma once
+// Palette effects and the player's timers: the tint of hits and pickups fading back to normal,
+// the afterburner's charge, the ends of cloaking and invulnerability, and the level's ambient
+// sounds. The effects come with their own work; until then only the tint's reset acts.
+
+// The tint added to the palette, per component.
+extern int PaletteRedAdd, PaletteGreenAdd, PaletteBlueAdd;
+
+// The tint fades by the frame time.
+void diminish_palette_towards_normal();
+void do_afterburner_stuff();
+void do_cloak_stuff();
+void do_invulnerable_stuff();
+void do_ambient_sounds();
+// The tint kept while the game window is behind another, and put back.
+void full_palette_save();
+void palette_restore();
+// No tint.
+void reset_palette_add();
