@@ -40,3 +40,8 @@ void do_controlcen_frame(object *obj);
 
 // Nonzero once the level's reactor is destroyed.
 extern int Control_center_destroyed;
+
+// least form until the reactor is built: the destroyed state is set, each call logged.
+void do_controlcen_destroyed_stuff(object *objp);
+// A robot of type 65 died: the countdown grows.
+void special_reactor_stuff();

@@ -46,3 +46,8 @@ void newdemo_record_kill_sound_linked_to_object(int objnum);
 
 // least form until demos are built: a HUD message, played back with class 1.
 void newdemo_record_hud_message(const char *message);
+
+// least form until demo recording is built: each call is logged.
+struct vms_vector;
+// A monitor or light on the side was shot out at the point.
+void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &pnt);

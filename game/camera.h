@@ -7,3 +7,7 @@
 extern int master_cam_objnum;
 // 0 while the master camera moves freely; 3 after it hit a wall.
 extern uint8_t camera_wall_state;
+
+// least form until the side-scrolling cameras are built: a camera object hit a wall.
+struct object;
+void collide_camera_and_wall(object *camera);

@@ -7,3 +7,12 @@
 void skarnation_init();
 // The per-frame driver, run from the player statistics.
 void skarnation_frame();
+
+// least form until the side-scrolling mode is built: each call is logged.
+#include "math/fix.h"
+// A skarned local ship gets shields back for damage it did: the amount given.
+fix give_skarnation_shields(fix damage);
+// States 2 and 3 stop the scrolling camera, others up to 4 set it scrolling.
+void change_camera_state(int state);
+// The scroll rate becomes the mission's escape speed.
+void reactor_escape_sequence_speed();
