@@ -1401,6 +1401,7 @@ void collide_two_objects(object *a, object *b, const vms_vector &collision_point
 
 void collide_object_with_wall(object *obj, fix hitspeed, int hitseg, int hitwall, const vms_vector &hitpt)
 {
+	con_printf(CON_DEBUG, "collide_object_with_wall %d speed %d side %d %d\n", objnum_of(obj), hitspeed, hitseg, hitwall);
 	switch (obj->type) {
 	case OBJ_NONE:
 		Error("An object of type NONE hit a wall!\n");

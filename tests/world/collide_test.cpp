@@ -102,6 +102,8 @@ protected:
 		Control_center_destroyed = 0;
 		for (player &p : Players)
 			p = {};
+		// The next program's cases find the ship where a fresh program has it.
+		Objects[0].pos = vmd_zero_vector;
 		world::TearDown();
 	}
 
@@ -304,7 +306,7 @@ TEST_F(Collide, TheWallDispatchGoesByTheMovingTypeAndStopsForTypesWithoutAHandle
 			EXPECT_NE(fatal.find(wanted), std::string::npos) << fatal;
 		std::string handler;
 		for (const std::string &line : logged())
-			if (handler.empty() && line.rfind("collide_", 0) == 0)
+			if (handler.empty() && line.rfind("collide_", 0) == 0 && line.rfind("collide_object_with_wall", 0) != 0)
 				handler = line.substr(0, line.find(' '));
 		EXPECT_EQ(handler, r.logged);
 		if (r.type == OBJ_NONE)
