@@ -81,6 +81,7 @@ int get_explosion_vclip(const object *obj, int stage)
 		return Player_ship->expl_vclip_num;
 	}
 	return VCLIP_SMALL_EXPLOSION;
+}
 
 // least form until the explosions are built.
 object *object_create_badass_explosion(object *objp, int segnum, const vms_vector &, fix size, int vclip_type,

@@ -108,6 +108,7 @@ void newdemo_record_kill_sound_linked_to_object(int objnum)
 void newdemo_record_hud_message(const char *message)
 {
 	con_printf(CON_DEBUG, "newdemo_record_hud_message %s\n", message);
+}
 
 // least form until demo recording is built.
 void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &)
