@@ -665,9 +665,9 @@ void collide_robot_and_weapon(object *robot, object *weapon, const vms_vector &c
 		return;
 	if (ri->energy_blobs && robot->shields > 0 && fired_by_player(weapon) && weapon_is_energy(weapon->id)) {
 		const fix shields = robot->shields < weapon->shields ? robot->shields : weapon->shields;
-		const fix probval = (Difficulty_level + 2) * shields * ri->energy_blobs / 160;
-		int num_blobs = f2i(probval);
-		if (((d_rand() * 2) & 0xffff) < (probval & 0xffff))
+		const int64_t probval = int64_t{Difficulty_level + 2} * shields * ri->energy_blobs / 160;
+		int num_blobs = static_cast<int>(probval >> 16);
+		if (d_rand() * 2 < (probval & 0xffff))
 			++num_blobs;
 		if (num_blobs)
 			create_smart_children(robot, num_blobs);
@@ -700,7 +700,7 @@ void collide_robot_and_weapon(object *robot, object *weapon, const vms_vector &c
 			if (fired_by_local_ship(weapon) && damage && ConsoleObject->skarned)
 				give_skarnation_shields(damage);
 			if (weapon->id == GAUSS_ID && ri->boss_flag)
-				damage = damage * (2 * NDL - Difficulty_level) / (2 * NDL);
+				damage = static_cast<fix>(int64_t{damage} * (10 - Difficulty_level) / 10);
 			if (apply_damage_to_robot(robot, damage, weapon->ctype.laser_info.parent_num)) {
 				if (fired_by_local_ship(weapon)) {
 					add_points_to_score(ri->score_value);
@@ -1599,7 +1599,7 @@ void drop_player_eggs(object *playerobj)
 			drop_egg(playerobj, d.powerup, 1);
 	if ((Game_mode & GAME_MODE_CAPTURE_FLAG) && (plr.flags & PLAYER_FLAGS_FLAG))
 		drop_egg(playerobj, get_team(pnum) == 1 ? POW_FLAG_BLUE : POW_FLAG_RED, 1);
-	if ((Game_mode & GAME_MODE_HOARD) && (plr.flags & PLAYER_FLAGS_FLAG) && plr.secondary_ammo[PROXIMITY_INDEX]) {
+	if ((Game_mode & GAME_MODE_HOARD) && plr.secondary_ammo[PROXIMITY_INDEX]) {
 		const int orbs = plr.secondary_ammo[PROXIMITY_INDEX] < 12 ? plr.secondary_ammo[PROXIMITY_INDEX] : 12;
 		drop_egg(playerobj, POW_HOARD_ORB, orbs);
 	}
