@@ -1052,3 +1052,42 @@ TEST_F(Collide, AMarkerShowsItsMessage)
 }
 
 } // namespace
+
+namespace {
+
+struct weapon_wall_row {
+	const char *name;
+	const char *level_extra;  // added to the room's description
+	int side;                 // of segment 0
+	int weapon;
+	int sound;  // the sound heard, game number
+};
+
+class WeaponOnWall : public Collide, public ::testing::WithParamInterface<weapon_wall_row> {};
+
+TEST_P(WeaponOnWall, LavaWaterAndRefusingDoorsHaveTheirOwnSoundsAndTheShotEnds)
+{
+	const weapon_wall_row &r = GetParam();
+	build_level(std::string(ROOM) + r.level_extra);
+	Weapon_info[r.weapon].persistent = 0;
+	const vms_vector hit = side_centre(0, r.side);
+	object &ear = make(OBJ_CAMERA, 0, at(10, 10, 10));
+	ear.pos = hit;
+	Viewer = &ear;
+	object &w = shot(r.weapon, *ConsoleObject, at(10, 10, 10), at(50, 0, 0));
+	w.pos = hit;
+	collide_object_with_wall(&w, F1_0 * 50, 0, r.side, hit);
+	EXPECT_EQ(volumes_of(r.sound).size(), 1u);
+	EXPECT_TRUE(w.flags & OF_SHOULD_BE_DEAD);
+}
+
+const weapon_wall_row Weapon_wall_rows[] = {
+	{"lava", "texture 0 0 0 -x 5\n", 0, LASER, 21},
+	{"water_energy", "texture 0 0 0 -x 3\n", 0, LASER, 232},
+	{"water_matter", "texture 0 0 0 -x 3\n", 0, CONCUSSION, 233},
+	{"locked_door_refuses", "door 0 0 0 +x locked\n", 2, LASER, 27},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, WeaponOnWall, ::testing::ValuesIn(Weapon_wall_rows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
