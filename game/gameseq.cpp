@@ -255,6 +255,3 @@ int p_secret_level_destroyed()
 	con_printf(CON_DEBUG, "p_secret_level_destroyed\n");
 	return 0;
 }
-
-// least form until the exit sequence is built.
-int Endlevel_sequence = 0;

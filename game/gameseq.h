@@ -135,6 +135,3 @@ void EnterSecretLevel();
 void ExitSecretLevel();
 // 1 when this game's secret level was visited and its saved state is gone.
 int p_secret_level_destroyed();
-
-// least form until the exit sequence is built: nonzero while it runs.
-extern int Endlevel_sequence;

@@ -24,6 +24,7 @@
 #include "front/playsave.h"
 #include "game/camera.h"
 #include "game/cheats.h"
+#include "game/endlevel.h"
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/palette.h"
