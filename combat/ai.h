@@ -56,10 +56,33 @@ void init_ai_for_ship();
 // resets do nothing yet.
 void init_ai_frame();
 void do_ai_frame_all();
-// After the final boss died: the countdown to the exit sequence.
-void do_final_boss_frame();
 void init_ai_objects();
 void init_robots_for_level();
 void init_thief_for_level();
 void ai_reset_all_paths();
 void ai_init_boss_for_ship();
+
+// least form until the robot AI is built: awareness, hits, the guide-bot and the thief as the
+// collisions call them; each call is logged.
+// AI modes the collisions read.
+constexpr int AIM_GOTO_PLAYER = 8;
+constexpr int AIM_THIEF_ATTACK = 15;
+// The guide-bot's goal that sends it away.
+constexpr int ESCORT_GOAL_SCRAM = 13;
+void create_awareness_event(object *objp, int type);
+void do_ai_robot_hit(object *robot, int type);
+void do_ai_robot_hit_attack(object *robot, object *playerobj, const vms_vector &collision_point);
+// Every robot's record of where the player was seen becomes the console object's, now.
+void ai_do_cloak_stuff();
+// The guide-bot's object number (-1 none), its goal and when it is sorry for hitting the player.
+extern int Buddy_objnum;
+extern int Escort_special_goal;
+extern fix64 Buddy_sorry_time;
+void buddy_message(const char *format, ...);
+// The guide-bot's goal may be the object just reached (-1 none).
+void detect_escort_goal_accomplished(int index);
+// The powerup ids a thief carries, 255 empty.
+constexpr int MAX_STOLEN_ITEMS = 10;
+extern uint8_t Stolen_items[MAX_STOLEN_ITEMS];
+// The thief takes something from the player: how many items it took.
+int attempt_to_steal_item(object *objp, int player_num);

@@ -57,3 +57,15 @@ int Control_center_destroyed = 0;
 // Least forms until the reactor is built.
 void do_controlcen_dead_frame() {}
 void init_controlcen_for_level() {}
+
+// least form until the reactor is built.
+void do_controlcen_destroyed_stuff(object *objp)
+{
+	con_printf(CON_DEBUG, "do_controlcen_destroyed_stuff %d\n", objp ? objnum_of(objp) : -1);
+	Control_center_destroyed = 1;
+}
+
+void special_reactor_stuff()
+{
+	con_printf(CON_DEBUG, "special_reactor_stuff\n");
+}

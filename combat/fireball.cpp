@@ -1,6 +1,7 @@
 #include "combat/fireball.h"
 
 #include "data/gamedata.h"
+#include "data/powerup_info.h"
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/wclip.h"
@@ -86,6 +87,33 @@ int get_explosion_vclip(const object *obj, int stage)
 void init_exploding_walls() {}
 void do_exploding_wall_frame() {}
 
+// least form until the explosions are built.
+object *object_create_badass_explosion(object *objp, int segnum, const vms_vector &, fix size, int vclip_type,
+                                       fix maxdamage, fix maxdistance, fix maxforce, int parent)
+{
+	con_printf(CON_DEBUG, "object_create_badass_explosion %d in %d size %d clip %d damage %d distance %d force %d by %d\n",
+	           objp ? objnum_of(objp) : -1, segnum, size, vclip_type, maxdamage, maxdistance, maxforce, parent);
+	return nullptr;
+}
+
+int drop_powerup(int type, int id, int num, const vms_vector &init_vel, const vms_vector &pos, int segnum)
+{
+	con_printf(CON_DEBUG, "drop_powerup %d %d x%d\n", type, id, num);
+	int objnum = -1;
+	for (int i = 0; i < num && id >= 0 && id < MAX_POWERUP_TYPES; ++i) {
+		const int n = obj_create(static_cast<uint8_t>(type), static_cast<uint8_t>(id), segnum, pos, nullptr,
+		                         Powerup_info[id].size, CT_POWERUP, MT_PHYSICS, RT_POWERUP);
+		if (n < 0)
+			break;
+		Objects[n].mtype.phys_info.velocity = init_vel;
+		Objects[n].mtype.phys_info.mass = F1_0;
+		Objects[n].mtype.phys_info.drag = 512;
+		Objects[n].mtype.phys_info.flags = PF_BOUNCE;
+		Objects[n].flags |= OF_PLAYER_DROPPED;
+		objnum = n;
+	}
+	return objnum;
+}
 // least form until the explosion drawing is built
 void draw_fireball(object *) {}
 // least form until the sprite clips are built

@@ -34,3 +34,10 @@ void do_exploding_wall_frame();
 void draw_fireball(object *obj);
 // least form until the sprite clips are built: draws nothing.
 void draw_weapon_vclip(object *obj);
+
+// least form until the explosions are built: a blast is logged; a drop makes the powerups at
+// the position with the velocity.
+object *object_create_badass_explosion(object *objp, int segnum, const vms_vector &position, fix size, int vclip_type,
+                                       fix maxdamage, fix maxdistance, fix maxforce, int parent);
+// num powerups of the id: the last one's object number, -1 none.
+int drop_powerup(int type, int id, int num, const vms_vector &init_vel, const vms_vector &pos, int segnum);

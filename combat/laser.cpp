@@ -73,3 +73,28 @@ void init_seismic_disturbances() {}
 
 // least form until the weapon drawing is built
 void Laser_render(object *) {}
+
+// least form until the weapons are built.
+int Laser_create_new(const vms_vector &, const vms_vector &, int segnum, int parent, int weapon_type, int make_sound)
+{
+	con_printf(CON_DEBUG, "Laser_create_new %d by %d in %d sound %d\n", weapon_type, parent, segnum, make_sound);
+	return -1;
+}
+
+int ok_to_do_omega_damage(object *weapon)
+{
+	con_printf(CON_DEBUG, "ok_to_do_omega_damage %d\n", objnum_of(weapon));
+	return 1;
+}
+
+void smega_rock_stuff()
+{
+	con_printf(CON_DEBUG, "smega_rock_stuff\n");
+}
+
+void create_smart_children(object *objp, int count)
+{
+	con_printf(CON_DEBUG, "create_smart_children %d %d\n", objnum_of(objp), count);
+}
+
+fix Omega_charge = F1_0;

@@ -50,3 +50,17 @@ void init_seismic_disturbances();
 // least form until the weapon drawing is built: draws nothing.
 struct object;
 void Laser_render(object *obj);
+
+// least form until the weapons are built: each call is logged.
+// A new weapon fired by the parent from the position along the direction: its object number, -1
+// none.
+int Laser_create_new(const vms_vector &direction, const vms_vector &position, int segnum, int parent, int weapon_type,
+                     int make_sound);
+// Whether the omega may do damage this time.
+int ok_to_do_omega_damage(object *weapon);
+// An earthshaker went off: its rocks come next.
+void smega_rock_stuff();
+// Children (blobs) thrown from the object.
+void create_smart_children(object *objp, int count);
+// The local ship's omega charge, 0 to 1.0.
+extern fix Omega_charge;

@@ -10,3 +10,15 @@ void do_powerup_frame(object *obj)
 
 // least form until the powerup drawing is built
 void draw_powerup(object *) {}
+
+// least form until the powerups and hostages are built.
+int do_powerup(object *obj)
+{
+	con_printf(CON_DEBUG, "do_powerup %d\n", objnum_of(obj));
+	return 0;
+}
+
+void hostage_rescue(int hostage_number)
+{
+	con_printf(CON_DEBUG, "hostage_rescue %d\n", hostage_number);
+}

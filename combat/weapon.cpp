@@ -26,3 +26,13 @@ void InitWeaponOrdering()
 	std::memcpy(PlayerCfg.PrimaryOrder, DefaultPrimaryOrder, sizeof DefaultPrimaryOrder);
 	std::memcpy(PlayerCfg.SecondaryOrder, DefaultSecondaryOrder, sizeof DefaultSecondaryOrder);
 }
+
+// least form until the weapons are built.
+const uint8_t Primary_weapon_to_powerup[MAX_PRIMARY_WEAPONS] = {3, 13, 14, 15, 16, 3, 28, 29, 30, 31};
+const uint8_t Secondary_weapon_to_powerup[MAX_SECONDARY_WEAPONS] = {10, 18, 17, 20, 21, 38, 40, 42, 43, 45};
+const uint8_t Weapon_is_energy[WEAPON_TYPES_KNOWN] = {
+	1, 1, 1, 1, 1, 1, 1, 1, 0, 1,  // 0-9
+	1, 0, 1, 1, 1, 0, 1, 0, 0, 1,  // 10-19
+	1, 0, 0, 1, 1, 1, 1, 1, 0, 1,  // 20-29
+	1, 1, 0, 1, 1, 1,              // 30-35; the rest matter
+};

@@ -35,3 +35,11 @@ extern int Player_fired_laser_this_frame;
 
 // Gives the pilot's settings the default autoselect orders.
 void InitWeaponOrdering();
+
+// least form until the weapons are built: the tables the collisions and the drops read.
+// The powerup each primary and secondary slot drops as.
+extern const uint8_t Primary_weapon_to_powerup[MAX_PRIMARY_WEAPONS];
+extern const uint8_t Secondary_weapon_to_powerup[MAX_SECONDARY_WEAPONS];
+// 1 for the weapon types of energy, 0 for matter (missiles, mines, cannon rounds).
+constexpr int WEAPON_TYPES_KNOWN = 70;
+extern const uint8_t Weapon_is_energy[WEAPON_TYPES_KNOWN];

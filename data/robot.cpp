@@ -92,6 +92,9 @@ int robot_info_read_n(robot_info *ri, int n, PHYSFS_File *fp)
 			}
 		r.always_0xabcd = PHYSFSX_readInt(fp);
 		keep_guns_in_range(r, i);
+		if (boss_kind_of(r.boss_flag) == BOSS_KIND_OUTSIDE)
+			con_printf(CON_NORMAL, "robot type %d: boss flag %d names no boss kind; a boss without a spot that spews nothing\n",
+			           i, r.boss_flag);
 	}
 	return n;
 }

@@ -82,6 +82,23 @@ struct robot_info {
 	int32_t always_0xabcd;  // a check value, kept as read
 };
 
+// Boss flags from 21 name the boss kinds of the boss tables, in order; lower nonzero flags are
+// bosses of no kind.
+constexpr int BOSS_FLAG_FIRST_KIND = 21;
+constexpr int NUM_BOSS_KINDS = 8;
+// The boss kind of a flag: 0 to 7, BOSS_KIND_NONE for flags below 21 (0 is no boss at all), and
+// BOSS_KIND_OUTSIDE for flags past the tables, which count as bosses without a spot that spew
+// nothing.
+constexpr int BOSS_KIND_NONE = -1;
+constexpr int BOSS_KIND_OUTSIDE = -2;
+constexpr int boss_kind_of(int boss_flag)
+{
+	if (boss_flag >= 0 && boss_flag < BOSS_FLAG_FIRST_KIND)
+		return BOSS_KIND_NONE;
+	const int kind = boss_flag - BOSS_FLAG_FIRST_KIND;
+	return kind >= 0 && kind < NUM_BOSS_KINDS ? kind : BOSS_KIND_OUTSIDE;
+}
+
 // The robot types and how many are in use.
 extern robot_info Robot_info[MAX_ROBOT_TYPES];
 extern int N_robot_types;

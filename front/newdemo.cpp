@@ -127,3 +127,9 @@ void newdemo_stop_playback()
 {
 	Newdemo_state = ND_STATE_NORMAL;
 }
+
+// least form until demo recording is built.
+void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "newdemo_record_effect_blowup %d %d\n", segnum, side);
+}

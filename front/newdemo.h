@@ -59,3 +59,8 @@ void newdemo_set_new_level(int level_num);
 void newdemo_playback_one_frame();
 void newdemo_stop_recording();
 void newdemo_stop_playback();
+
+// least form until demo recording is built: each call is logged.
+struct vms_vector;
+// A monitor or light on the side was shot out at the point.
+void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &pnt);

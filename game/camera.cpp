@@ -16,3 +16,20 @@ void reset_camera_zoom()
 {
 	con_printf(CON_DEBUG, "reset_camera_zoom\n");
 }
+
+// least form until the side-scrolling cameras are built.
+#include "game/gameseq.h"
+#include "util/console.h"
+#include "view/hud.h"
+#include "world/object.h"
+
+void collide_camera_and_wall(object *camera)
+{
+	const int objnum = objnum_of(camera);
+	con_printf(CON_DEBUG, "collide_camera_and_wall %d\n", objnum);
+	if (objnum == master_cam_objnum) {
+		camera_wall_state = 3;
+		HUD_init_message(1, "master cam hit a wall");
+	} else if (objnum == Players[Player_num].sub_camera)
+		HUD_init_message(1, "player cam hit a wall");
+}

@@ -14,3 +14,7 @@ extern int level_scroll_rate;
 extern int camera_state;
 void change_camera_speed(int speed);
 void reset_camera_zoom();
+
+// least form until the side-scrolling cameras are built: a camera object hit a wall.
+struct object;
+void collide_camera_and_wall(object *camera);

@@ -1,6 +1,17 @@
 #include "game/gamepal.h"
 
+#include <algorithm>
+
 int PaletteRedAdd = 0, PaletteGreenAdd = 0, PaletteBlueAdd = 0;
+int Flash_effect = 0;
+
+void PALETTE_FLASH_ADD(int red, int green, int blue)
+{
+	const int limit = Flash_effect ? 60 : 30;
+	PaletteRedAdd = std::clamp(PaletteRedAdd + red, -limit, limit);
+	PaletteGreenAdd = std::clamp(PaletteGreenAdd + green, -limit, limit);
+	PaletteBlueAdd = std::clamp(PaletteBlueAdd + blue, -limit, limit);
+}
 
 // Least forms until the palette effects and the player's timers are built.
 void diminish_palette_towards_normal() {}

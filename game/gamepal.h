@@ -3,8 +3,13 @@
 // the afterburner's charge, the ends of cloaking and invulnerability, and the level's ambient
 // sounds. The effects come with their own work; until then only the tint's reset acts.
 
-// The tint added to the palette, per component.
+// The tint added to each colour component, -30 to 30 (-60 to 60 while Flash_effect is nonzero).
 extern int PaletteRedAdd, PaletteGreenAdd, PaletteBlueAdd;
+// Time left of a bright flash (a blast), 0 none.
+extern int Flash_effect;
+
+// Adds to the three components and keeps each within the range.
+void PALETTE_FLASH_ADD(int red, int green, int blue);
 
 // The tint fades by the frame time.
 void diminish_palette_towards_normal();

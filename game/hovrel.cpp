@@ -24,3 +24,13 @@ void weapon_drag_orientation(object *obj)
 	vm_vec_normalize_quick(d);
 	vm_vector_2_matrix(obj->orient, d, nullptr, nullptr);
 }
+
+// least form until the side-scrolling mode with gravity is built.
+#include "util/console.h"
+
+void hovrel_check_for_grounded(object *obj, int segnum, int sidenum)
+{
+	con_printf(CON_DEBUG, "hovrel_check_for_grounded %d %d %d\n", objnum_of(obj), segnum, sidenum);
+}
+
+void do_wall_damage() {}

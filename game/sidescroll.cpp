@@ -13,3 +13,28 @@ void send_skarnation()
 }
 void skarnation_new_ship_init() {}
 void set_default_orientation() {}
+
+// least form until the side-scrolling mode is built.
+#include "game/gameseq.h"
+#include "util/console.h"
+#include "world/object.h"
+
+fix give_skarnation_shields(fix damage)
+{
+	if (!ConsoleObject || !ConsoleObject->skarned)
+		return 0;
+	const fix amount = damage / ((Difficulty_level + 2) / 2);
+	Players[Player_num].shields += amount;
+	con_printf(CON_DEBUG, "give_skarnation_shields %d: %d\n", damage, amount);
+	return amount;
+}
+
+void change_camera_state(int state)
+{
+	con_printf(CON_DEBUG, "change_camera_state %d\n", state);
+}
+
+void reactor_escape_sequence_speed()
+{
+	con_printf(CON_DEBUG, "reactor_escape_sequence_speed\n");
+}

@@ -14,3 +14,12 @@ void do_skarnation_window_close();
 void send_skarnation();
 void skarnation_new_ship_init();
 void set_default_orientation();
+
+// least form until the side-scrolling mode is built: each call is logged.
+#include "math/fix.h"
+// A skarned local ship gets shields back for damage it did: the amount given.
+fix give_skarnation_shields(fix damage);
+// States 2 and 3 stop the scrolling camera, others up to 4 set it scrolling.
+void change_camera_state(int state);
+// The scroll rate becomes the mission's escape speed.
+void reactor_escape_sequence_speed();

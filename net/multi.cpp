@@ -1,6 +1,7 @@
 #include "net/multi.h"
 
 #include "util/console.h"
+#include "world/object.h"
 
 netgame_info Netgame{};
 
@@ -41,6 +42,57 @@ void multi_send_trigger(int trigger_num)
 void multi_send_drop_blobs(char pnum)
 {
 	con_printf(CON_DEBUG, "multi_send_drop_blobs %d\n", pnum);
+}
+
+// least form until the multiplayer work is built.
+int console_kill = 0;
+
+void multi_send_play_sound(int sound_num, fix volume)
+{
+	con_printf(CON_DEBUG, "multi_send_play_sound %d %d\n", sound_num, volume);
+}
+
+void multi_send_remobj(int objnum)
+{
+	con_printf(CON_DEBUG, "multi_send_remobj %d\n", objnum);
+}
+
+int multi_explode_robot_sub(int botnum)
+{
+	con_printf(CON_DEBUG, "multi_explode_robot_sub %d\n", botnum);
+	return 1;
+}
+
+void multi_send_robot_explode(int objnum, int killer, char is_thief)
+{
+	con_printf(CON_DEBUG, "multi_send_robot_explode %d by %d thief %d\n", objnum, killer, is_thief);
+}
+
+void multi_send_finish_game()
+{
+	con_printf(CON_DEBUG, "multi_send_finish_game\n");
+}
+
+void multi_robot_request_change(object *robot, int player_num)
+{
+	con_printf(CON_DEBUG, "multi_robot_request_change %d %d\n", objnum_of(robot), player_num);
+}
+
+void multi_send_destroy_controlcen(int objnum, int player)
+{
+	con_printf(CON_DEBUG, "multi_send_destroy_controlcen %d %d\n", objnum, player);
+}
+
+int multi_maybe_disable_friendly_fire(object *killer)
+{
+	con_printf(CON_DEBUG, "multi_maybe_disable_friendly_fire %d\n", killer ? objnum_of(killer) : -1);
+	return 0;
+}
+
+int get_team(int pnum)
+{
+	con_printf(CON_DEBUG, "get_team %d\n", pnum);
+	return 0;
 }
 
 // Least forms until the multiplayer game is built.

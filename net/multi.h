@@ -4,6 +4,9 @@
 
 #include "data/piggy.h"
 #include "game/gameseq.h"
+#include "math/fix.h"
+
+struct object;
 
 struct netgame_info {
 	// The game is played with the first game's weapons: its game data file is read.
@@ -17,6 +20,12 @@ struct netgame_info {
 
 	// Every model is drawn at full light.
 	uint8_t BrightPlayers;
+	// Seconds from the level's start during which the reactor cannot be hurt (not cooperative).
+	int32_t control_invul_time;
+	// Position packets each player sends per second.
+	int32_t PacketsPerSec;
+	// Lights without an effect clip cannot be shot out.
+	int32_t AlwaysLighting;
 };
 
 // The current network game; meaningful while Game_mode has GAME_MODE_NETWORK.
@@ -76,3 +85,19 @@ void multi_prep_level();
 void multi_make_player_ghost(int playernum);
 // The object numbers of the network game mapped afresh for a new level.
 void reset_network_objects();
+// least form until the multiplayer work is built: the network game's settings the collisions
+// read, and the messages they send, each logged.
+// Lets an invulnerable local player take damage.
+extern int console_kill;
+void multi_send_play_sound(int sound_num, fix volume);
+void multi_send_remobj(int objnum);
+// The robot died by the killer; 1 when this machine decides its explosion.
+int multi_explode_robot_sub(int botnum);
+void multi_send_robot_explode(int objnum, int killer, char is_thief);
+void multi_send_finish_game();
+void multi_robot_request_change(object *robot, int player_num);
+void multi_send_destroy_controlcen(int objnum, int player);
+// 1 when the killer is a ship of the local player's side and friendly fire is off.
+int multi_maybe_disable_friendly_fire(object *killer);
+// 0 or 1: the player's team.
+int get_team(int pnum);

@@ -187,3 +187,6 @@ void player_dead_message()
 	if (line)
 		gr_string(0x8000, y, line);
 }
+
+// least form until the automap markers are built.
+char MarkerMessage[NUM_MARKERS][MARKER_MESSAGE_LEN];

@@ -54,3 +54,9 @@ void HUD_render_message_frame();
 void HUD_clear_messages();
 // The death texts: the game-over box on the last life, then the line at the bottom.
 void player_dead_message();
+
+// least form until the automap markers are built: the text shown when a ship touches each
+// marker.
+constexpr int NUM_MARKERS = 16;
+constexpr int MARKER_MESSAGE_LEN = 40;
+extern char MarkerMessage[NUM_MARKERS][MARKER_MESSAGE_LEN];

@@ -1,8 +1,9 @@
 // The cast and the object update on mines of about 100, 1000 and 9000 segments that share the
 // layout around the measured area: a block 12 cells long whose middle three by three rows are
 // the same in every size. A ray along the middle row through 10 segments, a sphere along it, and
-// object_move_all with 100 bouncing physics robots (no AI) and the ship in that area. Prints
-// its figures; not a test.
+// object_move_all with 100 bouncing physics robots (no AI) and the ship in that area; and a
+// crowded case, 100 robots packed into 20 segments of the smallest mine bumping each other
+// through the collisions. Prints its figures; not a test.
 #include <physfs.h>
 #include <stdlib.h>
 
@@ -13,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "../figures.h"
 #include "bench_mine.h"
+#include "audio/digi.h"
 #include "data/texmerge.h"
 #include "game/gametime.h"
 #include "grid_builder.h"
+#include "world/collide.h"
 #include "world/fvi.h"
 #include "world/gameseg.h"
 #include "world/object.h"
@@ -59,10 +63,29 @@ double time_cast(const vms_vector &p0, int seg, const vms_vector &p1, fix rad, i
 	return best;
 }
 
+// Collisions make sounds: they go nowhere.
+class silent_backend final : public digi_backend {
+public:
+	int init() override { return 0; }
+	void close() override {}
+	void reset() override {}
+	void set_channel_volume(int, fix) override {}
+	void set_channel_pan(int, int) override {}
+	int start_sound(short, fix, int, int, int, int, int) override { return -1; }
+	void stop_sound(int) override {}
+	void end_sound(int) override {}
+	int is_sound_playing(int) override { return 0; }
+	int is_channel_playing(int) override { return 0; }
+	void stop_all_channels() override {}
+	void set_digi_volume(fix) override {}
+};
+
 } // namespace
 
 int main()
 {
+	silent_backend silent;
+	digi_select_backend(&silent);
 	char tmpl[] = "/tmp/q-bench-physics-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;
@@ -134,6 +157,52 @@ int main()
 		std::printf("%-10d %9.2f us (%2d) %9.2f us (%2d) %15.3f ms/frame\n", Num_segments, ray_ns / 1000, ray_segs,
 		            sphere_ns / 1000, sphere_segs, move_ns / 1e6);
 	}
+
+	// The crowd: 100 robots in the middle row's first 10 cells and the row above them, each of
+	// them meeting others every frame.
+	if (!bench_mine::read_level(SIZES[0].name()))
+		return 1;
+	{
+		init_objects();
+		d_srand(11);
+		const mine_size &s = SIZES[0];
+		const int my = s.y / 2, mz = s.z / 2;
+		std::vector<int> crowd_segments;
+		for (int k = 0; k < 100; ++k) {
+			const int cell = k % 20;
+			const vms_vector p = point((0.5 + cell % 10) * CELL + (d_rand() % 13 - 6), (my + cell / 10 + 0.5) * CELL + (d_rand() % 13 - 6),
+			                           (mz + 0.5) * CELL + (d_rand() % 13 - 6));
+			const int seg = find_point_seg(p, -1);
+			const int n = seg < 0 ? -1 : obj_create(OBJ_ROBOT, 0, seg, p, nullptr, 3 * F1_0, CT_NONE, MT_PHYSICS, RT_NONE);
+			if (n < 0)
+				return 1;
+			if (std::find(crowd_segments.begin(), crowd_segments.end(), seg) == crowd_segments.end())
+				crowd_segments.push_back(seg);
+			object &robot = Objects[n];
+			robot.shields = 1000000 * F1_0;  // bumps hurt: none may die during the runs
+			physics_info &pi = robot.mtype.phys_info;
+			pi.mass = 4 * F1_0;
+			pi.flags = PF_BOUNCE;
+			pi.velocity = point(d_rand() % 41 - 20, d_rand() % 41 - 20, d_rand() % 41 - 20);
+		}
+		object &ship = *ConsoleObject;
+		ship.pos = point(10.5 * CELL, (my + 0.5) * CELL, (mz + 0.5) * CELL);
+		ship.control_type = CT_NONE;
+		obj_relink(0, find_point_seg(ship.pos, -1));
+		FrameTime = F1_0 / 30;
+		std::vector<double> per_frame_ms;
+		for (int round = 0; round < 7; ++round) {
+			const auto t = clock_type::now();
+			for (int f = 0; f < 100; ++f) {
+				object_move_all();
+				GameTime64 += FrameTime;
+			}
+			per_frame_ms.push_back(nanoseconds_since(t) / 100 / 1e6);
+		}
+		std::printf("crowded: 100 robots in %zu segments, object_move_all %s\n", crowd_segments.size(),
+		            bench::spread_text(bench::spread_of(per_frame_ms), 3, "ms/frame").c_str());
+	}
+	digi_select_backend(nullptr);
 	texmerge_close();
 	piggy_close();
 	gamedata_close();

@@ -7,6 +7,7 @@
 #include "data/eclip.h"
 #include "data/gamedata.h"
 #include "front/newdemo.h"
+#include "sound_recording.h"
 #include "wall_fixture.h"
 
 namespace {
@@ -228,6 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Glass : public walls {
 public:
+	// Broken glass is heard: its sound goes to a recorder.
+	sound_test::recording_backend sound;
+	void SetUp() override
+	{
+		walls::SetUp();
+		digi_select_backend(&sound);
+	}
+	void TearDown() override
+	{
+		digi_init_sounds();
+		digi_select_backend(nullptr);
+		walls::TearDown();
+	}
+
 	int blast_in(int seg)
 	{
 		TmapInfo[GLASS].eclip_num = -1;

@@ -37,6 +37,8 @@ protected:
 		Game_mode = 0;
 		Player_num = 0;
 		Player_is_dead = 0;
+		// Lava burns the ship now: it starts with the shields of a new ship.
+		Players[Player_num].shields = INITIAL_SHIELDS;
 		Controls = {};
 		for (int &h : lavafall_hiss_playing)
 			h = 0;

@@ -34,6 +34,8 @@ public:
 		master_cam_objnum = -1;
 		camera_wall_state = 0;
 		Player_is_dead = 0;
+		// A ship thrown off a force field is hurt, not killed.
+		Players[Player_num].shields = INITIAL_SHIELDS;
 	}
 
 	// A physics object with mass 1 and no drag at the point.
@@ -41,6 +43,8 @@ public:
 	{
 		object &o = Objects[place(type, 0, pos, size)];
 		o.mtype.phys_info.mass = F1_0;
+		// The parked ship leaves the segment lists: a body on its spot would bump into it.
+		obj_unlink(objnum_of(ConsoleObject));
 		return o;
 	}
 };
@@ -155,6 +159,13 @@ TEST_F(Physics, SteadyThrustHoldsTheVelocityAgainstDrag)
 	EXPECT_NEAR(to_units(pi.velocity.z), 10, 0.1);
 }
 
+// A shot that walls do not stop (a skarned plasma shot): what it meets is left to the physics.
+void skarned_plasma(object &o)
+{
+	o.id = 13;
+	o.skarned = 1;
+}
+
 struct move_case {
 	const char *name;
 	const char *level;
@@ -205,6 +216,7 @@ const move_case move_cases[] = {
 	{"AWeaponThatBouncesTwiceSlidesOnItsThirdHit", CORRIDOR,
 	 [] {
 		 object &o = Physics::body(OBJ_WEAPON, at(190, 10, 10), units(0.5));
+		 skarned_plasma(o);
 		 physics_info &pi = o.mtype.phys_info;
 		 pi.flags = PF_BOUNCE | PF_BOUNCES_TWICE;
 		 // Into the end wall, then back along the corridor into the first cell's wall.
@@ -240,6 +252,7 @@ const move_case move_cases[] = {
 	 [] {
 		 start_log();
 		 object &o = Physics::body(OBJ_WEAPON, at(70, 10, 10), units(0.5));
+		 skarned_plasma(o);
 		 physics_info &pi = o.mtype.phys_info;
 		 pi.flags = PF_STICK;
 		 pi.velocity = at(100, 0, 0);
