@@ -19,3 +19,10 @@ void do_ai_frame(object *obj)
 }
 
 void init_ai_for_ship() {}
+
+// Least forms until the AI is built.
+void create_awareness_event(object *objp, int type)
+{
+	con_printf(CON_DEBUG, "create_awareness_event %d %d\n", objnum_of(objp), type);
+}
+int Buddy_objnum = -1;

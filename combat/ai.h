@@ -51,3 +51,8 @@ void do_ai_frame(object *obj);
 // Forgets where the robots last saw the player: a new ship starts unseen. The robots' record of
 // the player comes with the AI work; until then there is nothing to forget.
 void init_ai_for_ship();
+
+// Least forms until the AI is built: robots learn of a noise at the object's position; the
+// guide-bot's object number, -1 none.
+void create_awareness_event(object *objp, int type);
+extern int Buddy_objnum;

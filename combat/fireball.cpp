@@ -85,3 +85,9 @@ int get_explosion_vclip(const object *obj, int stage)
 void draw_fireball(object *) {}
 // least form until the sprite clips are built
 void draw_weapon_vclip(object *) {}
+
+// Least form until explosions are built.
+void object_create_muzzle_flash(int segnum, const vms_vector &, fix size, int vclip_num)
+{
+	con_printf(CON_DEBUG, "object_create_muzzle_flash %d %d %d\n", segnum, size, vclip_num);
+}

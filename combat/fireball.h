@@ -29,3 +29,6 @@ int get_explosion_vclip(const object *obj, int stage);
 void draw_fireball(object *obj);
 // least form until the sprite clips are built: draws nothing.
 void draw_weapon_vclip(object *obj);
+
+// A muzzle flash of the clip at the position. Least form until explosions are built: logged.
+void object_create_muzzle_flash(int segnum, const vms_vector &position, fix size, int vclip_num);

@@ -109,3 +109,9 @@ void newdemo_record_hud_message(const char *message)
 {
 	con_printf(CON_DEBUG, "newdemo_record_hud_message %s\n", message);
 }
+
+// Least form until demos record guided missiles.
+void newdemo_record_guided_end()
+{
+	con_printf(CON_DEBUG, "newdemo_record_guided_end\n");
+}

@@ -46,3 +46,5 @@ void newdemo_record_kill_sound_linked_to_object(int objnum);
 
 // least form until demos are built: a HUD message, played back with class 1.
 void newdemo_record_hud_message(const char *message);
+// A guided missile's flight ended. Least form until demos record guided missiles: logged.
+void newdemo_record_guided_end();

@@ -33,3 +33,12 @@ void game_flush_inputs()
 	mouse_get_delta(&dx, &dy, &dz);
 	Controls = {};
 }
+
+// Least form until the palette fade is built.
+int PaletteRedAdd = 0, PaletteGreenAdd = 0, PaletteBlueAdd = 0;
+void palette_flash_add(int dr, int dg, int db)
+{
+	PaletteRedAdd += dr;
+	PaletteGreenAdd += dg;
+	PaletteBlueAdd += db;
+}

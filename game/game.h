@@ -49,3 +49,8 @@ void game_flush_inputs();
 // What is frozen: SUSP_ROBOTS stops the robots' AI and movement.
 constexpr int SUSP_ROBOTS = 1;
 extern int Game_suspended;
+
+// The palette flash: what is added to the screen's colours, fading each frame. Least form until
+// the palette fade is built: the amounts add up.
+extern int PaletteRedAdd, PaletteGreenAdd, PaletteBlueAdd;
+void palette_flash_add(int dr, int dg, int db);

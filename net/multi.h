@@ -4,6 +4,7 @@
 
 #include "data/piggy.h"
 #include "game/gameseq.h"
+#include "math/fix.h"
 
 struct netgame_info {
 	// The game is played with the first game's weapons: its game data file is read.
@@ -56,3 +57,22 @@ void multi_send_flags(char pnum);
 void multi_send_trigger(int trigger_num);
 // The player's ship dropped afterburner blobs.
 void multi_send_drop_blobs(char pnum);
+
+struct object;
+// Least forms until the multiplayer work is built; each call is logged. A primary or secondary
+// firing (weapon: primary slot, secondary slot + 100, 127 a flare); a sound for the others; a
+// dropped weapon; a guided missile's release.
+void multi_send_fire(int weapon, int level, int flags, int nfires, int track);
+void multi_send_play_sound(int soundnum, fix volume);
+void multi_send_drop_weapon(int objnum, int seed);
+void multi_send_guided_info(object *miss, char done);
+// Objects made for network messages this frame, and how many may be.
+constexpr int MAX_NET_CREATE_OBJECTS = 40;
+extern int Net_create_loc;
+// A player's team: 0 until teams are built.
+int get_team(int pnum);
+// The weapon or cause that killed the local player, for the kill messages.
+void set_killer_weapon(int killer_type, int weapon);
+// The spectator's views: free flight or the view of a player, and the next player.
+void switch_between_piggy_and_free();
+void switch_between_piggies();

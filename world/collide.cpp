@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "data/gamedata.h"
+#include "game/gameseq.h"
 #include "util/console.h"
 #include "world/segment.h"
 
@@ -70,4 +71,13 @@ int check_effect_blowup(segment *seg, int side, const vms_vector &, object *blow
 	con_printf(CON_DEBUG, "check_effect_blowup %d %d by %d force %d remote %d\n", static_cast<int>(seg - Segments), side,
 	           blower ? objnum_of(blower) : -1, force_blowup_flag, remote);
 	return 0;
+}
+
+// Least form until collisions are built.
+void apply_damage_to_player(object *playerobj, object *killer, fix damage, uint8_t possibly_friendly)
+{
+	con_printf(CON_DEBUG, "apply_damage_to_player %d %d %d %d\n", objnum_of(playerobj), killer ? objnum_of(killer) : -1,
+	           damage, possibly_friendly);
+	if (playerobj == ConsoleObject)
+		Players[Player_num].shields -= damage;
 }

@@ -25,3 +25,7 @@ struct segment;
 // 1 when it broke. The blow-up comes with the collision work; until then the call is logged and
 // nothing breaks.
 int check_effect_blowup(segment *seg, int side, const vms_vector &pnt, object *blower, int force_blowup_flag, int remote);
+
+// Damage to a player's ship from the killer. Least form until collisions are built: the local
+// ship's shields drop, and the call is logged.
+void apply_damage_to_player(object *player, object *killer, fix damage, uint8_t possibly_friendly);
