@@ -63,6 +63,8 @@ TEST_F(WeaponKeys, AnOverchargedFusionHurtsItsShip)
 {
 	Primary_weapon = FUSION_INDEX;
 	Controls.fire_primary_held = 1;
+	// Past any next-sound time an earlier charge left in FireLaser.
+	GameTime64 += 5 * F1_0;
 	Fusion_charge = 3 * F1_0;
 	Auto_fire_fusion_cannon_time = GameTime64;
 	start_log();
