@@ -1,5 +1,6 @@
 // The local player's primary fire: every slot's pattern, normal and skarned, with its costs, the
 // refire timer and the fire message; missiles, flares and the omega recharge.
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -338,6 +339,50 @@ TEST_F(Firing, OmegaRechargesAfterAThirdOfASecondAtTheCostOfEnergy)
 	Players[0].primary_weapons &= static_cast<uint16_t>(~HAS_PRIMARY_FLAG(OMEGA_INDEX));
 	omega_charge_frame();
 	EXPECT_EQ(Omega_charge, F1_0 / 2 + FrameTime / 4);
+}
+
+TEST_F(Firing, SkarnedHelixPairsFollowTheOrientation)
+{
+	arm();
+	ConsoleObject->skarned = 1;
+	const struct {
+		int k;
+		double right, up;  // the second shot's spreads in 1/65536
+	} rows[] = {{0, 4096, 0}, {2, 2978, 2978}, {5, -1560, 3855}};
+	for (const auto &r : rows) {
+		delete_weapons();
+		do_laser_firing(objnum_of(ConsoleObject), HELIX_INDEX, 0, r.k << LASER_HELIX_SHIFT, 1);
+		const std::vector<int> shots = weapons(HELIX_ID);
+		ASSERT_EQ(shots.size(), 3u);
+		// Facing +z with the identity: right is +x, up is +y; the pair mirrors through the centre.
+		int pairs = 0;
+		for (int n : shots) {
+			const vms_vector &v = Objects[n].mtype.phys_info.velocity;
+			if (v.x == 0 && v.y == 0)
+				continue;
+			++pairs;
+			EXPECT_NEAR(static_cast<double>(v.x) / v.z, (v.x > 0) == (r.right > 0) ? r.right / 65536 : -r.right / 65536,
+			            1e-3)
+				<< r.k;
+			EXPECT_NEAR(static_cast<double>(v.x) * r.up, static_cast<double>(v.y) * r.right, std::fabs(v.z) * 1e-3) << r.k;
+		}
+		EXPECT_EQ(pairs, 2) << r.k;
+	}
+}
+
+TEST_F(Firing, RobotsFireOnlyThroughAClearRayToTheGunPoint)
+{
+	arm(CORRIDOR);
+	vms_vector c;
+	compute_segment_center(c, &Segments[0]);
+	const int robot = obj_create(OBJ_ROBOT, 0, 0, c, nullptr, 3 * F1_0, CT_NONE, MT_NONE, RT_NONE);
+	vms_vector open = c, beyond = c;
+	open.x += 5 * F1_0;
+	beyond.x -= 15 * F1_0;  // past the corridor's end wall
+	const int shot = Laser_create_new_easy({F1_0, 0, 0}, open, robot, 0, 0);
+	ASSERT_GE(shot, 0);
+	EXPECT_EQ(Objects[shot].pos.x, open.x);
+	EXPECT_EQ(Laser_create_new_easy({-F1_0, 0, 0}, beyond, robot, 0, 0), -1);
 }
 
 TEST_F(Firing, AGunPointBehindAWallFiresNothing)
