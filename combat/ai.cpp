@@ -78,3 +78,4 @@ void init_robots_for_level() {}
 void init_thief_for_level() {}
 void ai_reset_all_paths() {}
 void ai_init_boss_for_ship() {}
+

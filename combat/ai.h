@@ -86,3 +86,4 @@ constexpr int MAX_STOLEN_ITEMS = 10;
 extern uint8_t Stolen_items[MAX_STOLEN_ITEMS];
 // The thief takes something from the player: how many items it took.
 int attempt_to_steal_item(object *objp, int player_num);
+

@@ -118,3 +118,9 @@ int drop_powerup(int type, int id, int num, const vms_vector &init_vel, const vm
 void draw_fireball(object *) {}
 // least form until the sprite clips are built
 void draw_weapon_vclip(object *) {}
+
+// Least form until explosions are built.
+void object_create_muzzle_flash(int segnum, const vms_vector &, fix size, int vclip_num)
+{
+	con_printf(CON_DEBUG, "object_create_muzzle_flash %d %d %d\n", segnum, size, vclip_num);
+}

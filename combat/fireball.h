@@ -41,3 +41,6 @@ object *object_create_badass_explosion(object *objp, int segnum, const vms_vecto
                                        fix maxdamage, fix maxdistance, fix maxforce, int parent);
 // num powerups of the id: the last one's object number, -1 none.
 int drop_powerup(int type, int id, int num, const vms_vector &init_vel, const vms_vector &pos, int segnum);
+
+// A muzzle flash of the clip at the position. Least form until explosions are built: logged.
+void object_create_muzzle_flash(int segnum, const vms_vector &position, fix size, int vclip_num);

@@ -133,3 +133,9 @@ void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &)
 {
 	con_printf(CON_DEBUG, "newdemo_record_effect_blowup %d %d\n", segnum, side);
 }
+
+// Least form until demos record guided missiles.
+void newdemo_record_guided_end()
+{
+	con_printf(CON_DEBUG, "newdemo_record_guided_end\n");
+}

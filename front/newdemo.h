@@ -64,3 +64,5 @@ void newdemo_stop_playback();
 struct vms_vector;
 // A monitor or light on the side was shot out at the point.
 void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &pnt);
+// A guided missile's flight ended. Least form until demos record guided missiles: logged.
+void newdemo_record_guided_end();

@@ -2,8 +2,18 @@
 
 #include <algorithm>
 
+#include "combat/ai.h"
+#include "combat/laser.h"
+#include "combat/weapon.h"
 #include "data/gamedata.h"
+#include "data/weapon_info.h"
 #include "game/game.h"
+#include "game/sidescroll.h"
+#include "net/multi.h"
+#include "view/hud.h"
+#include "world/collide.h"
+#include "world/lighting.h"
+#include "world/object_sounds.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
 #include "world/object.h"
@@ -66,4 +76,210 @@ void read_flying_controls(object *obj)
 
 	if (Player_is_dead)
 		pi.thrust = vmd_zero_vector;
+}
+
+int Global_missile_firing_count = 0;
+fix Fusion_charge = 0;
+fix64 Auto_fire_fusion_cannon_time = 0;
+
+namespace {
+
+constexpr int SOUND_GOOD_SELECTION_SECONDARY = 154;
+constexpr int SOUND_BAD_SELECTION = 156;
+constexpr int SOUND_FUSION_WARMUP = 34;
+constexpr int SOUND_EXPLODING_FUSION = 11;
+
+bool spectating()
+{
+	return Players[Player_num].spectator_flags & PLAYER_FLAGS_SPECTATING;
+}
+
+bool instagib()
+{
+	return (Game_mode & GAME_MODE_NETWORK) && Netgame.Instagib;
+}
+
+// How many shots one request of the slot's weapon makes.
+int fire_count(int weapon_info_index)
+{
+	return weapon_info_index >= 0 && weapon_info_index < MAX_WEAPON_TYPES ? Weapon_info[weapon_info_index].shots_per_firing
+	                                                                      : 0;
+}
+
+int selected_primary_type()
+{
+	return Primary_weapon >= 0 && Primary_weapon < MAX_PRIMARY_WEAPONS ? Primary_weapon_to_weapon_info[Primary_weapon] : 0;
+}
+
+int selected_secondary_type()
+{
+	return Secondary_weapon >= 0 && Secondary_weapon < MAX_SECONDARY_WEAPONS
+	           ? Secondary_weapon_to_weapon_info[Secondary_weapon]
+	           : 0;
+}
+
+} // namespace
+
+int allowed_to_fire_laser()
+{
+	if (Player_is_dead || spectating()) {
+		Global_missile_firing_count = 0;
+		return 0;
+	}
+	return Next_laser_fire_time <= GameTime64;
+}
+
+int allowed_to_fire_missile()
+{
+	if (spectating())
+		return 0;
+	return Next_missile_fire_time <= GameTime64;
+}
+
+int allowed_to_fire_flare()
+{
+	if (spectating() || Next_flare_fire_time > GameTime64)
+		return 0;
+	Next_flare_fire_time = GameTime64 + (Players[Player_num].energy >= Weapon_info[FLARE_ID].energy_cost ? F1_0 / 4
+	                                                                                                   : 2 * F1_0);
+	return 1;
+}
+
+int which_bomb()
+{
+	if (Game_mode & GAME_MODE_HOARD)
+		return SMART_MINE_INDEX;
+	const player &p = Players[Player_num];
+	const int current = Secondary_last_was_super[PROXIMITY_INDEX] ? SMART_MINE_INDEX : PROXIMITY_INDEX;
+	const int other = current == SMART_MINE_INDEX ? PROXIMITY_INDEX : SMART_MINE_INDEX;
+	if (p.secondary_ammo[current] == 0 && p.secondary_ammo[other] != 0) {
+		Secondary_last_was_super[PROXIMITY_INDEX] = !Secondary_last_was_super[PROXIMITY_INDEX];
+		return other;
+	}
+	return current;
+}
+
+void FireLaser()
+{
+	static fix64 Fusion_next_sound_time = 0;
+	Global_laser_firing_count = Controls.fire_primary_held ? fire_count(selected_primary_type()) : 0;
+	if (Primary_weapon != FUSION_INDEX || !Global_laser_firing_count)
+		return;
+	player &p = Players[Player_num];
+	if (p.energy < 2 * F1_0 && Auto_fire_fusion_cannon_time == 0) {
+		Global_laser_firing_count = 0;
+		return;
+	}
+	if (Fusion_charge == 0)
+		p.energy -= 2 * F1_0;
+	Fusion_charge += FrameTime;
+	p.energy -= FrameTime;
+	if (p.energy <= 0) {
+		p.energy = 0;
+		Auto_fire_fusion_cannon_time = GameTime64 - 1;
+	} else if (ConsoleObject->skarned)
+		Auto_fire_fusion_cannon_time = GameTime64 - 1;
+	else
+		Auto_fire_fusion_cannon_time = GameTime64 + FrameTime / 2 + 1;
+
+	const fix t = Fusion_charge >> 11;
+	if (Fusion_charge > 2 * F1_0)
+		palette_flash_add(t, t, 0);
+	else
+		palette_flash_add(t, 0, t);
+
+	if (Fusion_next_sound_time > GameTime64 + 0x3fff)
+		Fusion_next_sound_time = GameTime64 - 1;
+	if (Fusion_next_sound_time < GameTime64) {
+		if (Fusion_charge > 2 * F1_0) {
+			digi_play_sample(SOUND_EXPLODING_FUSION, F1_0);
+			apply_damage_to_player(ConsoleObject, ConsoleObject, d_rand() * 4, 0);
+			set_killer_weapon(0, 246);
+		} else {
+			create_awareness_event(ConsoleObject, AWARENESS_WEAPON_ROBOT);
+			digi_play_sample(SOUND_FUSION_WARMUP, F1_0);
+			if (Game_mode & GAME_MODE_MULTI_MASK)
+				multi_send_play_sound(SOUND_FUSION_WARMUP, F1_0);
+		}
+		Fusion_next_sound_time = GameTime64 + 0x2000 + d_rand() / 4;
+	}
+}
+
+void do_weapon_n_item_stuff()
+{
+	if (Controls.fire_flare_presses > 0) {
+		Controls.fire_flare_presses = 0;
+		if (allowed_to_fire_flare())
+			Flare_create(ConsoleObject);
+	}
+	if (allowed_to_fire_missile() && Controls.fire_secondary_held && !instagib())
+		Global_missile_firing_count += fire_count(selected_secondary_type());
+	if (spectating()) {
+		if (Controls.fire_primary_held && fire_count(selected_primary_type()))
+			switch_between_piggy_and_free();
+		if (Controls.fire_secondary_held)
+			switch_between_piggies();
+	}
+	if (Global_missile_firing_count) {
+		do_missile_firing(0);
+		--Global_missile_firing_count;
+	}
+	for (; Controls.cycle_primary_presses; --Controls.cycle_primary_presses)
+		CyclePrimary();
+	for (; Controls.cycle_secondary_presses; --Controls.cycle_secondary_presses)
+		CycleSecondary();
+	if (Controls.select_weapon_key > 0) {
+		const int v = Controls.select_weapon_key - 1;
+		if (v < 5)
+			do_weapon_select(v, 0);
+		else if (v < 10)
+			do_weapon_select(v - 5, 1);
+		Controls.select_weapon_key = 0;
+	}
+	for (; Controls.headlight_presses; --Controls.headlight_presses)
+		toggle_headlight_active();
+	if (Global_missile_firing_count < 0)
+		Global_missile_firing_count = 0;
+	for (; Controls.drop_bomb_presses; --Controls.drop_bomb_presses)
+		if (!instagib())
+			do_missile_firing(1);
+	if (Controls.toggle_bomb_presses) {
+		const player &p = Players[Player_num];
+		const int current = Secondary_last_was_super[PROXIMITY_INDEX] ? SMART_MINE_INDEX : PROXIMITY_INDEX;
+		const int other = current == SMART_MINE_INDEX ? PROXIMITY_INDEX : SMART_MINE_INDEX;
+		if (!p.secondary_ammo[PROXIMITY_INDEX] && !p.secondary_ammo[SMART_MINE_INDEX]) {
+			digi_play_sample_once(SOUND_BAD_SELECTION, F1_0);
+			HUD_init_message(HM_DEFAULT, "No bombs available!");
+		} else if (!p.secondary_ammo[other]) {
+			digi_play_sample_once(SOUND_BAD_SELECTION, F1_0);
+			HUD_init_message(HM_DEFAULT, "No %s available!",
+			                 other == SMART_MINE_INDEX ? "Smart mines" : "Proximity bombs");
+		} else {
+			Secondary_last_was_super[PROXIMITY_INDEX] = !Secondary_last_was_super[PROXIMITY_INDEX];
+			digi_play_sample_once(SOUND_GOOD_SELECTION_SECONDARY, F1_0);
+		}
+		Controls.toggle_bomb_presses = 0;
+	}
+	if (Controls.skarnation_held)
+		do_skarnation_transition();
+}
+
+void fire_weapons_frame()
+{
+	if (allowed_to_fire_laser())
+		FireLaser();
+	if (Auto_fire_fusion_cannon_time) {
+		if (Primary_weapon != FUSION_INDEX)
+			Auto_fire_fusion_cannon_time = 0;
+		else if (GameTime64 + FrameTime / 2 >= Auto_fire_fusion_cannon_time) {
+			Auto_fire_fusion_cannon_time = 0;
+			Global_laser_firing_count = 1;
+		} else
+			Global_laser_firing_count = 0;  // still charging
+	}
+	if (Global_laser_firing_count > 0) {
+		Global_laser_firing_count -= do_laser_firing_player();
+		if (Global_laser_firing_count < 0)
+			Global_laser_firing_count = 0;
+	}
 }

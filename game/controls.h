@@ -13,3 +13,26 @@ struct object;
 // the forward thrust while it has charge, and asks for a trail blob whenever the charge crosses a
 // step of 1/45. No thrust while the player is dead.
 void read_flying_controls(object *obj);
+
+// Weapon and item keys: the fire, cycle, select, bomb, headlight and skarnation fields of the
+// control record turned into actions, and the gates on firing.
+
+// Secondary shots to fire; never left negative.
+extern int Global_missile_firing_count;
+// The fusion cannon's charge, 0 when not charging, and when its charged shot goes off.
+extern fix Fusion_charge;
+extern fix64 Auto_fire_fusion_cannon_time;
+
+// Called after the bindings were read each frame.
+void do_weapon_n_item_stuff();
+int allowed_to_fire_laser();
+int allowed_to_fire_missile();
+// Also sets when the next flare may go: sooner with energy for it than without.
+int allowed_to_fire_flare();
+// The primary fire request of this frame, with the fusion cannon's charge.
+void FireLaser();
+// The secondary slot a dropped bomb comes from; may switch the bomb kind.
+int which_bomb();
+// The frame's primary fire: the fire request, the fusion cannon's shot due half a frame ahead,
+// and the shots the request asks for.
+void fire_weapons_frame();

@@ -14,6 +14,7 @@
 #include "game/cheats.h"
 #include "game/endlevel.h"
 #include "game/flicker.h"
+#include "game/controls.h"
 #include "game/gamecntl.h"
 #include "game/gamepal.h"
 #include "game/gameseq.h"
@@ -52,8 +53,6 @@ int Game_suspended = 0;
 fix ThisLevelTime = 0;
 int Do_appearance_effect = 0;
 int FakingInvul = 0;
-fix64 Auto_fire_fusion_cannon_time = 0;
-fix Fusion_charge = 0;
 int force_cockpit_redraw = 0;
 int BigWindowSwitch = 0;
 void (*Frame_step_hook)(const char *step) = nullptr;
@@ -61,7 +60,6 @@ void (*Frame_step_hook)(const char *step) = nullptr;
 // The headlight was switched off for low energy: not again until energy has risen.
 static int turned_off = 0;
 
-constexpr int FUSION_INDEX = 4;
 constexpr int VCLIP_PLAYER_APPEARANCE = 61;
 constexpr fix HEADLIGHT_KEEP_ENERGY = 10 * F1_0;
 
@@ -454,4 +452,9 @@ void GameProcessFrame()
 		step("release_guided_missile");
 		release_guided_missile(Player_num);
 	}
+}
+
+void palette_flash_add(int dr, int dg, int db)
+{
+	PALETTE_FLASH_ADD(dr, dg, db);
 }

@@ -65,9 +65,3 @@ int ReadControls(const event_record *event)
 	return 0;
 }
 
-// Least forms until the weapon keys are built: the primary fire comes with the weapons.
-int allowed_to_fire_laser()
-{
-	return 0;
-}
-void FireLaser() {}

@@ -5,7 +5,3 @@
 // One input event of the game window: 1 when it was consumed. Esc asks whether to leave the game;
 // the scroll-rate, zoom and skarnation keys act and are still seen by the bindings.
 int ReadControls(const event_record *event);
-// 1 when the ship may fire its primary weapon this frame.
-int allowed_to_fire_laser();
-// Fires the selected primary weapon as the controls ask.
-void FireLaser();

@@ -23,3 +23,8 @@ fix give_skarnation_shields(fix damage);
 void change_camera_state(int state);
 // The scroll rate becomes the mission's escape speed.
 void reactor_escape_sequence_speed();
+
+// Least forms until skarnation is built: one step of the switch into or out of the skarned
+// state while its control is held; the skarned omega cannon's strike on the robots in view.
+void do_skarnation_transition();
+void kill_onscreen_robots();

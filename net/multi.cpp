@@ -115,3 +115,36 @@ void multi_make_player_ghost(int playernum)
 	con_printf(CON_DEBUG, "multi_make_player_ghost %d\n", playernum);
 }
 void reset_network_objects() {}
+
+// least form until the multiplayer work is built
+void multi_send_fire(int weapon, int level, int flags, int nfires, int track)
+{
+	con_printf(CON_DEBUG, "multi_send_fire %d %d %d %d %d\n", weapon, level, flags, nfires, track);
+}
+
+void multi_send_drop_weapon(int objnum, int seed)
+{
+	con_printf(CON_DEBUG, "multi_send_drop_weapon %d %d\n", objnum, seed);
+}
+
+void multi_send_guided_info(object *miss, char done)
+{
+	con_printf(CON_DEBUG, "multi_send_guided_info %d %d\n", miss ? objnum_of(miss) : -1, done);
+}
+
+int Net_create_loc = 0;
+
+void set_killer_weapon(int killer_type, int weapon)
+{
+	con_printf(CON_DEBUG, "set_killer_weapon %d %d\n", killer_type, weapon);
+}
+
+void switch_between_piggy_and_free()
+{
+	con_printf(CON_DEBUG, "switch_between_piggy_and_free\n");
+}
+
+void switch_between_piggies()
+{
+	con_printf(CON_DEBUG, "switch_between_piggies\n");
+}

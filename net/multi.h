@@ -101,3 +101,18 @@ void multi_send_destroy_controlcen(int objnum, int player);
 int multi_maybe_disable_friendly_fire(object *killer);
 // 0 or 1: the player's team.
 int get_team(int pnum);
+
+// least form until the multiplayer work is built; each call is logged. A primary or secondary
+// firing (weapon: primary slot, secondary slot + 100, 127 a flare); a dropped weapon; a guided
+// missile's release.
+void multi_send_fire(int weapon, int level, int flags, int nfires, int track);
+void multi_send_drop_weapon(int objnum, int seed);
+void multi_send_guided_info(object *miss, char done);
+// Objects made for network messages this frame, and how many may be.
+constexpr int MAX_NET_CREATE_OBJECTS = 40;
+extern int Net_create_loc;
+// The weapon or cause that killed the local player, for the kill messages.
+void set_killer_weapon(int killer_type, int weapon);
+// The spectator's views: free flight or the view of a player, and the next player.
+void switch_between_piggy_and_free();
+void switch_between_piggies();

@@ -146,25 +146,6 @@ constexpr int POW_HEADLIGHT = 37;
 constexpr int POW_FLAG_BLUE = 46;
 constexpr int POW_FLAG_RED = 47;
 
-// Weapon slots.
-constexpr int LASER_INDEX = 0;
-constexpr int VULCAN_INDEX = 1;
-constexpr int SPREADFIRE_INDEX = 2;
-constexpr int PLASMA_INDEX = 3;
-constexpr int FUSION_INDEX = 4;
-constexpr int GAUSS_INDEX = 6;
-constexpr int HELIX_INDEX = 7;
-constexpr int PHOENIX_INDEX = 8;
-constexpr int OMEGA_INDEX = 9;
-constexpr int CONCUSSION_INDEX = 0;
-constexpr int HOMING_INDEX = 1;
-constexpr int SMART_INDEX = 3;
-constexpr int MEGA_INDEX = 4;
-constexpr int SMISSILE1_INDEX = 5;
-constexpr int GUIDED_INDEX = 6;
-constexpr int SMART_MINE_INDEX = 7;
-constexpr int SMISSILE4_INDEX = 8;
-constexpr int SMISSILE5_INDEX = 9;
 constexpr int VULCAN_AMMO_PER_POWERUP = 98;
 constexpr int TXT_REACTOR_INVULNERABLE = 574;
 

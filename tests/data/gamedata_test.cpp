@@ -296,7 +296,10 @@ TEST_F(GameData, CompleteDataRefersOnlyToEntriesThatExist)
 		EXPECT_TRUE(sound(wi.fire_sound));
 		EXPECT_LT(wi.child_weapon, N_weapon_types);
 		EXPECT_GT(wi.lifetime, 0);
-		EXPECT_GT(wi.speed[0], 0);
+		// Mines lie where they are laid; every other weapon flies.
+		if (w != 16 && w != 38 && w != 51 && w != 53) {
+			EXPECT_GT(wi.speed[0], 0);
+		}
 	}
 	for (int p = 0; p < N_powerup_types; ++p)
 		EXPECT_TRUE(clip(Powerup_info[p].vclip_num) && sound(Powerup_info[p].hit_sound)) << p;

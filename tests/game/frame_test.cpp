@@ -51,6 +51,8 @@ protected:
 		Fusion_charge = 0;
 		Global_laser_firing_count = 0;
 		Primary_weapon = 0;
+		// The guns are not ready: firing has tests of its own.
+		Next_laser_fire_time = 1000000 * static_cast<fix64>(F1_0);
 		reset_tick_count();
 		set_fixed_frame_time(F1_0 / 30);
 		while (time_paused)
@@ -81,6 +83,8 @@ protected:
 		Endlevel_sequence = 0;
 		Automap_active = 0;
 		Game_mode = GAME_MODE_OVER;
+		Next_laser_fire_time = 0;
+		Players[0] = player{};
 	}
 };
 
@@ -335,6 +339,8 @@ TEST_P(Fusion, FiresOrShakesAsTheChargeIsDue)
 	FrameTime = 2000;
 	Primary_weapon = c.weapon;
 	Global_laser_firing_count = 7;
+	// A spectator fires nothing: the count is what the auto-fire left.
+	Players[0].spectator_flags |= PLAYER_FLAGS_SPECTATING;
 	Auto_fire_fusion_cannon_time = start + c.due;
 	d_tick_step = c.tick;
 	const vms_vector rot_before = Objects[0].mtype.phys_info.rotvel;
@@ -402,8 +408,8 @@ namespace {
 TEST_F(Frame, ShutDownsCloseLoopClosesTheGameWindowWithoutLeavingIt)
 {
 	// The close starts the title song: a file layer with nothing in it finds none.
-	const bool file_layer = PHYSFS_isInit() || PHYSFS_init(nullptr);
-	ASSERT_TRUE(file_layer);
+	const bool ours = !PHYSFS_isInit();
+	ASSERT_TRUE(!ours || PHYSFS_init(nullptr));
 	sound_test::recording_backend sounds;
 	digi_select_backend(&sounds);
 	Game_mode = 0;
@@ -415,6 +421,8 @@ TEST_F(Frame, ShutDownsCloseLoopClosesTheGameWindowWithoutLeavingIt)
 	EXPECT_EQ(Game_mode, GAME_MODE_OVER);
 	EXPECT_EQ(window_get_front(), nullptr);
 	digi_select_backend(nullptr);
+	if (ours)
+		PHYSFS_deinit();
 }
 
 } // namespace

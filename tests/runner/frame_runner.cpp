@@ -3,6 +3,7 @@
 #include <physfs.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +11,13 @@
 #include <stdexcept>
 
 #include "audio/digi.h"
+#include "combat/laser.h"
+#include "combat/weapon.h"
 #include "data/gamedata.h"
 #include "data/piggy.h"
+#include "data/weapon_info.h"
 #include "data/text.h"
+#include "game/controls.h"
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
@@ -35,6 +40,7 @@
 #include "util/config.h"
 #include "util/console.h"
 #include "util/error.h"
+#include "view/hud.h"
 #include "util/physfsx.h"
 #include "view/render.h"
 #include "world/gamesave.h"
@@ -43,6 +49,7 @@
 #include "world/mine.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
+#include "world/object_update.h"
 #include "world/switch.h"
 #include "world/wall.h"
 
@@ -487,6 +494,117 @@ const std::vector<script_word> &script_words()
 			 ev.joy.value = to_int(a[1]);
 			 out.push_back(kv("consumed", send_to_game(ev)));
 		 }},
+		{"combat", "combat on|off: each frame reads the fire controls and moves every object", 1, 1,
+		 [](runner &r, A a, F) {
+			 if (a[0] != "on" && a[0] != "off")
+				 throw std::invalid_argument("combat on or off");
+			 r.combat = a[0] == "on";
+		 },
+		 true},
+		{"difficulty", "difficulty N: the difficulty level, 0 to 4", 1, 1,
+		 [](runner &, A a, F) {
+			 const int d = to_int(a[0]);
+			 if (d < 0 || d > 4)
+				 throw std::invalid_argument("no difficulty " + a[0]);
+			 Difficulty_level = d;
+		 }},
+		{"gamemode", "gamemode BITS: the kind of game (0 single player)", 1, 1,
+		 [](runner &, A a, F) { Game_mode = to_int(a[0]); }},
+		{"player", "player FIELD VALUE [VALUE]: energy|shields UNITS, laser_level N, primaries|secondaries BITS, "
+		           "rounds N, missiles SLOT N, flags BITS, skarned 0|1",
+		 2, 3,
+		 [](runner &, A a, F) {
+			 player &p = Players[Player_num];
+			 const std::string &f = a[0];
+			 if (f == "energy")
+				 p.energy = to_units(a[1]);
+			 else if (f == "shields")
+				 p.shields = to_units(a[1]);
+			 else if (f == "laser_level")
+				 p.laser_level = static_cast<uint8_t>(std::clamp(to_int(a[1]), 0, MAX_LASER_LEVEL));
+			 else if (f == "primaries")
+				 p.primary_weapons = static_cast<uint16_t>(to_int(a[1]));
+			 else if (f == "secondaries")
+				 p.secondary_weapons = static_cast<uint16_t>(to_int(a[1]));
+			 else if (f == "rounds")
+				 p.primary_ammo[VULCAN_INDEX] = static_cast<uint16_t>(to_int(a[1]));
+			 else if (f == "missiles" && a.size() == 3) {
+				 const int slot = to_int(a[1]);
+				 if (slot < 0 || slot >= MAX_SECONDARY_WEAPONS)
+					 throw std::invalid_argument("no secondary slot " + a[1]);
+				 p.secondary_ammo[slot] = static_cast<uint16_t>(to_int(a[2]));
+			 } else if (f == "flags")
+				 p.flags = static_cast<uint32_t>(to_int(a[1]));
+			 else if (f == "skarned")
+				 ConsoleObject->skarned = static_cast<uint8_t>(to_int(a[1]) != 0);
+			 else
+				 throw std::invalid_argument("no player field " + f);
+		 }},
+		{"select", "select primary|secondary SLOT: the weapon becomes current without a message or wait", 2, 2,
+		 [](runner &, A a, F) {
+			 const int slot = to_int(a[1]);
+			 if ((a[0] != "primary" && a[0] != "secondary") || slot < 0 || slot >= MAX_PRIMARY_WEAPONS)
+				 throw std::invalid_argument("usage: select primary|secondary SLOT");
+			 select_weapon(slot, a[0] == "secondary", 0, 0);
+		 }},
+		{"hold", "hold fire_primary|fire_secondary|skarnation 0|1: a held control from now on", 2, 2,
+		 [](runner &, A a, F) {
+			 const uint8_t v = static_cast<uint8_t>(to_int(a[1]) != 0);
+			 if (a[0] == "fire_primary")
+				 Controls.fire_primary_held = v;
+			 else if (a[0] == "fire_secondary")
+				 Controls.fire_secondary_held = v;
+			 else if (a[0] == "skarnation")
+				 Controls.skarnation_held = v;
+			 else
+				 throw std::invalid_argument("no held control " + a[0]);
+		 }},
+		{"press", "press flare|bomb|toggle_bomb|cycle_primary|cycle_secondary|headlight|weapon_key [N]: one press", 1, 2,
+		 [](runner &, A a, F) {
+			 if (a[0] == "flare")
+				 ++Controls.fire_flare_presses;
+			 else if (a[0] == "bomb")
+				 ++Controls.drop_bomb_presses;
+			 else if (a[0] == "toggle_bomb")
+				 ++Controls.toggle_bomb_presses;
+			 else if (a[0] == "cycle_primary")
+				 ++Controls.cycle_primary_presses;
+			 else if (a[0] == "cycle_secondary")
+				 ++Controls.cycle_secondary_presses;
+			 else if (a[0] == "headlight")
+				 ++Controls.headlight_presses;
+			 else if (a[0] == "weapon_key" && a.size() == 2) {
+				 const int k = to_int(a[1]);
+				 if (k < 0 || k > 9)
+					 throw std::invalid_argument("no weapon key " + a[1]);
+				 Controls.select_weapon_key = static_cast<uint8_t>(k + 1);
+			 } else
+				 throw std::invalid_argument("no control " + a[0]);
+		 }},
+		{"weapon_field", "weapon_field TYPE FIELD VALUE: one field of a weapon type (homing, speed, lifetime, "
+		                 "energy_cost, refire_time, render_type)",
+		 3, 3,
+		 [](runner &, A a, F) {
+			 const int t = to_int(a[0]);
+			 if (t < 0 || t >= N_weapon_types)
+				 throw std::invalid_argument("no weapon type " + a[0]);
+			 weapon_info &w = Weapon_info[t];
+			 if (a[1] == "homing")
+				 w.homing = static_cast<int8_t>(to_int(a[2]));
+			 else if (a[1] == "speed")
+				 for (fix &v : w.speed)
+					 v = to_units(a[2]);
+			 else if (a[1] == "lifetime")
+				 w.lifetime = to_units(a[2]);
+			 else if (a[1] == "energy_cost")
+				 w.energy_cost = to_units(a[2]);
+			 else if (a[1] == "refire_time")
+				 w.refire_time = to_units(a[2]);
+			 else if (a[1] == "render_type")
+				 w.render_type = static_cast<int8_t>(to_int(a[2]));
+			 else
+				 throw std::invalid_argument("no weapon field " + a[1]);
+		 }},
 		{"kill", "kill NAME: ends the sounds on the object", 1, 1,
 		 [](runner &r, A a, F) { digi_kill_sound_linked_to_object(r.object_named(a[0]).objnum); }},
 		{"kill_side", "kill_side SEG SIDE [SOUND]: ends the side's sounds (of that sound)", 2, 3,
@@ -598,12 +716,68 @@ void runner::trace_state()
 	}
 }
 
+void runner::snapshot_objects()
+{
+	seen_signature_.assign(MAX_OBJECTS, -1);
+	seen_kind_.assign(MAX_OBJECTS, {OBJ_NONE, 0});
+	for (int i = 0; i <= Highest_object_index; ++i)
+		if (Objects[i].type != OBJ_NONE) {
+			seen_signature_[i] = Objects[i].signature;
+			seen_kind_[i] = {Objects[i].type, Objects[i].id};
+		}
+	seen_hud_ = HUD_nmessages;
+	seen_flash_[0] = PaletteRedAdd;
+	seen_flash_[1] = PaletteGreenAdd;
+	seen_flash_[2] = PaletteBlueAdd;
+}
+
+void runner::trace_combat()
+{
+	for (int i = 0; i < MAX_OBJECTS; ++i) {
+		const object &o = Objects[i];
+		const int32_t now = o.type != OBJ_NONE ? o.signature : -1;
+		if (now == seen_signature_[i])
+			continue;
+		if (seen_signature_[i] != -1)
+			out.line(frame, "removed",
+			         {kv("num", i), kv("type", seen_kind_[i].first), kv("id", seen_kind_[i].second), kv("time", GameTime64)});
+		if (now != -1)
+			out.line(frame, "made",
+			         {kv("num", i), kv("type", o.type), kv("id", o.id),
+			          kv("parent", o.type == OBJ_WEAPON ? o.ctype.laser_info.parent_num : -1), kv("seg", o.segnum),
+			          kv("time", GameTime64)});
+	}
+	// Messages queued since the last frame (a queue emptied meanwhile starts again).
+	for (int k = seen_hud_ <= HUD_nmessages ? seen_hud_ : 0; k < HUD_nmessages; ++k) {
+		std::string text = HUD_messages[k].message;
+		std::replace(text.begin(), text.end(), ' ', '_');
+		out.line(frame, "hud", {kv("text", text.empty() ? "-" : text), kv("time", GameTime64)});
+	}
+	if (PaletteRedAdd != seen_flash_[0] || PaletteGreenAdd != seen_flash_[1] || PaletteBlueAdd != seen_flash_[2])
+		out.line(frame, "flash",
+		         {kv("r", PaletteRedAdd), kv("g", PaletteGreenAdd), kv("b", PaletteBlueAdd), kv("time", GameTime64)});
+	const player &p = Players[Player_num];
+	out.line(frame, "player",
+	         {kv("energy", p.energy), kv("rounds", p.primary_ammo[VULCAN_INDEX]), kv("primary", Primary_weapon),
+	          kv("secondary", Secondary_weapon)});
+	snapshot_objects();
+}
+
 void runner::run()
 {
 	if (recording)
 		recorded_ = recording->calls.size();
 	if (!objects.count("viewer"))
 		objects["viewer"] = {objnum_of(ConsoleObject)};
+	if (combat) {
+		// A new ship flown by the control record, as a level starts it.
+		init_player_stats_new_ship(Player_num);
+		Players[Player_num].ship_object = objnum_of(ConsoleObject);
+		ConsoleObject->control_type = CT_FLYING;
+		ConsoleObject->movement_type = MT_PHYSICS;
+		Controls = {};
+	}
+	snapshot_objects();
 	for (frame = 0; frame < frames; ++frame) {
 		// Commands in the order of their frames, lines in order within one.
 		std::vector<const command *> due;
@@ -629,6 +803,11 @@ void runner::run()
 				vm_vec_scale_add2(p, n.velocity, frame_time);
 				move_object_to(n.objnum, p);
 			}
+		if (combat) {
+			// The fire and item keys, read before the game's frame moves and fires.
+			Player_fired_laser_this_frame = -1;
+			do_weapon_n_item_stuff();
+		}
 		if (windowed) {
 			// A pass of the event loop: the window's own input, then its frame at real time.
 			if (!Game_wind)
@@ -640,6 +819,8 @@ void runner::run()
 		trace_hud();
 		trace_sound_calls();
 		trace_state();
+		if (combat)
+			trace_combat();
 	}
 	out.finish(frames);
 }

@@ -18,6 +18,11 @@
 //   sound     op [its arguments by name] result             a call the recording back end took
 //   object    name num seg x y z                            every named object after the frame
 //   soundobj  entry signature flags volume pan channel      every sound object in use after the frame
+//   made      num type id parent seg time                   with `combat on`: an object new in its slot
+//   removed   num type id time                              ... and one gone from it
+//   hud       text time                                     a HUD message queued (spaces as _)
+//   flash     r g b time                                    the palette flash's amounts when they changed
+//   player    energy rounds primary secondary               the local player after the frame
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -141,6 +146,8 @@ public:
 	int level = 1;
 	bool device_sound = false;
 	bool windowed = false;
+	// With combat on, each frame also reads the fire controls and moves every object.
+	bool combat = false;
 
 	trace out;
 	sound_test::recording_backend *recording = nullptr;
@@ -177,6 +184,13 @@ private:
 	void trace_frame();
 	void trace_hud();
 	void trace_state();
+	// The object table's slots as last traced (signature, -1 free), the HUD and flash seen.
+	std::vector<int32_t> seen_signature_;
+	std::vector<std::pair<uint8_t, uint8_t>> seen_kind_;
+	int seen_hud_ = 0;
+	int seen_flash_[3] = {0, 0, 0};
+	void snapshot_objects();
+	void trace_combat();
 };
 
 } // namespace frame_runner

@@ -148,16 +148,15 @@ TEST_F(ObjectUpdate, EachControlTypeGoesToItsFrame)
 		{CT_REMOTE, {}},
 		{CT_AI, {"do_ai_frame"}},
 		{CT_EXPLOSION, {"do_explosion_sequence"}},
-		{CT_WEAPON, {"Laser_do_weapon_sequence"}},
 		{CT_REPAIRCEN, {"do_powerup_frame"}},
 		{CT_POWERUP, {"do_powerup_frame"}},
 		{CT_MORPH, {"do_morph_frame", "do_ai_frame"}},
 		{CT_DEBRIS, {"do_debris_frame"}},
 		{CT_CNTRLCEN, {"do_controlcen_frame"}},
 	};
-	const std::vector<std::string> frames = {"do_ai_frame",      "do_explosion_sequence", "Laser_do_weapon_sequence",
-	                                         "do_powerup_frame", "do_morph_frame",        "do_debris_frame",
-	                                         "do_controlcen_frame"};
+	// The weapon flight is no longer a logged stand-in; tests/combat follow it.
+	const std::vector<std::string> frames = {"do_ai_frame",     "do_explosion_sequence", "do_powerup_frame",
+	                                         "do_morph_frame",  "do_debris_frame",       "do_controlcen_frame"};
 	for (const control_case &c : rows) {
 		object &o = make(OBJ_CLUTTER, 0, c.ctype, MT_NONE, at(30, 10, 10));
 		start_log();

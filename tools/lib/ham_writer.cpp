@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <stdexcept>
 
@@ -539,13 +540,49 @@ void add_robots(ham_data &d)
 		d.joints.push_back(zero_values(jl));
 }
 
+// What the code takes the weapon types it names by number for.
+struct weapon_profile {
+	int render;  // 1 blob, 2 model, 3 clip; never 0
+	double energy;
+	int ammo;
+	double refire, lifetime, blast, speed_easy, speed_hard;
+	bool homing;
+	int child;  // -1 none
+};
+
+weapon_profile profile_of(int w)
+{
+	const auto in = [w](std::initializer_list<int> l) { return std::find(l.begin(), l.end(), w) != l.end(); };
+	weapon_profile p{w % 4 == 1 ? 1 : w % 4 == 2 ? 2 : w % 4 == 3 ? 3 : 1, 0.5, 0, 0.25, 5, 0, 120, 160, false, -1};
+	if (in({0, 1, 2, 3, 30, 31, 12, 13, 14, 33, 34, 6, 10})) {  // lasers and energy shots
+		p.render = 1;
+		p.energy = w >= 30 && w <= 31 ? 0.75 : 0.5;
+	}
+	if (in({11, 32})) {  // vulcan and gauss take rounds
+		p = {1, 0, 1, 0.05, 4, 0, 200, 240, false, -1};
+	}
+	if (in({8, 15, 17, 18, 36, 37, 39, 40})) {  // missiles
+		p = {2, 0, 1, 0.5, 8, 20, 90, 110, w == 15, w == 17 ? 19 : w == 40 ? 54 : -1};
+	}
+	if (in({19, 29, 47, 49, 54}))  // children home
+		p = {1, 0, 0, 0.25, 4, 0, 100, 120, true, -1};
+	if (in({16, 38, 51, 53}))  // mines lie still for a long time
+		p = {2, 0, 1, 0.25, 600, 30, 0, 0, false, w == 38 ? 47 : -1};
+	if (w == 9)  // the flare
+		p = {1, 1, 0, 0.25, 30, 0, 60, 60, false, -1};
+	if (w == 35)  // the omega cannon's blobs
+		p = {3, 0, 0, 0.1, 1, 0, 150, 150, false, -1};
+	return p;
+}
+
 void add_weapons(ham_data &d, const std::vector<int> &blobs, const std::vector<int> &pictures,
                  const std::vector<int> &hires_pictures)
 {
 	const record_layout l = weapon_layout(d.version);
 	for (int w = 0; w < N_WEAPONS; ++w) {
+		const weapon_profile p = profile_of(w);
 		record_values v = zero_values(l);
-		const int render = w % 4 == 0 ? 0 : w % 4 == 1 ? 1 : w % 4 == 2 ? 2 : 3;
+		const int render = p.render;
 		set_value(v, l, "render_type", render);
 		set_value(v, l, "model_num", render == 2 ? WEAPON_MODELS + w % N_WEAPON_MODELS : -1);
 		set_value(v, l, "inner_model_num", -1);
@@ -555,31 +592,31 @@ void add_weapons(ham_data &d, const std::vector<int> &blobs, const std::vector<i
 		set_value(v, l, "wall_hit_vclip", HIT_CLIP);
 		set_value(v, l, "shots_per_firing", 1);
 		set_value(v, l, "robot_hit_sound", 170);
-		set_value(v, l, "ammo_cost", render == 2);
+		set_value(v, l, "ammo_cost", p.ammo);
 		set_value(v, l, "flight_vclip", render == 3 ? FLIGHT_CLIPS + w % 10 : -1);
 		set_value(v, l, "wall_hit_sound", 171);
 		set_value(v, l, "is_material", render == 2);
-		set_value(v, l, "homing", render == 2 && w % 8 == 6);
+		set_value(v, l, "homing", p.homing);
 		set_value(v, l, "speed_variance", 128);
 		set_value(v, l, "trail_size", render == 2 ? 8 : 0);
 		if (d.version > 2) {
-			set_value(v, l, "child_weapon", w == 17 ? 19 : w == 38 ? 47 : -1);
+			set_value(v, l, "child_weapon", p.child);
 			set_value(v, l, "net_damage_scale", f(1));
 		}
-		set_value(v, l, "energy_cost", render == 2 ? 0 : f(0.5));
-		set_value(v, l, "refire_time", f(render == 2 ? 0.5 : 0.25));
+		set_value(v, l, "energy_cost", f(p.energy));
+		set_value(v, l, "refire_time", f(p.refire));
 		set_value(v, l, "blob_bitmap", blobs[static_cast<std::size_t>(w) % blobs.size()]);
 		set_value(v, l, "blob_size", f(1));
 		set_value(v, l, "muzzle_size", f(0.5));
 		set_value(v, l, "impact_size", f(render == 2 ? 4 : 1.5));
 		set_values(v, l, "strength", by_difficulty(10 + w % 5, 20 + w % 5));
-		set_values(v, l, "speed", by_difficulty(render == 2 ? 90 : 120, render == 2 ? 110 : 160));
+		set_values(v, l, "speed", by_difficulty(p.speed_easy, p.speed_hard));
 		set_value(v, l, "mass", f(1));
-		set_value(v, l, "thrust", render == 2 ? f(1) : 0);
+		set_value(v, l, "thrust", 0);
 		set_value(v, l, "length_to_width", f(10));
 		set_value(v, l, "light", f(0.5));
-		set_value(v, l, "lifetime", f(5));
-		set_value(v, l, "blast_radius", render == 2 ? f(20) : 0);
+		set_value(v, l, "lifetime", f(p.lifetime));
+		set_value(v, l, "blast_radius", f(p.blast));
 		set_value(v, l, "picture", pictures[static_cast<std::size_t>(w) % pictures.size()]);
 		if (d.version > 2)
 			set_value(v, l, "hires_picture", hires_pictures[static_cast<std::size_t>(w) % hires_pictures.size()]);
