@@ -4,6 +4,7 @@
 
 #include "data/gamefont.h"
 #include "data/text.h"
+#include "front/pilotlist.h"
 #include "front/titles.h"
 #include "game/gameseq.h"
 #include "graphics/font.h"
@@ -65,8 +66,10 @@ int main_menu_handler(newmenu *menu, const event_record *event, void *userdata)
 		return event_key_get(event) == KEY_ESC;
 	case EVENT_WINDOW_ACTIVATED:
 		load_palette("default.256", 0, 1);
-		// Without a pilot the pilot list would open first; it comes with the pilot work.
-		if (Players[Player_num].callsign[0])
+		// Every game is played by a pilot: without one the pilot list comes first.
+		if (!Players[Player_num].callsign[0])
+			RegisterPlayer();
+		else
 			keyd_time_when_last_pressed = timer_query();
 		return 0;
 	case EVENT_WINDOW_CLOSE:
@@ -128,7 +131,7 @@ int DoMenu()
 }
 
 // Screens that come with later work (the mission list, the high scores, saved games, demos,
-// options, pilots, credits, multiplayer) leave the menu open and do nothing yet.
+// options, credits, multiplayer) leave the menu open and do nothing yet.
 int do_option(int select)
 {
 	switch (select) {
@@ -137,13 +140,15 @@ int do_option(int select)
 	case MENU_ORDER_INFO:
 		show_order_form();
 		return 1;
+	case MENU_NEW_PLAYER:
+		RegisterPlayer();
+		return 1;
 	case MENU_NEW_GAME:
 	case MENU_GAME:
 	case MENU_VIEW_SCORES:
 	case MENU_LOAD_GAME:
 	case MENU_DEMO_PLAY:
 	case MENU_CONFIG:
-	case MENU_NEW_PLAYER:
 	case MENU_MULTIPLAYER:
 	case MENU_SHOW_CREDITS:
 	case MENU_START_UDP_NETGAME:
