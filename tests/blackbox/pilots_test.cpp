@@ -41,6 +41,8 @@ public:
 		harness::run_options options;
 		options.display = screen.display();
 		options.timeout_seconds = 90;
+		// The log of the run before would pass for this one's.
+		std::filesystem::remove(box.path("gamelog.txt"));
 		p_ = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()}, options);
 	}
 
