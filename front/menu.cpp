@@ -10,6 +10,7 @@
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
+#include "main/program.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
@@ -66,10 +67,12 @@ int main_menu_handler(newmenu *menu, const event_record *event, void *userdata)
 		return event_key_get(event) == KEY_ESC;
 	case EVENT_WINDOW_ACTIVATED:
 		load_palette("default.256", 0, 1);
-		// Every game is played by a pilot: without one the pilot list comes first.
-		if (!Players[Player_num].callsign[0])
-			RegisterPlayer();
-		else
+		// Every game is played by a pilot: without one the pilot list comes first, unless the
+		// program is closing its windows.
+		if (!Players[Player_num].callsign[0]) {
+			if (!Quitting)
+				RegisterPlayer();
+		} else
 			keyd_time_when_last_pressed = timer_query();
 		return 0;
 	case EVENT_WINDOW_CLOSE:

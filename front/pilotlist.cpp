@@ -34,6 +34,7 @@ const char *pilot_folder()
 struct pilot_list {
 	char **found;
 	std::vector<const char *> items;
+	char previous[CALLSIGN_LEN + 1];  // the pilot before the list opened
 };
 
 void free_list(pilot_list *list)
@@ -100,9 +101,12 @@ int player_menu_handler(listbox *lb, const event_record *event, void *userdata)
 		return player_menu_keycommand(lb, event);
 	case EVENT_WINDOW_CLOSE:
 		// The list stays until a pilot that can be read is chosen, unless the program is
-		// closing: a quit request must be able to end it.
-		if (!Quitting && read_player_file() != 0)
-			return 1;
+		// closing: a quit request must be able to end it, and the pilot before stays the last.
+		if (read_player_file() != 0) {
+			if (!Quitting)
+				return 1;
+			set_callsign(list->previous);
+		}
 		WriteConfigFile();
 		free_list(list);
 		return 0;
@@ -162,6 +166,13 @@ int MakeNewPlayerFile(int allow_abort)
 int RegisterPlayer()
 {
 	char *callsign = Players[Player_num].callsign;
+	char previous[CALLSIGN_LEN + 1];
+	std::snprintf(previous, sizeof previous, "%s", callsign);
+	// A quit request during the question leaves no pilot behind that was never made.
+	auto ask_new_pilot = [&] {
+		if (!MakeNewPlayerFile(0))
+			set_callsign(previous);
+	};
 	int allow_abort = 1;
 	if (!callsign[0]) {
 		if (GameCfg.LastPlayer[0] && PHYSFSX_isPlainName(GameCfg.LastPlayer))
@@ -176,7 +187,8 @@ int RegisterPlayer()
 	char **found = PHYSFSX_findFiles(pilot_folder(), exts);
 	if (!found)
 		return 0;
-	auto *list = new pilot_list{found, {Text_string[31]}};
+	auto *list = new pilot_list{found, {Text_string[31]}, {}};
+	std::snprintf(list->previous, sizeof list->previous, "%s", previous);
 	for (char **f = found; *f; ++f) {
 		const std::size_t len = std::strlen(*f);
 		if (len < 5 || len > 12)
@@ -186,7 +198,7 @@ int RegisterPlayer()
 		list->items.push_back(*f);
 	}
 	if (list->items.size() == 1) {
-		MakeNewPlayerFile(0);
+		ask_new_pilot();
 		free_list(list);
 		return 0;
 	}

@@ -14,11 +14,13 @@
 #include "main/program.h"
 #include "util/console.h"
 #include "menu_fixture.h"
+#include "pilot_fixture.h"
 #include "window_reuse.h"
 
 namespace {
 
 using namespace menu_test;
+using namespace pilot_test;
 
 // The text entries the menu shows, each its own words.
 const int menu_texts[] = {0, 1, 2, 11, 345, 346, 348, 349};
@@ -47,21 +49,6 @@ protected:
 		Players[Player_num].callsign[0] = 0;
 	}
 
-	static void set_callsign(const char *name)
-	{
-		std::snprintf(Players[Player_num].callsign, sizeof Players[Player_num].callsign, "%s", name);
-	}
-	// A pilot file of the engine's writer, told apart by its difficulty.
-	static void make_pilot(const char *name, int difficulty)
-	{
-		char saved[CALLSIGN_LEN + 1];
-		std::snprintf(saved, sizeof saved, "%s", Players[Player_num].callsign);
-		set_callsign(name);
-		new_player_config();
-		PlayerCfg.DifficultyLevel = difficulty;
-		ASSERT_EQ(write_player_file(), 0);
-		set_callsign(saved);
-	}
 
 	// The menu's items as texts and codes.
 	static std::vector<std::pair<std::string, int>> main_items()

@@ -11,11 +11,13 @@
 #include "front/playsave.h"
 #include "game/gameseq.h"
 #include "menu_fixture.h"
+#include "pilot_fixture.h"
 #include "util/config.h"
 
 namespace {
 
 using namespace menu_test;
+using namespace pilot_test;
 
 std::vector<std::string> shown_messages;
 
@@ -45,21 +47,6 @@ protected:
 		GameCfg.LastPlayer[0] = 0;
 	}
 
-	// A pilot file of the engine's own writer, with a difficulty to tell it by.
-	void make_pilot(const char *name, int difficulty = 2)
-	{
-		char saved[CALLSIGN_LEN + 1];
-		std::snprintf(saved, sizeof saved, "%s", Players[Player_num].callsign);
-		set_callsign(name);
-		new_player_config();
-		PlayerCfg.DifficultyLevel = difficulty;
-		ASSERT_EQ(write_player_file(), 0);
-		set_callsign(saved);
-	}
-	static void set_callsign(const char *name)
-	{
-		std::snprintf(Players[Player_num].callsign, sizeof Players[Player_num].callsign, "%s", name);
-	}
 	static std::string callsign() { return Players[Player_num].callsign; }
 	std::string last_player() const
 	{
