@@ -10,6 +10,7 @@
 #include "front/pilotlist.h"
 #include "front/playsave.h"
 #include "game/gameseq.h"
+#include "main/program.h"
 #include "menu_fixture.h"
 #include "pilot_fixture.h"
 #include "util/config.h"
@@ -40,6 +41,7 @@ protected:
 	}
 	void TearDown() override
 	{
+		Quitting = 0;
 		screen::TearDown();
 		pilot_message = nullptr;
 		config_hooks.current_callsign = nullptr;
@@ -265,6 +267,28 @@ TEST_F(PilotList, ANewPilotMayNotTakeAnExistingNameInAnyCase)
 	EXPECT_EQ(callsign(), "newbie");
 	EXPECT_TRUE(has("newbie.plr"));
 	EXPECT_EQ(last_player(), "newbie");
+}
+
+// A quit request must be able to end the program however far the choice of a pilot got, and it
+// leaves behind no pilot that was never chosen.
+TEST_F(PilotList, AQuitRequestEndsTheQuestionAndTheListWithoutAPilot)
+{
+	Quitting = 1;
+	script = {{press(SDLK_ESCAPE, 27)}};
+	EXPECT_EQ(RegisterPlayer(), 0);
+	EXPECT_EQ(callsign(), "");
+	EXPECT_FALSE(has("player.plr"));
+
+	put("ace.plr", "garbage");
+	Quitting = 0;
+	window *w = open_list();
+	EXPECT_EQ(callsign(), "player");
+	EXPECT_FALSE(window_close(w)) << "no pilot to read: the close is refused";
+	Quitting = 1;
+	EXPECT_TRUE(window_close(w));
+	EXPECT_EQ(callsign(), "");
+	EXPECT_EQ(last_player(), "");
+	Quitting = 0;
 }
 
 } // namespace
