@@ -41,8 +41,10 @@ protected:
 	}
 	void TearDown() override
 	{
-		Quitting = 0;
+		// A list left open without a pilot to read would refuse to close.
+		Quitting = 1;
 		screen::TearDown();
+		Quitting = 0;
 		pilot_message = nullptr;
 		config_hooks.current_callsign = nullptr;
 		Players[Player_num].callsign[0] = 0;
