@@ -5,11 +5,13 @@
 #include "data/gamefont.h"
 #include "data/text.h"
 #include "front/playsave.h"
+#include "front/pilotlist.h"
 #include "front/titles.h"
 #include "game/gameseq.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
+#include "main/program.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
@@ -67,8 +69,12 @@ int main_menu_handler(newmenu *menu, const event_record *event, void *userdata)
 		return event_key_get(event) == KEY_ESC;
 	case EVENT_WINDOW_ACTIVATED:
 		load_palette("default.256", 0, 1);
-		// Without a pilot the pilot list would open first; it comes with the pilot work.
-		if (Players[Player_num].callsign[0])
+		// Every game is played by a pilot: without one the pilot list comes first, unless the
+		// program is closing its windows.
+		if (!Players[Player_num].callsign[0]) {
+			if (!Quitting)
+				RegisterPlayer();
+		} else
 			keyd_time_when_last_pressed = timer_query();
 		return 0;
 	case EVENT_WINDOW_CLOSE:
@@ -130,7 +136,7 @@ int DoMenu()
 }
 
 // Screens that come with later work (the mission list, the high scores, saved games, demos,
-// options, pilots, credits, multiplayer) leave the menu open and do nothing yet.
+// options, credits, multiplayer) leave the menu open and do nothing yet.
 int do_option(int select)
 {
 	switch (select) {
@@ -138,6 +144,9 @@ int do_option(int select)
 		return 0;
 	case MENU_ORDER_INFO:
 		show_order_form();
+		return 1;
+	case MENU_NEW_PLAYER:
+		RegisterPlayer();
 		return 1;
 	case MENU_NEW_GAME:
 		select_mission(0, "New Game\n\nSelect mission", do_new_game_menu);
@@ -147,7 +156,6 @@ int do_option(int select)
 	case MENU_LOAD_GAME:
 	case MENU_DEMO_PLAY:
 	case MENU_CONFIG:
-	case MENU_NEW_PLAYER:
 	case MENU_MULTIPLAYER:
 	case MENU_SHOW_CREDITS:
 	case MENU_START_UDP_NETGAME:

@@ -13,19 +13,26 @@ struct netgame_info {
 	uint8_t first_game_weapons;
 	// Lasers only: ships keep their secondary weapons and fire none.
 	int32_t Instagib;
-	// The game's time limit in units of five minutes, 0 none.
-	int32_t PlayTimeAllowed;
-	// Ships entering play are invulnerable for a moment.
-	int32_t InvulAppear;
-
 	// Every model is drawn at full light.
 	uint8_t BrightPlayers;
-	// Seconds from the level's start during which the reactor cannot be hurt (not cooperative).
+	// The host's choices, as the pilot's netgame profile keeps them.
+	char game_name[16];
+	uint8_t gamemode;  // 0 to 7: anarchy, team anarchy, robot anarchy, cooperative, capture the flag, hoard, team hoard, bounty
+	uint8_t RefusePlayers;
+	uint8_t difficulty;
+	uint8_t game_flags;
+	uint32_t AllowedItems;
+	int16_t Allow_marker_view;
+	int16_t AlwaysLighting;
+	int16_t ShowEnemyNames;
+	int16_t InvulAppear;
+	int32_t KillGoal;
+	int32_t PlayTimeAllowed;
 	int32_t control_invul_time;
-	// Position packets each player sends per second.
-	int32_t PacketsPerSec;
-	// Lights without an effect clip cannot be shot out.
-	int32_t AlwaysLighting;
+	int16_t PacketsPerSec;  // 2 to 20
+	uint8_t ShortPackets;
+	uint8_t NoFriendlyFire;
+	uint8_t Tracker;
 };
 
 // The current network game; meaningful while Game_mode has GAME_MODE_NETWORK.

@@ -21,6 +21,7 @@
 
 #include "demodata.h"
 #include "harness.h"
+#include "pilot_writer.h"
 
 namespace {
 
@@ -233,7 +234,10 @@ class DemoAtMainMenu : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		std::vector<std::string> args = {"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()};
+		// A pilot of its own, so that the main menu comes up without asking for one.
+		box.write_file("tester.plr", qtools::write_pilot_file(qtools::sample_pilot(), 24).bytes);
+		std::vector<std::string> args = {"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir(),
+		                                 "-pilot", "tester"};
 		args.insert(args.end(), extra_args.begin(), extra_args.end());
 		p = box.start(args, on_display(screen));
 		ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 30s)) << box.read_file("gamelog.txt");

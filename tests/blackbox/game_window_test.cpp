@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "pilot_writer.h"
 #include "frame_runner.h"
 #include "harness.h"
 #include "mission_writer.h"
@@ -45,7 +46,9 @@ protected:
 		harness::run_options o;
 		o.display = screen.display();
 		o.timeout_seconds = 90;
-		p = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir()}, o);
+		// A pilot of its own, so that the main menu comes up without asking for one.
+		box.write_file("tester.plr", qtools::write_pilot_file(qtools::sample_pilot(), 24).bytes);
+		p = box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir(), "-pilot", "tester"}, o);
 		ASSERT_TRUE(wait_for(MENU_ACTIVATED, 30s)) << log();
 		std::string out;
 		ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;

@@ -9,15 +9,18 @@
 
 #include "fatal.h"
 #include "front/menu.h"
+#include "front/playsave.h"
 #include "game/gameseq.h"
 #include "main/program.h"
 #include "util/console.h"
 #include "menu_fixture.h"
+#include "pilot_fixture.h"
 #include "window_reuse.h"
 
 namespace {
 
 using namespace menu_test;
+using namespace pilot_test;
 
 // The text entries the menu shows, each its own words.
 const int menu_texts[] = {0, 1, 2, 11, 345, 346, 348, 349};
@@ -35,7 +38,17 @@ protected:
 		qtools::palette_colors pal = qtools::cube_palette();
 		put("default.256", qtools::write_palette_file(pal, qtools::build_fade_table(pal)));
 		GameArg.GfxHiresGraphics = 1;
+		// A pilot is chosen, so that the menu's activation opens no pilot list.
+		set_callsign("ace");
+		GameCfg.LastPlayer[0] = 0;
+		pilot_message = nullptr;
 	}
+	void TearDown() override
+	{
+		screen::TearDown();
+		Players[Player_num].callsign[0] = 0;
+	}
+
 
 	// The menu's items as texts and codes.
 	static std::vector<std::pair<std::string, int>> main_items()
@@ -147,12 +160,15 @@ TEST_F(MainMenu, ComingInFrontLoadsTheGamePaletteAndWithAPilotNotesTheTime)
 	keyd_time_when_last_pressed = 0;
 	ticks += 5000;
 	timer_update();
+	// Without a pilot and without pilot files the new pilot's name is asked first.
+	script = {{{SDLK_RETURN, '\r'}}};
 	window *w = open_main_menu();
 	ASSERT_NE(w, nullptr);
 	EXPECT_STREQ(last_palette_loaded, "default.256");
-	EXPECT_EQ(keyd_time_when_last_pressed, 0) << "no pilot yet";
+	EXPECT_STREQ(Players[Player_num].callsign, "player");
+	EXPECT_TRUE(has("player.plr"));
+	EXPECT_TRUE(script.empty());
 
-	std::snprintf(Players[Player_num].callsign, sizeof Players[Player_num].callsign, "%s", "ace");
 	window *over = window_create(nullptr, 0, 0, 10, 10, [](window *, const event_record *, void *) { return 0; }, nullptr);
 	ticks += 5000;
 	timer_update();
@@ -160,18 +176,56 @@ TEST_F(MainMenu, ComingInFrontLoadsTheGamePaletteAndWithAPilotNotesTheTime)
 	EXPECT_EQ(window_get_front(), w);
 	EXPECT_EQ(keyd_time_when_last_pressed, timer_query());
 	EXPECT_NE(keyd_time_when_last_pressed, 0);
+}
+
+TEST_F(MainMenu, WithoutAPilotEveryActivationOpensThePilotList)
+{
+	make_pilot("bob", 3);
 	Players[Player_num].callsign[0] = 0;
+	ASSERT_NE(open_main_menu(), nullptr);
+	window *w = window_get_first();
+	window *list = window_get_front();
+	EXPECT_NE(list, w) << "the pilot list is in front";
+	key(KEY_ESC);
+	EXPECT_EQ(window_get_front(), list) << "no pilot to go back to: Esc does not leave";
+	key(KEY_DOWN);
+	key(KEY_ENTER);
+	EXPECT_EQ(window_get_front(), w);
+	EXPECT_STREQ(Players[Player_num].callsign, "bob");
+	EXPECT_EQ(PlayerCfg.DifficultyLevel, 3);
+}
+
+TEST_F(MainMenu, ChangePilotSwitchesPilots)
+{
+	make_pilot("ace", 1);
+	make_pilot("bob", 4);
+	window *w = open_main_menu();
+	ASSERT_EQ(window_get_front(), w);
+	key(KEY_DOWN);
+	key(KEY_DOWN);
+	key(KEY_ENTER);  // "Change pilot", code 12
+	ASSERT_NE(window_get_front(), w);
+	key(KEY_DOWN);  // the list starts at ace
+	key(KEY_ENTER);
+	EXPECT_EQ(window_get_front(), w);
+	EXPECT_STREQ(Players[Player_num].callsign, "bob");
+	EXPECT_EQ(PlayerCfg.DifficultyLevel, 4);
 }
 
 TEST_F(MainMenu, ItemsWithoutTheirScreensKeepItOpenAndQuitClosesIt)
 {
+	make_pilot("ace", 1);
 	window *w = open_main_menu();
 	ASSERT_NE(w, nullptr);
-	// Every item but the first (New game starts a game) and the last, then the last: Quit.
+	// Every item but the first (New game starts a game) and the last, then the last: Quit. The
+	// pilot list is left with Esc.
 	key(KEY_DOWN);
 	for (std::size_t i = 1; i + 1 < main_items().size(); ++i) {
 		key(KEY_ENTER);
 		ASSERT_TRUE(window_exists(w)) << "item " << i;
+		if (window_get_front() != w)
+			key(KEY_ESC);
+		ASSERT_EQ(window_get_front(), w) << "item " << i;
 		key(KEY_DOWN);
 	}
 	key(KEY_ENTER);

@@ -24,6 +24,7 @@
 #include "model_assembler.h"
 #include "mve_writer.h"
 #include "pcx_file.h"
+#include "pilot_writer.h"
 #include "pig_writer.h"
 #include "q1_texture_list.h"
 #include "q1pig_writer.h"
@@ -439,6 +440,21 @@ std::vector<seed> extra_data_seeds()
 	return out;
 }
 
+// Pilot files of every version in both byte orders, an options file and a netgame profile.
+std::vector<seed> pilot_seeds()
+{
+	std::vector<seed> out;
+	for (int version = 17; version <= 24; ++version) {
+		const pilot_file f = write_pilot_file(sample_pilot(), version);
+		out.push_back({"fuzz_pilot_files", "plr_v" + std::to_string(version), byte(0) + f.bytes});
+		out.push_back({"fuzz_pilot_files", "plr_v" + std::to_string(version) + "_swapped", byte(0) + swap_pilot_file(f)});
+	}
+	out.push_back({"fuzz_pilot_files", "plx", byte(1) + sample_pilot_options()});
+	out.push_back({"fuzz_pilot_files", "plx_crlf", byte(1) + sample_pilot_options("\r\n")});
+	out.push_back({"fuzz_pilot_files", "ngp", byte(2) + sample_netgame_profile()});
+	return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -450,7 +466,8 @@ int main(int argc, char **argv)
 	try {
 		std::vector<seed> all;
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
-		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds, render_seeds})
+		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds, render_seeds,
+		                   pilot_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {
