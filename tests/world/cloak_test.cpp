@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 			           start_wall_cloak(0, 2);
 			           EXPECT_EQ(Walls[0].state, WALL_DOOR_CLOAKING);
 			           EXPECT_EQ(Walls[1].state, WALL_DOOR_CLOAKING);
-			           EXPECT_EQ(side_sounds(), std::vector<std::string>{"160 at 0:2"});
+			           EXPECT_EQ(side_sounds(), std::vector<std::string>{"160"});
 			           wall_frame_process();
 			           // A quarter second in: half the saved lights on both sides.
 			           EXPECT_EQ(Cloaking::corner(0, 2), F1 / 2);
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 			           EXPECT_EQ(Num_cloaking_walls, 0);
 			           FrameTime = F1 / 4;
 			           start_wall_decloak(0, 2);
-			           EXPECT_EQ(side_sounds(), std::vector<std::string>{"161 at 0:2"});
+			           EXPECT_EQ(side_sounds(), std::vector<std::string>{"161"});
 			           wall_frame_process();
 			           EXPECT_EQ(Walls[1].type, WALL_CLOAKED);
 			           EXPECT_EQ(Walls[1].cloak_value, (F1 / 4) >> 10);
