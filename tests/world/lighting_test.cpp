@@ -25,6 +25,13 @@ constexpr int LIGHT_TEXTURE = 180;  // gives 1.0 of light in the complete data
 
 class Lighting : public walls {
 public:
+	// Dynamic light on, as a fresh program has it (a case turns it off).
+	void SetUp() override
+	{
+		walls::SetUp();
+		Do_dynamic_light = 1;
+	}
+
 	// A light-giving side: side -y of segment 0, casting delta lights on two sides.
 	void light_side(std::vector<delta_light> deltas)
 	{
@@ -343,6 +350,48 @@ TEST_F(Lighting, HeadlightsLightWhatTheyPointAt)
 	Players[Player_num].flags = 0;
 	toggle_headlight_active();  // no headlight: nothing
 	EXPECT_EQ(Players[Player_num].flags, 0u);
+}
+
+// In multiplayer another ship's beam ends 4.0 past the first wall in front of it: 34.0 for a
+// wall 30.0 ahead. By the quick distance a corner of the cell before the wall lies 15.6 away, a
+// corner of the wall 35.6 and one of the cell beyond it 56.9: only the first is lit until the wall
+// opens and the beam reaches its full 200.0.
+TEST_F(Lighting, AnotherShipsHeadlightEndsAtTheFirstWall)
+{
+	build("cells 0..5 0 0\nwall 2 0 0 +x closed\n");
+	struct single_player_after {
+		~single_player_after()
+		{
+			Game_mode = GAME_MODE_OVER;
+			Players[1].flags = 0;
+		}
+	} after;
+	Game_mode = GAME_MODE_NETWORK;
+	ConsoleObject->type = OBJ_GHOST;
+	const int other = place(OBJ_PLAYER, units(30, 10, 10), F1, 1);
+	ASSERT_GE(other, 0);
+	vm_vector_2_matrix(Objects[other].orient, units(1, 0, 0), nullptr, nullptr);
+	Players[1].flags = PLAYER_FLAGS_HEADLIGHT | PLAYER_FLAGS_HEADLIGHT_ON;
+	auto corner_at = [](int x) {
+		for (int v = 0; v <= Highest_vertex_index; ++v)
+			if (Vertices[v].x == x * F1 && Vertices[v].y == 0 && Vertices[v].z == 0)
+				return v;
+		return -1;
+	};
+	const int corners[3] = {corner_at(40), corner_at(60), corner_at(80)};
+	for (int v : corners)
+		ASSERT_GE(v, 0);
+	auto lit = [&] {
+		for (g3_lrgb &d : Dynamic_light)
+			d = {0, 0, 0};
+		render({0, 1, 2, 3, 4, 5});
+		render({0, 1, 2, 3, 4, 5});
+		return std::vector<bool>{Dynamic_light[corners[0]].r > 0, Dynamic_light[corners[1]].r > 0,
+		                         Dynamic_light[corners[2]].r > 0};
+	};
+	EXPECT_EQ(lit(), (std::vector<bool>{true, false, false})) << "the beam stops just past the wall";
+	wall_on(2, 2).type = wall_on(3, 0).type = WALL_OPEN;
+	EXPECT_EQ(lit(), (std::vector<bool>{true, true, true})) << "with the wall open the beam reaches its full range";
 }
 
 } // namespace
