@@ -13,7 +13,9 @@
 #include "data/piggy.h"
 #include "data/text.h"
 #include "game/game.h"
+#include "game/gameseq.h"
 #include "game/gametime.h"
+#include "game/kconfig.h"
 #include "main/program.h"
 #include "math/fix.h"
 #include "platform/timer.h"
@@ -30,6 +32,7 @@
 #include "world/mine.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
+#include "world/object_update.h"
 #include "world/switch.h"
 #include "world/wall.h"
 
@@ -144,6 +147,13 @@ void load_runner_level(const std::string &mission, int level)
 	if (ship < 0)
 		Error("The runner's level %s has no player start", file);
 	ConsoleObject = Viewer = &Objects[ship];
+	Players[Player_num].ship_object = ship;
+	// As a level start has it: the local ship flies, the other starts (stored slewing, as every
+	// start is) wait without control.
+	for (int i = 0; i <= Highest_object_index; ++i)
+		if (Objects[i].type == OBJ_PLAYER)
+			Objects[i].control_type = i == ship ? CT_FLYING : CT_NONE;
+	Objects[ship].movement_type = MT_PHYSICS;
 	digi_init_sounds();
 	GameTime64 = 0;
 	FrameTime = 0;
@@ -165,6 +175,46 @@ void world_frame()
 	digi_sync_sounds();
 	wall_frame_process();
 	triggers_frame_process();
+	object_move_all();
+}
+
+int shoot_side(int segnum, int sidenum, fix damage)
+{
+	if (segnum < 0 || segnum > Highest_segment_index || sidenum < 0 || sidenum >= MAX_SIDES_PER_SEGMENT || !ConsoleObject)
+		return -1;
+	vms_vector p;
+	compute_center_point_on_side(p, &Segments[segnum], sidenum);
+	const int ship = objnum_of(ConsoleObject);
+	const int shot = obj_create(OBJ_WEAPON, 0, segnum, p, nullptr, F1_0 / 4, CT_WEAPON, MT_PHYSICS, RT_NONE);
+	if (shot < 0)
+		return -1;
+	object &w = Objects[shot];
+	w.shields = damage;
+	w.ctype.laser_info.parent_type = OBJ_PLAYER;
+	w.ctype.laser_info.parent_num = static_cast<int16_t>(ship);
+	w.ctype.laser_info.parent_signature = ConsoleObject->signature;
+	w.ctype.laser_info.last_hitobj = -1;
+	w.ctype.laser_info.track_goal = -1;
+	check_trigger(&Segments[segnum], sidenum, static_cast<int16_t>(ship), 1);
+	const int result = wall_hit_process(segnum, sidenum, damage, Player_num, &w);
+	obj_delete(shot);
+	return result;
+}
+
+int fly_through_side(int segnum, int sidenum)
+{
+	if (segnum < 0 || segnum > Highest_segment_index || sidenum < 0 || sidenum >= MAX_SIDES_PER_SEGMENT || !ConsoleObject)
+		return 0;
+	const int child = Segments[segnum].children[sidenum];
+	if (child < 0)
+		return 0;
+	const int ship = objnum_of(ConsoleObject);
+	vms_vector c;
+	compute_segment_center(c, &Segments[child]);
+	ConsoleObject->pos = c;
+	obj_relink(ship, child);
+	check_trigger(&Segments[segnum], sidenum, static_cast<int16_t>(ship), 0);
+	return 1;
 }
 
 int set_side_open(int segnum, int sidenum, bool open)
@@ -254,6 +304,15 @@ vms_vector point_in(int seg, const std::vector<std::string> &a, std::size_t at)
 	vms_vector c;
 	compute_segment_center(c, &Segments[seg]);
 	return c;
+}
+
+// A control amount as a share of full, -1.0 to 1.0.
+fix to_control(const std::string &s)
+{
+	const fix v = to_units(s);
+	if (v < -F1_0 || v > F1_0)
+		throw std::invalid_argument("not -1.0 to 1.0: " + s);
+	return v;
 }
 
 using A = const std::vector<std::string> &;
@@ -348,6 +407,50 @@ const std::vector<script_word> &script_words()
 			 out.push_back(kv("result", digi_link_sound_to_pos2(to_int(a[2]), seg, side, p, 1, to_units(a[3]),
 			                                                     to_units(a[4]))));
 		 }},
+		{"thrust", "thrust FORWARD [UP]: the ship's thrust from now on, through the control record (1.0 full, -1.0 "
+		           "full reverse)",
+		 1, 2,
+		 [](runner &r, A a, F) {
+			 r.controls.forward = to_control(a[0]);
+			 r.controls.up = a.size() > 1 ? to_control(a[1]) : 0;
+		 }},
+		{"turn", "turn PITCH HEADING [BANK]: the ship's turning from now on, through the control record (1.0 full)", 2,
+		 3,
+		 [](runner &r, A a, F) {
+			 r.controls.pitch = to_control(a[0]);
+			 r.controls.heading = to_control(a[1]);
+			 r.controls.bank = a.size() > 2 ? to_control(a[2]) : 0;
+		 }},
+		{"physics", "physics NAME DX DY DZ [bounce]: the object moves by physics from now on, at the velocity in units a "
+		            "second (mass 4.0, no drag)",
+		 4, 5,
+		 [](runner &r, A a, F) {
+			 object &obj = Objects[r.object_named(a[0]).objnum];
+			 if (a.size() > 4 && a[4] != "bounce")
+				 throw std::invalid_argument("physics ends in bounce or nothing, not " + a[4]);
+			 obj.movement_type = MT_PHYSICS;
+			 physics_info &pi = obj.mtype.phys_info;
+			 pi = {};
+			 pi.mass = 4 * F1_0;
+			 pi.velocity = to_point(a, 1);
+			 pi.flags = a.size() > 4 ? PF_BOUNCE : 0;
+		 }},
+		{"hold", "hold NAME: the object moves only as the script moves it (no control, no physics)", 1, 1,
+		 [](runner &r, A a, F) {
+			 object &obj = Objects[r.object_named(a[0]).objnum];
+			 obj.control_type = CT_NONE;
+			 obj.movement_type = MT_NONE;
+		 }},
+		{"fly_through", "fly_through SEG SIDE: the ship crosses the side: to the centre of the segment beyond, and the "
+		                "side's trigger as a crossing sets it off",
+		 2, 2,
+		 [](runner &, A a, F out) { out.push_back(kv("result", fly_through_side(to_segment(a[0]), to_side(a[1])))); }},
+		{"shoot", "shoot SEG SIDE [DAMAGE]: a shot of the ship hits the side's centre: the side's trigger as a shot sets "
+		          "it off, then the wall takes the hit (damage 10.0 unless given)",
+		 2, 3,
+		 [](runner &, A a, F out) {
+			 out.push_back(kv("result", shoot_side(to_segment(a[0]), to_side(a[1]), a.size() > 2 ? to_units(a[2]) : 10 * F1_0)));
+		 }},
 		{"kill", "kill NAME: ends the sounds on the object", 1, 1,
 		 [](runner &r, A a, F) { digi_kill_sound_linked_to_object(r.object_named(a[0]).objnum); }},
 		{"kill_side", "kill_side SEG SIDE [SOUND]: ends the side's sounds (of that sound)", 2, 3,
@@ -440,6 +543,52 @@ void runner::trace_sound_calls()
 	}
 }
 
+void runner::trace_moving(const std::vector<vms_vector> &before)
+{
+	for (int i = 0; i <= Highest_object_index; ++i) {
+		const object &obj = Objects[i];
+		if (obj.type == OBJ_NONE)
+			continue;
+		const vms_vector &v = obj.mtype.phys_info.velocity;
+		const bool physics = obj.movement_type == MT_PHYSICS && (v.x || v.y || v.z);
+		const vms_vector &p0 = before[static_cast<std::size_t>(i)];
+		if (!physics && p0.x == obj.pos.x && p0.y == obj.pos.y && p0.z == obj.pos.z)
+			continue;
+		const bool has_velocity = obj.movement_type == MT_PHYSICS;
+		out.line(frame, "moving",
+		         {kv("num", i), kv("type", obj.type), kv("seg", obj.segnum), kv("x", obj.pos.x), kv("y", obj.pos.y),
+		          kv("z", obj.pos.z), kv("vx", has_velocity ? v.x : 0), kv("vy", has_velocity ? v.y : 0),
+		          kv("vz", has_velocity ? v.z : 0)});
+	}
+}
+
+void runner::trace_walls()
+{
+	walls_.resize(static_cast<std::size_t>(std::max(Num_walls, 0)));
+	for (int i = 0; i < Num_walls && i < MAX_WALLS; ++i) {
+		const wall &w = Walls[i];
+		const int tmap = w.segnum >= 0 && w.segnum <= Highest_segment_index && w.sidenum >= 0 && w.sidenum < MAX_SIDES_PER_SEGMENT
+		                     ? Segments[w.segnum].sides[w.sidenum].tmap_num2
+		                     : 0;
+		const wall_seen now{w.type, w.flags, w.state, w.cloak_value, tmap, w.hps};
+		wall_seen &last = walls_[static_cast<std::size_t>(i)];
+		if (last.known && last.type == now.type && last.flags == now.flags && last.state == now.state &&
+		    last.cloak == now.cloak && last.tmap == now.tmap && last.hps == now.hps)
+			continue;
+		last = now;
+		last.known = true;
+		out.line(frame, "wall",
+		         {kv("num", i), kv("seg", w.segnum), kv("side", w.sidenum), kv("type", w.type), kv("flags", w.flags),
+		          kv("state", w.state), kv("cloak", w.cloak_value), kv("tmap", tmap), kv("hps", w.hps)});
+	}
+	for (int i = 0; i < Num_open_doors && i < MAX_DOORS; ++i) {
+		const active_door &d = ActiveDoors[i];
+		out.line(frame, "door",
+		         {kv("entry", i), kv("parts", d.n_parts), kv("front", d.front_wallnum[0]), kv("back", d.back_wallnum[0]),
+		          kv("time", d.time)});
+	}
+}
+
 void runner::trace_state()
 {
 	for (const auto &[name, n] : objects) {
@@ -460,6 +609,7 @@ void runner::trace_state()
 void runner::run()
 {
 	d_srand(seed);
+	walls_.clear();
 	if (recording)
 		recorded_ = recording->calls.size();
 	if (!objects.count("viewer"))
@@ -485,6 +635,15 @@ void runner::run()
 			out.line(frame, "event", f);
 			trace_sound_calls();
 		}
+		// The ship's controls for this frame, as the control reader would leave them.
+		Controls.horizontal_amount = fixmul(FrameTime, controls.forward);
+		Controls.vertical_amount = fixmul(FrameTime, controls.up);
+		Controls.pitch_amount = fixmul(FrameTime, controls.pitch);
+		Controls.heading_amount = fixmul(FrameTime, controls.heading);
+		Controls.bank_amount = fixmul(FrameTime, controls.bank);
+		std::vector<vms_vector> before(MAX_OBJECTS);
+		for (int i = 0; i <= Highest_object_index; ++i)
+			before[static_cast<std::size_t>(i)] = Objects[i].pos;
 		// Scripted motion, then the world's frame.
 		for (auto &[name, n] : objects)
 			if (n.velocity.x || n.velocity.y || n.velocity.z) {
@@ -495,6 +654,8 @@ void runner::run()
 		world_frame();
 		trace_sound_calls();
 		trace_state();
+		trace_moving(before);
+		trace_walls();
 	}
 	out.finish(frames);
 }

@@ -13,6 +13,11 @@
 //   sound     op [its arguments by name] result             a call the recording back end took
 //   object    name num seg x y z                            every named object after the frame
 //   soundobj  entry signature flags volume pan channel      every sound object in use after the frame
+//   moving    num type seg x y z vx vy vz                   every object that moves by physics with a
+//                                                           velocity, or whose position changed in the frame
+//   wall      num seg side type flags state cloak tmap hps  a wall whose record or overlay changed (all in
+//                                                           the first frame)
+//   door      entry parts front back time                   every door in motion after the frame
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -87,7 +92,8 @@ struct start_options {
 // the program through Error.
 void start_world(const start_options &options);
 // The level source: level `level` of the mission (negative for its secret levels), read by the
-// level loader with its objects; the first player start becomes the local ship and the viewer;
+// level loader with its objects; the first player start becomes the local ship (flying, by
+// physics) and the viewer, the other starts wait without control;
 // sounds, game time and the path-distance cache reset.
 void load_runner_level(const std::string &mission, int level);
 
@@ -95,8 +101,15 @@ void load_runner_level(const std::string &mission, int level);
 // GameTime64, the 20 Hz tick), and the run-time clock advanced by as much.
 void advance_time(fix frame_time);
 // The world's per-frame operations that exist, in the game frame's order: stuck objects, the
-// sounds' positions, doors and cloaking walls, triggers.
+// sounds' positions, doors and cloaking walls, triggers, the objects' update.
 void world_frame();
+// A shot of the local ship hits the side's centre: the side's trigger as a shot sets it off
+// (check_trigger), then the wall takes the hit; wall_hit_process's result, -1 when no shot could
+// be made.
+int shoot_side(int segnum, int sidenum, fix damage);
+// The local ship crosses the side into the segment beyond (to its centre) and the side's trigger
+// acts as for a crossing; 0 when the side leads nowhere.
+int fly_through_side(int segnum, int sidenum);
 
 // Opens or closes the door on a side and the one facing it at once, without the door's motion;
 // 0 when the side has no wall.
@@ -128,6 +141,12 @@ public:
 	trace out;
 	sound_test::recording_backend *recording = nullptr;
 
+	// The ship's controls held from frame to frame, shares of full (fix 1.0): they go into the
+	// control record scaled by the frame time, as the control reader leaves them.
+	struct held_controls {
+		fix forward = 0, up = 0, pitch = 0, heading = 0, bank = 0;
+	} controls;
+
 	// Reads a script: settings at once, commands for their frames. Throws std::invalid_argument
 	// "line N: ..." for a line that cannot be run.
 	void read_script(const std::string &text);
@@ -153,8 +172,18 @@ private:
 	std::vector<command> commands_;
 	std::size_t recorded_ = 0;  // calls of the recording back end already traced
 
+	// What the wall lines last showed of each wall.
+	struct wall_seen {
+		int type = 0, flags = 0, state = 0, cloak = 0, tmap = 0;
+		fix hps = 0;
+		bool known = false;
+	};
+	std::vector<wall_seen> walls_;
+
 	void trace_sound_calls();
 	void trace_state();
+	void trace_moving(const std::vector<vms_vector> &before);
+	void trace_walls();
 };
 
 } // namespace frame_runner

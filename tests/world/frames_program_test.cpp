@@ -4,6 +4,7 @@
 // path-distance rule worked out here from the builder's own grid.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -13,9 +14,13 @@
 #include <vector>
 
 #include "frame_runner.h"
+#include "grid_builder.h"
 #include "harness.h"
+#include "level_settle.h"
 #include "math/vecmat.h"
 #include "mission_writer.h"
+#include "world/object.h"
+#include "world/wall.h"
 #include "path_fixtures.h"
 
 namespace {
@@ -161,12 +166,12 @@ TEST_F(FramesProgram, SoundsCanGoToTheDevice)
 	EXPECT_TRUE(box.exists("capture.raw"));
 }
 
-// The listener's walk: up the corridor at 30 units a second from frame 1, past the room
+// The listener's walk, moved by the script alone: up the corridor at 30 units a second from frame 1, past the room
 // whose door is open until frame 110; a looping sound in the room with a reach of 160 (200 with
 // the quarter, ten steps deep).
 std::string walk_script(int room_seg, int door_seg, int door_side)
 {
-	return "mission scene\nframes 220\nframetime 0.0333\nseed 7\n"
+	return "mission scene\nframes 220\nframetime 0.0333\nseed 7\nhold viewer\n"
 	       "object bell clutter " + std::to_string(room_seg) + "\n" +
 	       "open " + std::to_string(door_seg) + " " + std::to_string(door_side) + "\n" +
 	       "link bell 32 1.0 160\n"
@@ -328,7 +333,163 @@ TEST_F(FramesProgram, TheWalksTraceIsTheRecordedOne)
 	// changes on purpose, look at it (it is printed below) and take the new hash.
 	const std::vector<std::string> lines = printed_lines(first.result.out);
 	ASSERT_FALSE(lines.empty());
-	EXPECT_EQ(lines.back(), "220 hash lines=1157 fnv1a=a974b9e57cb1d08d") << first.result.out;
+	EXPECT_EQ(lines.back(), "220 hash lines=1381 fnv1a=77aab80c787e8eff") << first.result.out;
+}
+
+// Flights of the ship through builder levels of a mission of our own, its controls scripted.
+class FlightProgram : public ::testing::Test {
+protected:
+	harness::sandbox box{"flights"};
+	// 1: a corridor of ten cells along +z; 2: a block two by two cells wide and thirty long;
+	// 3: a corridor of eight cells with a room beside cell 4 behind a self-closing door, which a
+	// trigger on the corridor's side between cells 1 and 2 opens.
+	std::vector<qtools::grid_level> levels = {
+		level("cells 0 0 0..9\nobject 0 0 0 player\n"),
+		level("cells 0..1 0..1 0..29\nobject 0 0 0 player\n"),
+		level("cells 0 0 0..7\ncells 1 0 4\nobject 0 0 0 player\ndoor 0 0 4 +x auto clip 0\n"
+		      "trigger 0 0 1 +z open_door link 0 0 4 +x\n"),
+	};
+
+	static qtools::grid_level level(const std::string &description)
+	{
+		qtools::grid_level g = qtools::parse_grid(description);
+		qtools::settle_level(g.level, qtools::complete_ham());
+		return g;
+	}
+
+	void SetUp() override
+	{
+		qtools::mission_package p;
+		p.name = "flights";
+		p.mission.title = "Flights";
+		for (std::size_t i = 0; i < levels.size(); ++i) {
+			const std::string file = "flight" + std::to_string(i + 1) + ".rl2";
+			p.mission.levels.push_back(file);
+			p.archive.push_back({file, levels[i].write().bytes});
+		}
+		std::filesystem::create_directory(box.path("missions"));
+		for (const qtools::hog_file &f : qtools::mission_package_files(p))
+			box.write_file("missions/" + f.name, f.data);
+	}
+
+	harness::run_result run(const std::string &script) const
+	{
+		box.write_file("script.txt", script);
+		harness::run_options o;
+		o.timeout_seconds = 120;
+		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
+		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
+		return p.wait();
+	}
+
+	// The ship's moving lines by frame.
+	static std::map<int, frame_runner::trace_line> ship_by_frame(const std::vector<frame_runner::trace_line> &lines)
+	{
+		std::map<int, frame_runner::trace_line> out;
+		for (const frame_runner::trace_line &l : lines)
+			if (l.kind == "moving" && l.number("type") == 4)
+				out[l.frame] = l;
+		return out;
+	}
+};
+
+// Full thrust down the corridor, a turn to the right on the way: every frame the ship's centre
+// lies in the cell its segment is, it passes from cell to neighbouring cell, never back, and the
+// turn gives its velocity a sideways part; it reaches the corridor's end and stays inside.
+TEST_F(FlightProgram, TheShipCrossesSidesInOrderAndStaysInside)
+{
+	const harness::run_result r =
+		run("mission flights\nlevel 1\nframes 240\nthrust 1.0\nat 30 turn 0 0.25\nat 36 turn 0 0\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	SCOPED_TRACE(r.out.substr(0, 20000));
+	const qtools::grid_level &g = levels[0];
+	const std::map<int, frame_runner::trace_line> ship = ship_by_frame(frame_runner::parse_trace(r.out));
+	ASSERT_GE(ship.size(), 200u) << "the ship moves";
+	int seg = 0, crossed = 0;
+	bool sideways = false;
+	for (const auto &[frame, l] : ship) {
+		const int now = static_cast<int>(l.number("seg"));
+		const std::array<int32_t, 3> p{static_cast<int32_t>(l.number("x")), static_cast<int32_t>(l.number("y")),
+		                               static_cast<int32_t>(l.number("z"))};
+		EXPECT_EQ(g.locate(p), now) << "frame " << frame << ": the centre lies outside its segment";
+		if (now != seg) {
+			EXPECT_EQ(g.neighbour(seg, 4), now) << "frame " << frame << ": from " << seg << " not to the next cell";
+			++crossed;
+			seg = now;
+		}
+		sideways |= frame > 30 && l.number("vx") != 0;
+	}
+	EXPECT_EQ(crossed, 9) << "every side of the corridor crossed once";
+	EXPECT_EQ(seg, 9);
+	EXPECT_TRUE(sideways) << "the turn changed the ship's course";
+}
+
+// The ship flown down the block with 100 robots bouncing about it for 600 frames: the run repeats
+// exactly, and its trace hash is the recorded one, the same from every tree and compiler.
+TEST_F(FlightProgram, AFlightAmongBouncingRobotsHasTheRecordedHash)
+{
+	std::string script = "mission flights\nlevel 2\nframes 600\nseed 3\nthrust 0.8\nat 200 turn 0.1 0.05 0\n";
+	for (int k = 0; k < 100; ++k) {
+		const int cell = 4 + k % 26;  // cells 4 to 29 along z, the four rows in turn
+		const int seg = levels[1].segment_at({k / 26 % 2, k / 52 % 2, cell});
+		const std::string name = "r" + std::to_string(k);
+		script += "object " + name + " robot " + std::to_string(seg) + "\n";
+		script += "physics " + name + " " + std::to_string(k % 7 * 9 - 22) + " " + std::to_string(k % 5 * 11 - 22) + " " +
+		          std::to_string(k % 3 * 13 - 13) + " bounce\n";
+	}
+	const harness::run_result first = run(script), second = run(script);
+	ASSERT_EQ(first.status, 0) << first.describe();
+	EXPECT_EQ(first.out, second.out) << "the same run twice";
+	const std::vector<frame_runner::trace_line> lines = frame_runner::parse_trace(first.out);
+	int robots_moving = 0;
+	for (const frame_runner::trace_line &l : lines)
+		robots_moving += l.frame == 599 && l.kind == "moving" && l.number("type") == OBJ_ROBOT;
+	EXPECT_EQ(robots_moving, 100) << "every robot still bounces at the end";
+	const std::size_t at = first.out.rfind("600 hash ");
+	ASSERT_NE(at, std::string::npos);
+	// When the trace changes on purpose, look at it and take the new hash.
+	EXPECT_EQ(first.out.substr(at), "600 hash lines=122002 fnv1a=efd34f706a3f8222\n");
+}
+
+// The ship flies through the trigger that opens the room's door, and on down the corridor; the door
+// opens over its clip with its sound, waits, and once nothing is in the doorway closes by itself
+// with its sound.
+TEST_F(FlightProgram, ATriggerOpensADoorWhichClosesByItself)
+{
+	const harness::run_result r = run("mission flights\nlevel 3\nframes 330\nthrust 0.5\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	SCOPED_TRACE(r.out.substr(0, 30000));
+	const qtools::grid_level &g = levels[2];
+	const int door_seg = g.segment_at({0, 0, 4});
+	const std::vector<frame_runner::trace_line> lines = frame_runner::parse_trace(r.out);
+	// The door wall's states in order with the frame each began, and the frames of sound starts.
+	std::vector<std::pair<int, long long>> states;
+	std::vector<int> sound_frames;
+	int crossed_trigger = -1;
+	for (const frame_runner::trace_line &l : lines) {
+		if (l.kind == "wall" && l.number("seg") == door_seg && l.number("side") == 2 &&
+		    (states.empty() || states.back().second != l.number("state")))
+			states.push_back({l.frame, l.number("state")});
+		else if (l.kind == "sound" && l.fields.at("op") == "start_sound")
+			sound_frames.push_back(l.frame);
+		else if (l.kind == "moving" && l.number("type") == 4 && crossed_trigger < 0 && l.number("seg") == 2)
+			crossed_trigger = l.frame;
+	}
+	ASSERT_GT(crossed_trigger, 0) << "the ship reached the cell beyond the trigger";
+	const std::vector<long long> expected = {WALL_DOOR_CLOSED, WALL_DOOR_OPENING, WALL_DOOR_WAITING, WALL_DOOR_CLOSING,
+	                                         WALL_DOOR_CLOSED};
+	ASSERT_EQ(states.size(), expected.size());
+	for (std::size_t i = 0; i < expected.size(); ++i)
+		EXPECT_EQ(states[i].second, expected[i]) << "state " << i;
+	EXPECT_EQ(states[1].first, crossed_trigger) << "the door starts opening in the frame the ship crosses";
+	// At 30 frames a second: the 5-frame, 1.0 s clip is open at its last frame, after 0.8 s; the
+	// door starts closing 5.0 s after it started opening, and closes over 0.8 s again.
+	EXPECT_NEAR(states[2].first - states[1].first, 24, 1);
+	EXPECT_NEAR(states[3].first - states[1].first, 150, 1);
+	EXPECT_NEAR(states[4].first - states[3].first, 24, 1);
+	ASSERT_EQ(sound_frames.size(), 2u) << "the opening and the closing sound";
+	EXPECT_EQ(sound_frames[0], states[1].first);
+	EXPECT_EQ(sound_frames[1], states[3].first + 1) << "the close sound with the first frame of the closing motion";
 }
 
 } // namespace
