@@ -1,12 +1,13 @@
 // The cast and the object update on mines of about 100, 1000 and 9000 segments that share the
 // layout around the measured area: a block 12 cells long whose middle three by three rows are
 // the same in every size. A ray along the middle row through 10 segments, a sphere along it, and
-// object_move_all with 100 bouncing physics robots (no AI) and the ship in that area. Prints
-// its figures; not a test.
+// object_move_all with 100 bouncing physics robots (no AI) and the ship in that area. Each figure
+// is the smallest, median and largest of five runs; the aims (a ray through 10 segments within
+// 10 us, object_move_all within 0.25 ms a frame on the 1000-segment mine, each within 20 % across
+// the sizes) are judged on the medians. Prints its figures; not a test.
 #include <physfs.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "bench_mine.h"
 #include "data/texmerge.h"
+#include "figures.h"
 #include "game/gametime.h"
 #include "grid_builder.h"
 #include "world/fvi.h"
@@ -43,20 +45,36 @@ vms_vector point(double x, double y, double z)
 	return {static_cast<fix>(x * F1_0), static_cast<fix>(y * F1_0), static_cast<fix>(z * F1_0)};
 }
 
-// Nanoseconds per cast, best of five rounds.
-double time_cast(const vms_vector &p0, int seg, const vms_vector &p1, fix rad, int *segs)
+constexpr int RUNS = 5;
+
+// Nanoseconds per cast, one figure per run.
+std::vector<double> time_cast(const vms_vector &p0, int seg, const vms_vector &p1, fix rad, int *segs)
 {
 	fvi_query fq{&p0, &p1, seg, rad, -1, nullptr, FQ_GET_SEGLIST};
 	fvi_info hit{};
-	double best = 1e300;
-	for (int round = 0; round < 5; ++round) {
+	std::vector<double> ns;
+	for (int round = 0; round < RUNS; ++round) {
 		const auto t = clock_type::now();
 		for (int i = 0; i < 2000; ++i)
 			find_vector_intersection(&fq, &hit);
-		best = std::min(best, nanoseconds_since(t) / 2000);
+		ns.push_back(nanoseconds_since(t) / 2000);
 	}
 	*segs = hit.n_segs;
-	return best;
+	return ns;
+}
+
+struct figures {
+	int segments;
+	bench::spread ray, sphere, move;
+};
+
+// Within 20 % of the first mine's median, as "yes" or how far off.
+std::string within_20(double value, double base)
+{
+	const double off = (value / base - 1) * 100;
+	char text[64];
+	std::snprintf(text, sizeof text, "%s (%+.0f %%)", off >= -20 && off <= 20 ? "yes" : "no", off);
+	return text;
 }
 
 } // namespace
@@ -83,7 +101,7 @@ int main()
 		return 1;
 	texmerge_init(10);
 
-	std::printf("%-10s %18s %18s %22s\n", "segments", "ray, 10 segments", "sphere, 10 segs", "object_move_all, 101");
+	std::vector<figures> all;
 	for (const mine_size &s : SIZES) {
 		if (!bench_mine::read_level(s.name()))
 			return 1;
@@ -92,8 +110,9 @@ int main()
 		const double cy = (my + 0.5) * CELL, cz = (mz + 0.5) * CELL;
 		const int start = find_point_seg(point(1.5 * CELL, cy, cz), -1);
 		int ray_segs = 0, sphere_segs = 0;
-		const double ray_ns = time_cast(point(1.5 * CELL, cy, cz), start, point(11.5 * CELL, cy + 3, cz - 2), 0, &ray_segs);
-		const double sphere_ns =
+		const std::vector<double> ray_ns =
+		    time_cast(point(1.5 * CELL, cy, cz), start, point(11.5 * CELL, cy + 3, cz - 2), 0, &ray_segs);
+		const std::vector<double> sphere_ns =
 		    time_cast(point(1.5 * CELL, cy, cz), start, point(11.5 * CELL, cy + 3, cz - 2), 4 * F1_0, &sphere_segs);
 
 		// 100 bouncing robots and the ship in the three by three rows about the middle one.
@@ -122,17 +141,36 @@ int main()
 		FrameTime = F1_0 / 30;
 		for (int f = 0; f < 60; ++f)  // settle
 			object_move_all();
-		double move_ns = 1e300;
-		for (int round = 0; round < 5; ++round) {
+		std::vector<double> move_ms;
+		for (int round = 0; round < RUNS; ++round) {
 			const auto t = clock_type::now();
 			for (int f = 0; f < 100; ++f) {
 				object_move_all();
 				GameTime64 += FrameTime;
 			}
-			move_ns = std::min(move_ns, nanoseconds_since(t) / 100);
+			move_ms.push_back(nanoseconds_since(t) / 100 / 1e6);
 		}
-		std::printf("%-10d %9.2f us (%2d) %9.2f us (%2d) %15.3f ms/frame\n", Num_segments, ray_ns / 1000, ray_segs,
-		            sphere_ns / 1000, sphere_segs, move_ns / 1e6);
+		std::vector<double> ray_us, sphere_us;
+		for (double v : ray_ns)
+			ray_us.push_back(v / 1000);
+		for (double v : sphere_ns)
+			sphere_us.push_back(v / 1000);
+		const figures f{Num_segments, bench::spread_of(ray_us), bench::spread_of(sphere_us), bench::spread_of(move_ms)};
+		std::printf("%d segments, %d runs each:\n", f.segments, RUNS);
+		std::printf("  ray through %d segments:    %s\n", ray_segs, bench::spread_text(f.ray, 2, "us").c_str());
+		std::printf("  sphere through %d segments: %s\n", sphere_segs, bench::spread_text(f.sphere, 2, "us").c_str());
+		std::printf("  object_move_all, 100 robots and the ship: %s a frame\n", bench::spread_text(f.move, 3, "ms").c_str());
+		all.push_back(f);
+	}
+	const figures &base = all[1];  // the 1000-segment mine
+	std::printf("aims, on the medians:\n");
+	for (const figures &f : all) {
+		std::printf("  %d segments: ray within 10 us %s; object_move_all within 0.25 ms %s", f.segments,
+		            f.ray.median <= 10 ? "yes" : "no", f.move.median <= 0.25 ? "yes" : "no");
+		if (&f != &base)
+			std::printf("; against 1000 segments, ray within 20 %% %s, object_move_all within 20 %% %s",
+			            within_20(f.ray.median, base.ray.median).c_str(), within_20(f.move.median, base.move.median).c_str());
+		std::printf("\n");
 	}
 	texmerge_close();
 	piggy_close();
