@@ -1,5 +1,6 @@
 // set_dynamic_light over a render list of 500 segments (a block of 10 by 10 by 5 cells) with 20
-// bright and 100 dim emitters spread through it: the time of one rendered view's dynamic light,
+// bright emitters (8.0) and 100 dim ones (0.1, which light their own segment only) spread through
+// it: the time of one rendered view's dynamic light,
 // against the aim of 0.5 ms (a tenth of a frame at the 200 frames a second cap). Each figure is the
 // smallest, median and largest of five runs. Prints its figures; not a test.
 #include <physfs.h>
@@ -60,10 +61,10 @@ int main()
 	ConsoleObject->type = OBJ_GHOST;  // the viewer gives no light of its own
 	std::mt19937 rng(9);
 	for (int i = 0; i < BRIGHT; ++i)
-		if (emitter(rng, 24 * F1_0) < 0)
+		if (emitter(rng, 8 * F1_0) < 0)
 			return 1;
 	for (int i = 0; i < DIM; ++i)
-		if (emitter(rng, 4 * F1_0) < 0)
+		if (emitter(rng, F1_0 / 10) < 0)
 			return 1;
 	N_render_segs = Highest_segment_index + 1;
 	for (int i = 0; i < N_render_segs; ++i)

@@ -1,8 +1,9 @@
-// blast_nearby_glass on mines of about 100, 1000 and 9000 segments that share the layout around
-// the blast (a block 12 cells long whose middle three by three rows are the same in every size):
-// a blast in the middle cell with breakable overlays on every side of the rows about it. The time
-// of one call should not grow with the mine: each size is set against the first, within 20 %.
-// Each figure is the smallest, median and largest of five runs. Prints its figures; not a test.
+// blast_nearby_glass on mines of about 100, 1000 and 9000 segments that share the layout within
+// the blast's reach: a block 12 cells long and 3 by 3 across, breakable overlays on every side,
+// the blast in its middle cell; the larger mines add a block of filler joined to the first's far
+// end, more than five cells from the blast. The time of one call should not grow with the mine:
+// each size is set against the first, within 20 %. Each figure is the smallest, median and
+// largest of five runs. Prints its figures; not a test.
 #include <physfs.h>
 #include <stdlib.h>
 
@@ -26,13 +27,15 @@ using bench_mine::nanoseconds_since;
 
 constexpr int LENGTH = 12, CELL = 20, RUNS = 5, CALLS = 2000;
 
+// The filler block beside the measured one (none for the smallest mine), joined to it by a column
+// of cells at x = -1 from the measured block's corner up to the filler.
 struct mine_size {
-	int y, z;
-	int segments() const { return LENGTH * y * z; }
-	std::string name() const { return "g" + std::to_string(segments()) + ".rl2"; }
+	int fx, fy, fz;
+	std::string name() const { return "g" + std::to_string(fx * fy * fz) + ".rl2"; }
 };
 
-constexpr mine_size SIZES[] = {{3, 3}, {9, 9}, {25, 30}};
+constexpr mine_size SIZES[] = {{0, 0, 0}, {10, 8, 11}, {30, 24, 12}};
+constexpr int GAP = 4;  // the filler's first layer in y; layer 3 stays empty
 
 // The overlay a blast breaks: a texture without an effect clip given a destroyed texture, as
 // glass has (the demonstration data's breakable textures all animate).
@@ -59,10 +62,18 @@ int main()
 	for (const mine_size &s : SIZES) {
 		qtools::grid_level g(CELL);
 		g.seed = 5;
-		for (int z = 0; z < s.z; ++z)
-			for (int y = 0; y < s.y; ++y)
+		for (int z = 0; z < 3; ++z)
+			for (int y = 0; y < 3; ++y)
 				for (int x = 0; x < LENGTH; ++x)
 					g.add_cell({x, y, z});
+		if (s.fx) {
+			for (int y = 0; y <= GAP; ++y)
+				g.add_cell({-1, y, 0});
+			for (int z = 0; z < s.fz; ++z)
+				for (int y = GAP; y < GAP + s.fy; ++y)
+					for (int x = 0; x < s.fx; ++x)
+						g.add_cell({x, y, z});
+		}
 		qtools::level_options o;
 		o.list_fields = false;
 		files.push_back({s.name(), g.write(o).bytes});
@@ -84,16 +95,15 @@ int main()
 			return 1;
 		init_objects();
 		Num_walls = 0;
-		const int my = s.y / 2, mz = s.z / 2;
 		int sides = 0;
-		for (int z = mz - 1; z <= mz + 1; ++z)
-			for (int y = my - 1; y <= my + 1; ++y)
+		for (int z = 0; z < 3; ++z)
+			for (int y = 0; y < 3; ++y)
 				for (int x = 0; x < LENGTH; ++x)
 					for (side &sd : Segments[grids[m].segment_at({x, y, z})].sides) {
 						sd.tmap_num2 = static_cast<int16_t>(glass);
 						++sides;
 					}
-		const int centre = grids[m].segment_at({LENGTH / 2, my, mz});
+		const int centre = grids[m].segment_at({LENGTH / 2, 1, 1});
 		vms_vector p;
 		compute_segment_center(p, &Segments[centre]);
 		const int blast = obj_create(OBJ_WEAPON, 0, centre, p, nullptr, F1_0, CT_WEAPON, MT_PHYSICS, RT_NONE);
@@ -113,7 +123,7 @@ int main()
 			first = sp.median;
 		else {
 			const double off = (sp.median / first - 1) * 100;
-			std::printf("; median %+.0f %% against %d segments, within 20 %%: %s", off, SIZES[0].segments(),
+			std::printf("; median %+.0f %% against %d segments, within 20 %%: %s", off, LENGTH * 9,
 			            off >= -20 && off <= 20 ? "yes" : "no");
 		}
 		std::printf("\n");

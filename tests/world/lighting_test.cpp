@@ -15,6 +15,7 @@
 #include "data/polyobj.h"
 #include "view/render.h"
 #include "wall_fixture.h"
+#include "world/gamesave.h"
 #include "world/lighting.h"
 
 namespace {
@@ -392,6 +393,43 @@ TEST_F(Lighting, AnotherShipsHeadlightEndsAtTheFirstWall)
 	EXPECT_EQ(lit(), (std::vector<bool>{true, false, false})) << "the beam stops just past the wall";
 	wall_on(2, 2).type = wall_on(3, 0).type = WALL_OPEN;
 	EXPECT_EQ(lit(), (std::vector<bool>{true, true, true})) << "with the wall open the beam reaches its full range";
+}
+
+// The builder's lamp, read through the level loader: on as built, its delta lights raise the
+// corners of its own cell's drawn sides by its value and those of the cells joined to it by half;
+// out, they are back at the cells' own light, bit for bit; on again, raised again.
+TEST_F(Lighting, ABuilderLampGoesOutAndComesBack)
+{
+	build("cells 0..3 0 0\nlight 0..3 0 0 0.5\nlamp 1 0 0 +y 0.25\n");
+	init_objects();
+	ASSERT_EQ(load_level("test.rl2"), 0);
+	ASSERT_EQ(Num_static_lights, 1);
+	EXPECT_EQ(Dl_indices[0].count, 4 + 5 + 4) << "the drawn sides of its cell and of the two beside it";
+	EXPECT_EQ(Segments[1].sides[1].tmap_num, LIGHT_TEXTURE);
+	const fix own = F1 / 2;
+	// The four sides along the corridor, drawn in every cell.
+	auto corners_of = [](int seg) {
+		std::vector<fix> out;
+		for (int side : {1, 3, 4, 5})
+			for (const uvl &c : Segments[seg].sides[side].uvls)
+				out.push_back(c.l);
+		return out;
+	};
+	auto all = [](fix l) { return std::vector<fix>(16, l); };
+	EXPECT_EQ(corners_of(1), all(own + F1 / 4));
+	EXPECT_EQ(corners_of(0), all(own + F1 / 8));
+	EXPECT_EQ(corners_of(2), all(own + F1 / 8));
+	EXPECT_EQ(corners_of(3), all(own)) << "two cells away: untouched";
+	EXPECT_EQ(Segments[0].sides[0].uvls[0].l, own + F1 / 8) << "the end of the mine is drawn too";
+	EXPECT_EQ(Segments[1].sides[0].uvls[0].l, 0) << "a side joined to a cell is not drawn";
+	ASSERT_EQ(subtract_light(1, 1), 1);
+	for (int seg = 0; seg < 4; ++seg)
+		EXPECT_EQ(corners_of(seg), all(own)) << seg;
+	EXPECT_EQ(Segments[0].sides[0].uvls[0].l, own);
+	EXPECT_EQ(Segments[1].sides[0].uvls[0].l, 0);
+	ASSERT_EQ(add_light(1, 1), 1);
+	EXPECT_EQ(corners_of(1), all(own + F1 / 4));
+	EXPECT_EQ(corners_of(2), all(own + F1 / 8));
 }
 
 } // namespace

@@ -766,8 +766,9 @@ std::vector<grid_word> make_words()
 		             }
 	             }});
 	w.push_back({"lamp", "lamp X Y Z DIR VALUE [texture T]: a light-giving side (base texture T, 180 unless given) that "
-	                     "can be switched: its delta lights give VALUE units to every corner of its own cell's sides "
-	                     "and VALUE / 2 to those of the cells joined to it, in steps of 1/32 (at most 255), and those "
+	                     "can be switched: its delta lights give VALUE units to every corner of its own cell's drawn sides "
+	                     "(not joined to another cell, or walled before the lamp) and VALUE / 2 to those of the cells "
+	                     "joined to it, in steps of 1/32 (at most 255), and those "
 	                     "corners' light is raised by as much (to at most full light, 0xFFFF raw), the lamp being on as built",
 	             [=](grid_level &g, A a) {
 		             args_reader r = reader(a);
@@ -785,8 +786,11 @@ std::vector<grid_word> make_words()
 		             for (int s : segs) {
 			             g.side(s, side).base = texture;
 			             const int first = static_cast<int>(g.level.game.delta_lights.size());
+			             // Only drawn sides keep corner light: none joined to another cell without a wall.
 			             auto light_cell = [&](int seg, int steps) {
 				             for (int k = 0; k < 6; ++k) {
+					             if (g.neighbour(seg, k) >= 0 && g.side(seg, k).wall == -1)
+						             continue;
 					             level_record d;
 					             d.set("segnum", seg).set("sidenum", k).set("vert_light", {steps, steps, steps, steps});
 					             g.level.game.delta_lights.push_back(d);
