@@ -26,6 +26,7 @@
 #include "util/error.h"
 #include "util/physfsx.h"
 #include "view/render.h"
+#include "world/collide.h"
 #include "world/gamesave.h"
 #include "world/gameseg.h"
 #include "world/mission.h"
@@ -195,7 +196,9 @@ int shoot_side(int segnum, int sidenum, fix damage)
 	w.ctype.laser_info.parent_signature = ConsoleObject->signature;
 	w.ctype.laser_info.last_hitobj = -1;
 	w.ctype.laser_info.track_goal = -1;
-	check_trigger(&Segments[segnum], sidenum, static_cast<int16_t>(ship), 1);
+	// As a shot's hit on a wall has it: the trigger only when the shot broke something on the side.
+	if (check_effect_blowup(&Segments[segnum], sidenum, p, &w, 0, 0))
+		check_trigger(&Segments[segnum], sidenum, static_cast<int16_t>(ship), 1);
 	const int result = wall_hit_process(segnum, sidenum, damage, Player_num, &w);
 	obj_delete(shot);
 	return result;
@@ -445,8 +448,8 @@ const std::vector<script_word> &script_words()
 		                "side's trigger as a crossing sets it off",
 		 2, 2,
 		 [](runner &, A a, F out) { out.push_back(kv("result", fly_through_side(to_segment(a[0]), to_side(a[1])))); }},
-		{"shoot", "shoot SEG SIDE [DAMAGE]: a shot of the ship hits the side's centre: the side's trigger as a shot sets "
-		          "it off, then the wall takes the hit (damage 10.0 unless given)",
+		{"shoot", "shoot SEG SIDE [DAMAGE]: a shot of the ship hits the side's centre: what it breaks there sets off the "
+		          "side's trigger, then the wall takes the hit (damage 10.0 unless given)",
 		 2, 3,
 		 [](runner &, A a, F out) {
 			 out.push_back(kv("result", shoot_side(to_segment(a[0]), to_side(a[1]), a.size() > 2 ? to_units(a[2]) : 10 * F1_0)));

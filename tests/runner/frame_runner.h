@@ -103,9 +103,9 @@ void advance_time(fix frame_time);
 // The world's per-frame operations that exist, in the game frame's order: stuck objects, the
 // sounds' positions, doors and cloaking walls, triggers, the objects' update.
 void world_frame();
-// A shot of the local ship hits the side's centre: the side's trigger as a shot sets it off
-// (check_trigger), then the wall takes the hit; wall_hit_process's result, -1 when no shot could
-// be made.
+// A shot of the local ship hits the side's centre: when it breaks something there
+// (check_effect_blowup) the side's trigger acts as for a shot, then the wall takes the hit;
+// wall_hit_process's result, -1 when no shot could be made.
 int shoot_side(int segnum, int sidenum, fix damage);
 // The local ship crosses the side into the segment beyond (to its centre) and the side's trigger
 // acts as for a crossing; 0 when the side leads nowhere.

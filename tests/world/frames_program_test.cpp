@@ -492,4 +492,39 @@ TEST_F(FlightProgram, ATriggerOpensADoorWhichClosesByItself)
 	EXPECT_EQ(sound_frames[1], states[3].first + 1) << "the close sound with the first frame of the closing motion";
 }
 
+// The script's ways to set off a side, on the corridor with the room's door (the trigger between
+// cells 1 and 2, the door on cell 4's +x side): flying through the trigger's side and shooting the
+// door itself open the door in the frame of the command; a shot at the trigger's bare side breaks
+// nothing there and so sets nothing off.
+TEST_F(FlightProgram, FlyingThroughOrShootingASideSetsItOff)
+{
+	const qtools::grid_level &g = levels[2];
+	const std::string trigger_side = std::to_string(g.segment_at({0, 0, 1})) + " 4";
+	const std::string door_side = std::to_string(g.segment_at({0, 0, 4})) + " 2";
+	const struct {
+		std::string command;
+		long long result;
+		int opened;  // the frame the door starts opening, -1 never
+	} cases[] = {
+		{"fly_through " + trigger_side, 1, 5},
+		{"shoot " + trigger_side, WHP_NOT_SPECIAL, -1},
+		{"shoot " + door_side, WHP_DOOR, 5},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.command);
+		const harness::run_result r = run("mission flights\nlevel 3\nframes 8\nat 5 " + c.command + "\n");
+		ASSERT_EQ(r.status, 0) << r.describe();
+		int opened = -1;
+		long long result = -99;
+		for (const frame_runner::trace_line &l : frame_runner::parse_trace(r.out)) {
+			if (l.kind == "event")
+				result = l.number("result");
+			else if (l.kind == "wall" && l.number("state") == WALL_DOOR_OPENING && opened < 0)
+				opened = l.frame;
+		}
+		EXPECT_EQ(result, c.result);
+		EXPECT_EQ(opened, c.opened) << r.out;
+	}
+}
+
 } // namespace
