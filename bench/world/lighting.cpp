@@ -49,10 +49,7 @@ int main()
 	const std::string dir = tmpl;
 	qtools::grid_level g(20);
 	g.seed = 5;
-	for (int z = 0; z < 5; ++z)
-		for (int y = 0; y < 10; ++y)
-			for (int x = 0; x < 10; ++x)
-				g.add_cell({x, y, z});
+	bench_mine::add_block(g, 10, 10, 5);
 	qtools::level_options o;
 	o.list_fields = false;
 	if (!bench_mine::mount_with_levels(dir, {{"m500.rl2", g.write(o).bytes}}) || !bench_mine::read_level("m500.rl2"))

@@ -45,10 +45,7 @@ int main()
 	for (const mine_size &s : SIZES) {
 		qtools::grid_level g(20);
 		g.seed = 5;
-		for (int z = 0; z < s.z; ++z)
-			for (int y = 0; y < s.y; ++y)
-				for (int x = 0; x < s.x; ++x)
-					g.add_cell({x, y, z});
+		bench_mine::add_block(g, s.x, s.y, s.z);
 		qtools::level_options o;
 		o.list_fields = false;
 		files.push_back({s.name(), g.write(o).bytes});

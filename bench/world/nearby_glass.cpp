@@ -62,17 +62,10 @@ int main()
 	for (const mine_size &s : SIZES) {
 		qtools::grid_level g(CELL);
 		g.seed = 5;
-		for (int z = 0; z < 3; ++z)
-			for (int y = 0; y < 3; ++y)
-				for (int x = 0; x < LENGTH; ++x)
-					g.add_cell({x, y, z});
+		bench_mine::add_block(g, LENGTH, 3, 3);
 		if (s.fx) {
-			for (int y = 0; y <= GAP; ++y)
-				g.add_cell({-1, y, 0});
-			for (int z = 0; z < s.fz; ++z)
-				for (int y = GAP; y < GAP + s.fy; ++y)
-					for (int x = 0; x < s.fx; ++x)
-						g.add_cell({x, y, z});
+			bench_mine::add_block(g, 1, GAP + 1, 1, -1);
+			bench_mine::add_block(g, s.fx, s.fy, s.fz, 0, GAP);
 		}
 		qtools::level_options o;
 		o.list_fields = false;

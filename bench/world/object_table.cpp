@@ -43,10 +43,7 @@ int main()
 		return 1;
 	const std::string dir = tmpl;
 	qtools::grid_level g(20);
-	for (int z = 0; z < 10; ++z)
-		for (int y = 0; y < 10; ++y)
-			for (int x = 0; x < 10; ++x)
-				g.add_cell({x, y, z});
+	bench_mine::add_block(g, 10, 10, 10);
 	qtools::level_options o;
 	o.list_fields = false;
 	const std::string level = g.write(o).bytes;
