@@ -405,7 +405,7 @@ TEST_F(Lighting, ABuilderLampGoesOutAndComesBack)
 	ASSERT_EQ(load_level("test.rl2"), 0);
 	ASSERT_EQ(Num_static_lights, 1);
 	EXPECT_EQ(Dl_indices[0].count, 4 + 5 + 4) << "the drawn sides of its cell and of the two beside it";
-	EXPECT_EQ(Segments[1].sides[1].tmap_num, LIGHT_TEXTURE);
+	EXPECT_EQ(Segments[1].sides[1].tmap_num2 & 0x3fff, LIGHT_TEXTURE);
 	const fix own = F1 / 2;
 	// The four sides along the corridor, drawn in every cell.
 	auto corners_of = [](int seg) {

@@ -765,7 +765,7 @@ std::vector<grid_word> make_words()
 			             g.move_vertex(p, off);
 		             }
 	             }});
-	w.push_back({"lamp", "lamp X Y Z DIR VALUE [texture T]: a light-giving side (base texture T, 180 unless given) that "
+	w.push_back({"lamp", "lamp X Y Z DIR VALUE [texture T]: a light-giving side (overlay texture T, 180 unless given) that "
 	                     "can be switched: its delta lights give VALUE units to every corner of its own cell's drawn sides "
 	                     "(not joined to another cell, or walled before the lamp) and VALUE / 2 to those of the cells "
 	                     "joined to it, in steps of 1/32 (at most 255), and those "
@@ -784,7 +784,7 @@ std::vector<grid_word> make_words()
 			             throw std::invalid_argument("a lamp's value is not negative");
 		             const int full = std::min(255, static_cast<int>((static_cast<int64_t>(value) + 1024) / 2048));
 		             for (int s : segs) {
-			             g.side(s, side).base = texture;
+			             g.side(s, side).overlay = texture;
 			             const int first = static_cast<int>(g.level.game.delta_lights.size());
 			             // Only drawn sides keep corner light: none joined to another cell without a wall.
 			             auto light_cell = [&](int seg, int steps) {
