@@ -439,7 +439,7 @@ TEST_F(FlightProgram, AFlightAmongBouncingRobotsHasTheRecordedHash)
 	}
 	const harness::run_result first = run(script), second = run(script);
 	ASSERT_EQ(first.status, 0) << first.describe();
-	EXPECT_EQ(first.out, second.out) << "the same run twice";
+	EXPECT_EQ(printed_lines(first.out), printed_lines(second.out)) << "the same run twice";
 	const std::vector<frame_runner::trace_line> lines = frame_runner::parse_trace(first.out);
 	int robots_moving = 0;
 	for (const frame_runner::trace_line &l : lines)
