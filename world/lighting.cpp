@@ -22,6 +22,7 @@
 #include "platform/timer.h"
 #include "view/hud.h"
 #include "view/render.h"
+#include "world/fvi.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 #include "world/wall.h"
@@ -72,11 +73,17 @@ fix texture_lighting(int tmap)
 	return tmap >= 0 && tmap < MAX_TEXTURES ? TmapInfo[tmap].lighting : 0;
 }
 
-// The distance at which another player's headlight ends: the first wall along its beam. The ray
-// cast comes with the physics work; until then the beam is taken to reach its full range.
-fix headlight_range_of(const object *)
+// The distance at which another player's headlight ends: the first wall along its beam, a little
+// beyond so that the wall itself is lit; the full range when the beam meets nothing.
+fix headlight_range_of(const object *obj)
 {
-	return MAX_HEADLIGHT_DIST;
+	vms_vector end;
+	vm_vec_scale_add(end, obj->pos, obj->orient.fvec, MAX_HEADLIGHT_DIST);
+	const fvi_query fq{&obj->pos, &end, obj->segnum, 0, static_cast<int16_t>(objnum_of(obj)), nullptr, FQ_TRANSWALL};
+	fvi_info hit{};
+	if (find_vector_intersection(&fq, &hit) != HIT_WALL)
+		return MAX_HEADLIGHT_DIST;
+	return vm_vec_dist_quick(hit.hit_pnt, obj->pos) + F1_0 * 4;
 }
 
 // The average colour of a run of bitmaps, summed.

@@ -21,6 +21,7 @@
 #include "world/mission.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
+#include "world/object_sounds.h"
 #include "world/segment.h"
 #include "world/wall.h"
 #include "util/physfsx.h"
@@ -142,22 +143,12 @@ constexpr int SOUND_FORCEFIELD_OFF = 43;
 constexpr int SOUND_BAD_SELECTION = 156;
 constexpr int SOUND_WALL_REMOVED = 246;
 
-// The sound layer's one-shot sounds and links at sides. It gains them with the sounds on
-// positions; until then each request is logged.
-void play_sample(int soundnum, fix volume)
-{
-	con_printf(CON_DEBUG, "sound %d volume %d\n", soundnum, volume);
-}
-
+// A sound at the centre of a side, once or looping.
 void side_sound(int soundnum, int segnum, int sidenum, int forever, fix max_volume)
 {
-	con_printf(CON_DEBUG, "sound %d at %d:%d volume %d%s\n", soundnum, segnum, sidenum, max_volume,
-	           forever ? " looping" : "");
-}
-
-void kill_side_sound(int segnum, int sidenum, int soundnum)
-{
-	con_printf(CON_DEBUG, "sound %d stops at %d:%d\n", soundnum, segnum, sidenum);
+	vms_vector centre;
+	compute_center_point_on_side(centre, &Segments[segnum], sidenum);
+	digi_link_sound_to_pos(soundnum, segnum, sidenum, centre, forever, max_volume);
 }
 
 // A link names a side of the mine.
@@ -232,11 +223,11 @@ bool do_change_walls(const trigger &t, uint8_t new_wall_type)
 		case WALL_OPEN:
 			if (force_field) {
 				side_sound(SOUND_FORCEFIELD_OFF, segnum, sidenum, 0, F1_0);
-				kill_side_sound(segnum, sidenum, SOUND_FORCEFIELD_HUM);
+				digi_kill_sound_linked_to_segment(segnum, sidenum, SOUND_FORCEFIELD_HUM);
 				w.type = new_wall_type;
 				if (back) {
 					back->type = new_wall_type;
-					kill_side_sound(csegnum, cside, SOUND_FORCEFIELD_HUM);
+					digi_kill_sound_linked_to_segment(csegnum, cside, SOUND_FORCEFIELD_HUM);
 				}
 			} else
 				start_wall_cloak(segnum, sidenum);
@@ -328,7 +319,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 			break;
 		if (Game_mode & GAME_MODE_MULTI_MASK) {
 			HUD_init_message(HM_DEFAULT, "Secret Level Teleporter disabled in multiplayer!");
-			play_sample(SOUND_BAD_SELECTION, F1_0);
+			digi_play_sample(SOUND_BAD_SELECTION, F1_0);
 			break;
 		}
 		const int truth = p_secret_level_destroyed();
@@ -336,7 +327,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 			newdemo_record_secret_exit_blown(truth);
 		if (Newdemo_state != ND_STATE_PLAYBACK && truth) {
 			HUD_init_message(HM_DEFAULT, "Secret Level destroyed.  Exit disabled.");
-			play_sample(SOUND_BAD_SELECTION, F1_0);
+			digi_play_sample(SOUND_BAD_SELECTION, F1_0);
 			break;
 		}
 		if (Newdemo_state == ND_STATE_RECORDING)

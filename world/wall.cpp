@@ -18,6 +18,7 @@
 #include "world/collide.h"
 #include "world/gameseg.h"
 #include "world/object.h"
+#include "world/object_sounds.h"
 #include "util/physfsx.h"
 #include "world/segment.h"
 
@@ -177,16 +178,12 @@ const char *text_entry(int n)
 	return Text_string[n] ? Text_string[n] : "";
 }
 
-// Sounds at the centre of a side. The sound layer links them once it has positions; until then
-// the request is logged.
+// A sound played once at the centre of a side.
 void side_sound(int soundnum, int segnum, int sidenum, fix max_volume)
 {
-	con_printf(CON_DEBUG, "sound %d at %d:%d volume %d\n", soundnum, segnum, sidenum, max_volume);
-}
-
-void kill_side_sounds(int segnum, int sidenum)
-{
-	con_printf(CON_DEBUG, "sounds stop at %d:%d\n", segnum, sidenum);
+	vms_vector centre;
+	compute_center_point_on_side(centre, &Segments[segnum], sidenum);
+	digi_link_sound_to_pos(soundnum, segnum, sidenum, centre, 0, max_volume);
 }
 
 bool valid_wall(int wall_num)
@@ -406,7 +403,7 @@ void do_door_close(int door_num)
 		return;
 	// A self-closing door caught closing over something opens again.
 	if ((w0.flags & WALL_DOOR_AUTO) && !is_door_free(w0.segnum, w0.sidenum)) {
-		kill_side_sounds(w0.segnum, w0.sidenum);
+		digi_kill_sound_linked_to_segment(w0.segnum, w0.sidenum, -1);
 		wall_open_door(w0.segnum, w0.sidenum);
 		return;
 	}

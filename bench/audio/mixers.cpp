@@ -3,7 +3,8 @@
 // raised to 32) and its allocations counted; the library's figure is how long SDL_mixer takes
 // to mix a second of that load into SDL's disk driver writing to /dev/null, beside the same
 // with nothing playing; and the conversion of every demonstration sound into the library's
-// format. Prints its figures; not a test.
+// format. Each figure is the smallest, median and largest of several runs. Prints its figures;
+// not a test.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -18,6 +19,7 @@
 #include "audio/digi_audio.h"
 #include "audio/digi_mixer.h"
 #include "demodata.h"
+#include "figures.h"
 #include "util/args.h"
 #include "util/config.h"
 
@@ -117,10 +119,10 @@ void plain_callback()
 		ms.push_back(took);
 		allocated += allocations;
 	}
-	std::sort(ms.begin(), ms.end());
-	std::printf("plain callback, %d of %d channels playing: one second of audio (%d frames) in %.3f ms median, "
-	            "%.3f ms best (%.2f %% of a core); %ld allocations in %d seconds mixed\n",
-	            playing, CHANNELS, rate, ms[ms.size() / 2], ms.front(), ms[ms.size() / 2] / 10, allocated, ROUNDS);
+	const bench::spread sp = bench::spread_of(ms);
+	std::printf("plain callback, %d of %d channels playing, one second of audio (%d frames) in %d runs: %s (median "
+	            "%.2f %% of a core); %ld allocations in %d seconds mixed\n",
+	            playing, CHANNELS, rate, ROUNDS, bench::spread_text(sp, 3, "ms").c_str(), sp.median / 10, allocated, ROUNDS);
 	SDL_UnlockAudio();
 	digi_close();
 	SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -155,24 +157,38 @@ void library()
 		std::printf("library: no device\n");
 		return;
 	}
-	const clock_type::time_point t = clock_type::now();
+	// The conversion, again from nothing in each run: a run drops what the last one made.
+	constexpr int RUNS = 5;
+	std::vector<double> convert_ms;
 	std::size_t bytes = 0;
-	for (int i = 0; i < static_cast<int>(demo_samples.size()); ++i) {
-		mixdigi_convert_sound(i);
-		bytes += SoundChunks[i].alen;
+	for (int run = 0; run < RUNS; ++run) {
+		for (int i = 0; i < static_cast<int>(demo_samples.size()); ++i)
+			SoundChunks[i].abuf = nullptr;
+		bytes = 0;
+		const clock_type::time_point t = clock_type::now();
+		for (int i = 0; i < static_cast<int>(demo_samples.size()); ++i) {
+			mixdigi_convert_sound(i);
+			bytes += SoundChunks[i].alen;
+		}
+		convert_ms.push_back(ms_since(t));
 	}
-	const double convert_ms = ms_since(t);
 
 	Mix_SetPostMix(count_mixed, nullptr);
 	library_ms_per_second(1);  // the device settles
-	const double idle = library_ms_per_second(5);
+	std::vector<double> idle, loaded;
+	for (int run = 0; run < RUNS; ++run)
+		idle.push_back(library_ms_per_second(1));
 	start_load();
-	const double loaded = library_ms_per_second(5);
-	std::printf("library (SDL_mixer into the disk driver), %d channels playing: one second of audio in %.3f ms "
-	            "(%.3f ms with nothing playing)\n",
-	            Mix_Playing(-1), loaded, idle);
-	std::printf("library conversion of all %zu demonstration sounds: %.3f ms (%.1f us per sound, %zu bytes made)\n",
-	            demo_samples.size(), convert_ms, convert_ms * 1000 / static_cast<double>(demo_samples.size()), bytes);
+	for (int run = 0; run < RUNS; ++run)
+		loaded.push_back(library_ms_per_second(1));
+	std::printf("library (SDL_mixer into the disk driver), %d channels playing, one second of audio in %d runs: %s\n",
+	            Mix_Playing(-1), RUNS, bench::spread_text(bench::spread_of(loaded), 3, "ms").c_str());
+	std::printf("  the same with nothing playing: %s\n", bench::spread_text(bench::spread_of(idle), 3, "ms").c_str());
+	const bench::spread c = bench::spread_of(convert_ms);
+	std::printf("library conversion of all %zu demonstration sounds in %d runs: %s (median %.1f us per sound, %zu "
+	            "bytes made)\n",
+	            demo_samples.size(), RUNS, bench::spread_text(c, 3, "ms").c_str(),
+	            c.median * 1000 / static_cast<double>(demo_samples.size()), bytes);
 	Mix_SetPostMix(nullptr, nullptr);
 	digi_stop_all_channels();
 	digi_close();

@@ -1,7 +1,7 @@
 // Texture merging through the 10-entry cache with 64 x 64 coded textures: a call that hits, a
 // call that misses (twelve combinations in turn, so that every call replaces an entry), for the
-// plain and the super-transparent merge. Prints the time per call and the hits and misses the
-// cache counted; not a test.
+// plain and the super-transparent merge. Prints the time per call (smallest, median and largest of
+// five runs) and the hits and misses the cache counted; not a test.
 #include <physfs.h>
 #include <stdlib.h>
 
@@ -16,6 +16,7 @@
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/texmerge.h"
+#include "figures.h"
 #include "graphics/palette.h"
 #include "palette_file.h"
 #include "pig_writer.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int SIZE = 64;
 constexpr int BASES = 12;
 constexpr int CALLS = 20000;
+constexpr int RUNS = 5;
 
 using clock_type = std::chrono::steady_clock;
 
@@ -37,17 +39,23 @@ void run(const char *label, int overlay)
 {
 	for (int pass = 0; pass < 2; ++pass) {
 		const bool misses = pass == 1;
-		texmerge_init(10);
-		cache_hits = cache_misses = 0;
-		const clock_type::time_point t0 = clock_type::now();
-		for (int i = 0; i < CALLS; ++i) {
-			F64_RunTime += 1;
-			texmerge_get_cached_bitmap(misses ? i % BASES : 0, overlay);
+		std::vector<double> us;
+		double hits = 0, missed = 0;
+		for (int r = 0; r < RUNS; ++r) {
+			texmerge_init(10);
+			cache_hits = cache_misses = 0;
+			const clock_type::time_point t0 = clock_type::now();
+			for (int i = 0; i < CALLS; ++i) {
+				F64_RunTime += 1;
+				texmerge_get_cached_bitmap(misses ? i % BASES : 0, overlay);
+			}
+			us.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - t0).count() / CALLS);
+			hits = static_cast<double>(cache_hits) / CALLS;
+			missed = static_cast<double>(cache_misses) / CALLS;
+			texmerge_close();
 		}
-		const double us = std::chrono::duration<double, std::micro>(clock_type::now() - t0).count();
-		std::printf("%-18s %-6s %8.3f us per call, %.3f hits and %.3f misses per call\n", label, misses ? "misses" : "hits",
-		            us / CALLS, static_cast<double>(cache_hits) / CALLS, static_cast<double>(cache_misses) / CALLS);
-		texmerge_close();
+		std::printf("%-18s %-6s %s per call, %.3f hits and %.3f misses per call\n", label, misses ? "misses" : "hits",
+		            bench::spread_text(bench::spread_of(us), 3, "us").c_str(), hits, missed);
 	}
 }
 

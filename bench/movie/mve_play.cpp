@@ -18,6 +18,9 @@
 
 #include "audio/digi.h"
 #include "demodata.h"
+#include "figures.h"
+#include "graphics/3d.h"
+#include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_draw.h"
 #include "graphics/ogl_screen.h"
@@ -120,6 +123,33 @@ double blit_fps(int n, bool kept)
 	return fps;
 }
 
+// A frame of one bare textured quad over the middle of the view, flipped: the cost of a frame
+// itself, n times.
+double bare_quad_fps(int n, grs_bitmap *bm)
+{
+	const g3_uvl uvls[4] = {{0, 0, F1_0}, {F1_0, 0, F1_0}, {F1_0, F1_0, F1_0}, {0, F1_0, F1_0}};
+	const g3_lrgb lights[4] = {{F1_0, F1_0, F1_0}, {F1_0, F1_0, F1_0}, {F1_0, F1_0, F1_0}, {F1_0, F1_0, F1_0}};
+	gr_set_current_canvas(nullptr);
+	auto frame = [&] {
+		g3_start_frame();
+		g3_set_view_matrix(vmd_zero_vector, vmd_identity_matrix, F1_0);
+		g3_point corners[4];
+		g3_point *list[4] = {&corners[0], &corners[1], &corners[2], &corners[3]};
+		constexpr fix z = 10 * F1_0;
+		const vms_vector at[4] = {{-F1_0, F1_0, z}, {F1_0, F1_0, z}, {F1_0, -F1_0, z}, {-F1_0, -F1_0, z}};
+		for (int k = 0; k < 4; ++k)
+			g3_rotate_point(corners[k], at[k]);
+		g3_draw_tmap(4, list, uvls, lights, bm);
+		g3_end_frame();
+		gr_flip();
+	};
+	frame();  // uploads
+	const auto start = clock_type::now();
+	for (int i = 0; i < n; ++i)
+		frame();
+	return n / std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
 int flips = 0;
 void counting_flip()
 {
@@ -132,20 +162,28 @@ void counting_flip()
 int main(int argc, char **argv)
 {
 	const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+	const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 	std::FILE *out = stdout;
+	auto spread = [](const std::vector<double> &v, const char *unit) {
+		return bench::spread_text(bench::spread_of(v), 1, unit);
+	};
 
-	std::fprintf(out, "movie decoding, %d frames each, one core:\n", frames);
+	std::fprintf(out, "movie decoding, %d frames each, one core, %d runs:\n", frames, runs);
 	for (bool sixteen : {false, true}) {
 		const std::string bytes = qtools::write_mve(mixed(sixteen, 60)).bytes;
-		const double fps = decode_fps(bytes, frames);
-		std::fprintf(out, "  640x480 %2d-bit, 3/4 of the blocks copied: %8.1f frames/s (%.0f x real time at 15 fps)\n",
-		             sixteen ? 16 : 8, fps, fps / 15);
+		std::vector<double> fps;
+		for (int r = 0; r < runs; ++r)
+			fps.push_back(decode_fps(bytes, frames));
+		std::fprintf(out, "  640x480 %2d-bit, 3/4 of the blocks copied: %s (median %.0f x real time at 15 fps)\n",
+		             sixteen ? 16 : 8, spread(fps, "frames/s").c_str(), bench::spread_of(fps).median / 15);
 	}
 	const std::vector<qtools::demo_movie> demo = qtools::demo_movies();
 	const std::string intro = qtools::write_mve(demo[0].movie).bytes;
-	const double intro_fps = decode_fps(intro, frames);
-	std::fprintf(out, "  the title movie (640x480 8-bit, lossless): %8.1f frames/s (%.0f x real time)\n", intro_fps,
-	             intro_fps / 15);
+	std::vector<double> intro_fps;
+	for (int r = 0; r < runs; ++r)
+		intro_fps.push_back(decode_fps(intro, frames));
+	std::fprintf(out, "  the title movie (640x480 8-bit, lossless): %s (median %.0f x real time)\n",
+	             spread(intro_fps, "frames/s").c_str(), bench::spread_of(intro_fps).median / 15);
 
 	std::unique_ptr<harness::xvfb> server;
 	if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
@@ -169,10 +207,22 @@ int main(int argc, char **argv)
 	}
 	gr_init(0);
 	gr_set_mode(SM(640, 480));
-	std::fprintf(out, "playback to the screen, renderer %s:\n", gl_renderer);
+	std::fprintf(out, "playback to the screen, 640x480, renderer %s, %d runs:\n", gl_renderer, runs);
 	const int blits = std::min(frames, 300);
-	std::fprintf(out, "  frame blit, one texture updated in place: %7.1f frames/s\n", blit_fps(blits, true));
-	std::fprintf(out, "  frame blit, a new texture each frame:     %7.1f frames/s\n", blit_fps(blits, false));
+	std::vector<uint8_t> quad_pixels(64 * 64);
+	for (std::size_t i = 0; i < quad_pixels.size(); ++i)
+		quad_pixels[i] = static_cast<uint8_t>((i * 7 + i / 64) % 254);
+	grs_bitmap quad;
+	gr_init_bitmap(&quad, BM_LINEAR, 0, 0, 64, 64, 64, quad_pixels.data());
+	std::vector<double> quad_fps, kept_fps, new_fps;
+	for (int r = 0; r < runs; ++r) {
+		quad_fps.push_back(bare_quad_fps(blits, &quad));
+		kept_fps.push_back(blit_fps(blits, true));
+		new_fps.push_back(blit_fps(blits, false));
+	}
+	std::fprintf(out, "  a bare textured quad:                     %s\n", spread(quad_fps, "frames/s").c_str());
+	std::fprintf(out, "  frame blit, one texture updated in place: %s\n", spread(kept_fps, "frames/s").c_str());
+	std::fprintf(out, "  frame blit, a new texture each frame:     %s\n", spread(new_fps, "frames/s").c_str());
 
 	char dir[] = "/tmp/q-bench-movie-XXXXXX";
 	if (!mkdtemp(dir) || !PHYSFS_init(argv[0]) || !PHYSFS_setWriteDir(dir) || !PHYSFS_mount(dir, nullptr, 1))
@@ -187,16 +237,26 @@ int main(int argc, char **argv)
 	set_default_handler([](const event_record *) { return 0; });
 	event_set_flip(counting_flip);
 	MVE_setClock(&no_sleep);
-	int played = 0;
-	flips = 0;
-	const auto start = clock_type::now();
-	while (played < frames) {
-		if (PlayMovie("intro", 1) != MOVIE_PLAYED_FULL)
-			return 1;
-		played += qtools::DEMO_INTRO_FRAMES;
+	std::vector<double> play_fps;
+	for (int r = 0; r < runs; ++r) {
+		int played = 0;
+		flips = 0;
+		const auto start = clock_type::now();
+		while (played < frames) {
+			if (PlayMovie("intro", 1) != MOVIE_PLAYED_FULL)
+				return 1;
+			played += qtools::DEMO_INTRO_FRAMES;
+		}
+		play_fps.push_back(played / std::chrono::duration<double>(clock_type::now() - start).count());
 	}
-	const double fps = played / std::chrono::duration<double>(clock_type::now() - start).count();
-	std::fprintf(out, "  PlayMovie of the title movie, 640x480: %7.1f frames/s (%.1f x its 15 frames/s)\n", fps, fps / 15);
+	// The quad again after the movies, in the same window at the same size.
+	std::vector<double> quad_after;
+	for (int r = 0; r < runs; ++r)
+		quad_after.push_back(bare_quad_fps(blits, &quad));
+	std::fprintf(out, "  PlayMovie of the title movie:             %s (median %.1f x its 15 frames/s)\n",
+	             spread(play_fps, "frames/s").c_str(), bench::spread_of(play_fps).median / 15);
+	std::fprintf(out, "  a bare textured quad after it:            %s\n", spread(quad_after, "frames/s").c_str());
+	ogl_freebmtexture(&quad);
 	key_close();
 	PHYSFS_deinit();
 	std::filesystem::remove_all(dir);

@@ -11,6 +11,7 @@
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/sound_archive.h"
+#include "grid_builder.h"
 #include "ham_writer.h"
 #include "hog_writer.h"
 #include "sound_writer.h"
@@ -25,6 +26,15 @@ using clock_type = std::chrono::steady_clock;
 inline double nanoseconds_since(clock_type::time_point start)
 {
 	return std::chrono::duration<double, std::nano>(clock_type::now() - start).count();
+}
+
+// A block of cells x0..x0+nx-1 by ny by nz from (x0, y0, 0).
+inline void add_block(qtools::grid_level &g, int nx, int ny, int nz, int x0 = 0, int y0 = 0)
+{
+	for (int z = 0; z < nz; ++z)
+		for (int y = y0; y < y0 + ny; ++y)
+			for (int x = x0; x < x0 + nx; ++x)
+				g.add_cell({x, y, z});
 }
 
 // Reads the mine section of a level as the level loader does; false when it was refused.

@@ -1,12 +1,11 @@
 // Whole levels of 100, 1000 and 9000 segments read by load_level from an archive: blocks of
 // cells with a door and a trigger every tenth cell, an object every fifth (robots, powerups,
 // hostages), a robot maker, and the lighting records of a level. Prints the time of a whole load,
-// of reading the file's bytes alone, and per segment; 9000 segments should load in 100 ms or
-// less. Not a test.
+// of reading the file's bytes alone, and per segment, each the smallest, median and largest of
+// seven runs; 9000 segments should load in 100 ms or less. Not a test.
 #include <physfs.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/sound_archive.h"
+#include "figures.h"
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "hog_writer.h"
@@ -119,30 +119,35 @@ int main()
 	piggy_init_pigfile("groupa.pig");
 	init_objects();
 
-	std::printf("%-10s %10s %10s %12s %14s %14s\n", "segments", "objects", "bytes", "load_level", "file bytes", "per segment");
+	constexpr int RUNS = 7;
+	std::printf("%d runs each\n", RUNS);
 	bool within = true;
 	for (const level_size &s : SIZES) {
 		const std::string name = s.name();
-		double load_ms = 1e300, read_ms = 1e300;
-		for (int round = 0; round < 7; ++round) {
+		std::vector<double> load_ms, read_ms, per_segment_ns;
+		for (int round = 0; round < RUNS; ++round) {
 			auto t = clock_type::now();
 			if (load_level(name.c_str()) != 0) {
 				std::fprintf(stderr, "%s was refused\n", name.c_str());
 				return 1;
 			}
-			load_ms = std::min(load_ms, milliseconds_since(t));
+			load_ms.push_back(milliseconds_since(t));
+			per_segment_ns.push_back(load_ms.back() * 1e6 / Num_segments);
 			t = clock_type::now();
 			PHYSFSX_file f(PHYSFSX_openReadBuffered(name.c_str()));
 			const std::vector<uint8_t> bytes = PHYSFSX_readUpTo(f.get(), 1 << 24);
-			read_ms = std::min(read_ms, milliseconds_since(t));
+			read_ms.push_back(milliseconds_since(t));
 		}
 		const PHYSFS_sint64 size = PHYSFSX_fsize(name.c_str());
-		std::printf("%-10d %10d %10lld %10.2f ms %11.2f ms %11.0f ns\n", Num_segments, num_objects,
-		            static_cast<long long>(size), load_ms, read_ms, load_ms * 1e6 / Num_segments);
+		const bench::spread load = bench::spread_of(load_ms);
+		std::printf("%d segments, %d objects, %lld bytes:\n", Num_segments, num_objects, static_cast<long long>(size));
+		std::printf("  load_level:   %s\n", bench::spread_text(load, 2, "ms").c_str());
+		std::printf("  file bytes:   %s\n", bench::spread_text(bench::spread_of(read_ms), 2, "ms").c_str());
+		std::printf("  per segment:  %s\n", bench::spread_text(bench::spread_of(per_segment_ns), 0, "ns").c_str());
 		if (Num_segments == 9000)
-			within = load_ms <= 100;
+			within = load.median <= 100;
 	}
-	std::printf("9000 segments within 100 ms: %s\n", within ? "yes" : "no");
+	std::printf("9000 segments within 100 ms (median): %s\n", within ? "yes" : "no");
 	piggy_close();
 	gamedata_close();
 	PHYSFS_deinit();

@@ -1,10 +1,10 @@
 // The mine of 100, 1000 and 9000 segments, one local layout (a block of cells) in three sizes:
 // reading it from an archive, per segment; find_point_seg of a point in a neighbouring segment
-// and from -1; one fixed connected-distance query, uncached. Prints its figures; not a test.
+// and from -1; one fixed connected-distance query, uncached. Each figure is the smallest, median
+// and largest of five runs. Prints its figures; not a test.
 #include <physfs.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_mine.h"
+#include "figures.h"
 #include "grid_builder.h"
 #include "world/gameseg.h"
 #include "world/wall.h"
@@ -29,7 +30,7 @@ struct mine_size {
 };
 
 constexpr mine_size SIZES[] = {{5, 5, 4}, {10, 10, 10}, {30, 30, 10}};
-
+constexpr int RUNS = 5;
 
 } // namespace
 
@@ -44,10 +45,7 @@ int main()
 	for (const mine_size &s : SIZES) {
 		qtools::grid_level g(20);
 		g.seed = 5;
-		for (int z = 0; z < s.z; ++z)
-			for (int y = 0; y < s.y; ++y)
-				for (int x = 0; x < s.x; ++x)
-					g.add_cell({x, y, z});
+		bench_mine::add_block(g, s.x, s.y, s.z);
 		qtools::level_options o;
 		o.list_fields = false;
 		files.push_back({s.name(), g.write(o).bytes});
@@ -56,15 +54,15 @@ int main()
 	if (!bench_mine::mount_with_levels(dir, files))
 		return 1;
 
-	std::printf("%-10s %14s %16s %16s %14s\n", "segments", "read/segment", "from neighbour", "from -1", "connected");
+	std::printf("%d runs each, nanoseconds\n", RUNS);
 	for (std::size_t m = 0; m < std::size(SIZES); ++m) {
 		const mine_size &s = SIZES[m];
-		double read_ns = 1e300;
-		for (int round = 0; round < 5; ++round) {
+		std::vector<double> read_ns;
+		for (int round = 0; round < RUNS; ++round) {
 			const auto t = clock_type::now();
 			if (!read_level(s.name()))
 				return 1;
-			read_ns = std::min(read_ns, nanoseconds_since(t) / Num_segments);
+			read_ns.push_back(nanoseconds_since(t) / Num_segments);
 		}
 		// An object's walk: each point lies in a neighbour of the segment the last one was in.
 		std::mt19937 rng(42);
@@ -82,35 +80,39 @@ int main()
 			queries.push_back({c, seg});
 			seg = next;
 		}
-		double near_ns = 1e300;
-		for (int round = 0; round < 5; ++round) {
-			const auto t = clock_type::now();
-			int sink = 0;
+		std::vector<double> near_ns, far_ns;
+		int sink = 0;
+		for (int round = 0; round < RUNS; ++round) {
+			auto t = clock_type::now();
 			for (const query &q : queries)
 				sink += find_point_seg(q.p, q.from);
-			near_ns = std::min(near_ns, nanoseconds_since(t) / static_cast<double>(queries.size()));
-			if (sink == 42)
-				std::puts("");
+			near_ns.push_back(nanoseconds_since(t) / static_cast<double>(queries.size()));
+			const int n_far = 200;
+			t = clock_type::now();
+			for (int i = 0; i < n_far; ++i)
+				sink += find_point_seg(queries[static_cast<std::size_t>(i + round * n_far)].p, -1);
+			far_ns.push_back(nanoseconds_since(t) / n_far);
 		}
-		const auto t = clock_type::now();
-		const int n_far = 200;
-		for (int i = 0; i < n_far; ++i)
-			find_point_seg(queries[static_cast<std::size_t>(i)].p, -1);
-		const double far_ns = nanoseconds_since(t) / n_far;
+		if (sink == 42)
+			std::puts("");
 
 		// Two cells along x about the block's middle: the same question in every size.
 		const qtools::grid_level &g = grids[m];
 		const int a = g.segment_at({s.x / 2 - 1, s.y / 2, s.z / 2}), b = g.segment_at({s.x / 2 + 1, s.y / 2, s.z / 2});
-		double conn_ns = 1e300;
-		for (int round = 0; round < 5; ++round) {
+		std::vector<double> conn_ns;
+		for (int round = 0; round < RUNS; ++round) {
 			const auto tc = clock_type::now();
 			for (int i = 0; i < 2000; ++i) {
 				flush_fcd_cache();
 				find_connected_distance_segments(a, b, -1, WID_FLY_FLAG);
 			}
-			conn_ns = std::min(conn_ns, nanoseconds_since(tc) / 2000);
+			conn_ns.push_back(nanoseconds_since(tc) / 2000);
 		}
-		std::printf("%-10d %11.0f ns %13.0f ns %13.0f ns %11.0f ns\n", Num_segments, read_ns, near_ns, far_ns, conn_ns);
+		std::printf("%d segments:\n", Num_segments);
+		std::printf("  read, per segment:           %s\n", bench::spread_text(bench::spread_of(read_ns), 0, "ns").c_str());
+		std::printf("  find_point_seg, neighbour:   %s\n", bench::spread_text(bench::spread_of(near_ns), 0, "ns").c_str());
+		std::printf("  find_point_seg, from -1:     %s\n", bench::spread_text(bench::spread_of(far_ns), 0, "ns").c_str());
+		std::printf("  connected distance, uncached: %s\n", bench::spread_text(bench::spread_of(conn_ns), 0, "ns").c_str());
 	}
 	piggy_close();
 	gamedata_close();

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 			           start_wall_cloak(0, 2);
 			           EXPECT_EQ(Walls[0].state, WALL_DOOR_CLOAKING);
 			           EXPECT_EQ(Walls[1].state, WALL_DOOR_CLOAKING);
-			           EXPECT_EQ(side_sounds(), std::vector<std::string>{"160 at 0:2"});
+			           EXPECT_EQ(side_sounds(), std::vector<std::string>{"160"});
 			           wall_frame_process();
 			           // A quarter second in: half the saved lights on both sides.
 			           EXPECT_EQ(Cloaking::corner(0, 2), F1 / 2);
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 			           EXPECT_EQ(Num_cloaking_walls, 0);
 			           FrameTime = F1 / 4;
 			           start_wall_decloak(0, 2);
-			           EXPECT_EQ(side_sounds(), std::vector<std::string>{"161 at 0:2"});
+			           EXPECT_EQ(side_sounds(), std::vector<std::string>{"161"});
 			           wall_frame_process();
 			           EXPECT_EQ(Walls[1].type, WALL_CLOAKED);
 			           EXPECT_EQ(Walls[1].cloak_value, (F1 / 4) >> 10);
@@ -229,19 +229,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Glass : public walls {
 public:
-	// Broken glass is heard: its sound goes to a recorder.
-	sound_test::recording_backend sound;
-	void SetUp() override
-	{
-		walls::SetUp();
-		digi_select_backend(&sound);
-	}
-	void TearDown() override
-	{
-		digi_init_sounds();
-		digi_select_backend(nullptr);
-		walls::TearDown();
-	}
 
 	int blast_in(int seg)
 	{

@@ -58,7 +58,7 @@ protected:
 TEST_F(Doors, OpenFrameByFrameAndStayOpen)
 {
 	wall_open_door(0, 2);
-	EXPECT_EQ(side_sounds(), std::vector<std::string>{"140 at 0:2"});
+	EXPECT_EQ(side_sounds(), std::vector<std::string>{"140"});
 	expect_timeline({
 		{1, 1, false, WALL_DOOR_OPENING, 1},
 		{3, 3, false, WALL_DOOR_OPENING, 1},
@@ -87,7 +87,7 @@ TEST_F(Doors, SelfClosingDoorClosesAfterFiveSecondsFromItsOpening)
 		{56, 4, false, WALL_DOOR_CLOSING, 1},
 		{60, 0, false, WALL_DOOR_CLOSED, 0},
 	});
-	EXPECT_EQ(side_sounds(), (std::vector<std::string>{"140 at 0:2", "141 at 0:2"}));
+	EXPECT_EQ(side_sounds(), (std::vector<std::string>{"140", "141"}));
 }
 
 TEST_F(Doors, SomethingInTheDoorwayKeepsASelfClosingDoorOpen)

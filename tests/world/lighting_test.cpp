@@ -15,6 +15,7 @@
 #include "data/polyobj.h"
 #include "view/render.h"
 #include "wall_fixture.h"
+#include "world/gamesave.h"
 #include "world/lighting.h"
 
 namespace {
@@ -25,6 +26,13 @@ constexpr int LIGHT_TEXTURE = 180;  // gives 1.0 of light in the complete data
 
 class Lighting : public walls {
 public:
+	// Dynamic light on, as a fresh program has it (a case turns it off).
+	void SetUp() override
+	{
+		walls::SetUp();
+		Do_dynamic_light = 1;
+	}
+
 	// A light-giving side: side -y of segment 0, casting delta lights on two sides.
 	void light_side(std::vector<delta_light> deltas)
 	{
@@ -343,6 +351,85 @@ TEST_F(Lighting, HeadlightsLightWhatTheyPointAt)
 	Players[Player_num].flags = 0;
 	toggle_headlight_active();  // no headlight: nothing
 	EXPECT_EQ(Players[Player_num].flags, 0u);
+}
+
+// In multiplayer another ship's beam ends 4.0 past the first wall in front of it: 34.0 for a
+// wall 30.0 ahead. By the quick distance a corner of the cell before the wall lies 15.6 away, a
+// corner of the wall 35.6 and one of the cell beyond it 56.9: only the first is lit until the wall
+// opens and the beam reaches its full 200.0.
+TEST_F(Lighting, AnotherShipsHeadlightEndsAtTheFirstWall)
+{
+	build("cells 0..5 0 0\nwall 2 0 0 +x closed\n");
+	struct single_player_after {
+		~single_player_after()
+		{
+			Game_mode = GAME_MODE_OVER;
+			Players[1].flags = 0;
+		}
+	} after;
+	Game_mode = GAME_MODE_NETWORK;
+	ConsoleObject->type = OBJ_GHOST;
+	const int other = place(OBJ_PLAYER, units(30, 10, 10), F1, 1);
+	ASSERT_GE(other, 0);
+	vm_vector_2_matrix(Objects[other].orient, units(1, 0, 0), nullptr, nullptr);
+	Players[1].flags = PLAYER_FLAGS_HEADLIGHT | PLAYER_FLAGS_HEADLIGHT_ON;
+	auto corner_at = [](int x) {
+		for (int v = 0; v <= Highest_vertex_index; ++v)
+			if (Vertices[v].x == x * F1 && Vertices[v].y == 0 && Vertices[v].z == 0)
+				return v;
+		return -1;
+	};
+	const int corners[3] = {corner_at(40), corner_at(60), corner_at(80)};
+	for (int v : corners)
+		ASSERT_GE(v, 0);
+	auto lit = [&] {
+		for (g3_lrgb &d : Dynamic_light)
+			d = {0, 0, 0};
+		render({0, 1, 2, 3, 4, 5});
+		render({0, 1, 2, 3, 4, 5});
+		return std::vector<bool>{Dynamic_light[corners[0]].r > 0, Dynamic_light[corners[1]].r > 0,
+		                         Dynamic_light[corners[2]].r > 0};
+	};
+	EXPECT_EQ(lit(), (std::vector<bool>{true, false, false})) << "the beam stops just past the wall";
+	wall_on(2, 2).type = wall_on(3, 0).type = WALL_OPEN;
+	EXPECT_EQ(lit(), (std::vector<bool>{true, true, true})) << "with the wall open the beam reaches its full range";
+}
+
+// The builder's lamp, read through the level loader: on as built, its delta lights raise the
+// corners of its own cell's drawn sides by its value and those of the cells joined to it by half;
+// out, they are back at the cells' own light, bit for bit; on again, raised again.
+TEST_F(Lighting, ABuilderLampGoesOutAndComesBack)
+{
+	build("cells 0..3 0 0\nlight 0..3 0 0 0.5\nlamp 1 0 0 +y 0.25\n");
+	init_objects();
+	ASSERT_EQ(load_level("test.rl2"), 0);
+	ASSERT_EQ(Num_static_lights, 1);
+	EXPECT_EQ(Dl_indices[0].count, 4 + 5 + 4) << "the drawn sides of its cell and of the two beside it";
+	EXPECT_EQ(Segments[1].sides[1].tmap_num2 & 0x3fff, LIGHT_TEXTURE);
+	const fix own = F1 / 2;
+	// The four sides along the corridor, drawn in every cell.
+	auto corners_of = [](int seg) {
+		std::vector<fix> out;
+		for (int side : {1, 3, 4, 5})
+			for (const uvl &c : Segments[seg].sides[side].uvls)
+				out.push_back(c.l);
+		return out;
+	};
+	auto all = [](fix l) { return std::vector<fix>(16, l); };
+	EXPECT_EQ(corners_of(1), all(own + F1 / 4));
+	EXPECT_EQ(corners_of(0), all(own + F1 / 8));
+	EXPECT_EQ(corners_of(2), all(own + F1 / 8));
+	EXPECT_EQ(corners_of(3), all(own)) << "two cells away: untouched";
+	EXPECT_EQ(Segments[0].sides[0].uvls[0].l, own + F1 / 8) << "the end of the mine is drawn too";
+	EXPECT_EQ(Segments[1].sides[0].uvls[0].l, 0) << "a side joined to a cell is not drawn";
+	ASSERT_EQ(subtract_light(1, 1), 1);
+	for (int seg = 0; seg < 4; ++seg)
+		EXPECT_EQ(corners_of(seg), all(own)) << seg;
+	EXPECT_EQ(Segments[0].sides[0].uvls[0].l, own);
+	EXPECT_EQ(Segments[1].sides[0].uvls[0].l, 0);
+	ASSERT_EQ(add_light(1, 1), 1);
+	EXPECT_EQ(corners_of(1), all(own + F1 / 4));
+	EXPECT_EQ(corners_of(2), all(own + F1 / 8));
 }
 
 } // namespace

@@ -33,23 +33,15 @@ struct trigger_case {
 
 class Triggers_ : public walls, public ::testing::WithParamInterface<trigger_case> {
 public:
-	// Exits stop every sound.
-	sound_test::recording_backend sound;
 	void SetUp() override
 	{
 		walls::SetUp();
-		digi_select_backend(&sound);
 		// Every case starts as a fresh program would.
 		Game_mode = GAME_MODE_OVER;
 		PlayerCfg.MultiMessages = 0;
 		Control_center_destroyed = 0;
 		Player_num = 0;
 		Players[0] = {};
-	}
-	void TearDown() override
-	{
-		digi_select_backend(nullptr);
-		walls::TearDown();
 	}
 };
 
@@ -72,11 +64,8 @@ TEST_P(Triggers_, EveryType)
 std::string sounds_joined()
 {
 	std::string out;
-	for (int i = 0; i < CON_LINES_MAX; ++i) {
-		const std::string line = con_buffer[i].line;
-		if (line.rfind("sound ", 0) == 0 && line.find(" stops ") == std::string::npos)
-			out += line.substr(0, line.find(" volume")) + ";";
-	}
+	for (const std::string &s : side_sounds())
+		out += s + ";";
 	return out;
 }
 
@@ -145,14 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
 		trigger_case{"SecretExitRefusedInMultiplayer", "trigger 0 0 0 +x secret_exit\n", 0,
 		             [] { Game_mode = GAME_MODE_NETWORK | 0x20; }, 0, "Secret Level Teleporter disabled in multiplayer!",
 		             [] {
-			             EXPECT_EQ(sounds_joined(), "sound 156;");
+			             EXPECT_EQ(sounds_joined(), "156;");
 			             EXPECT_FALSE(logged("EnterSecretLevel"));
 		             }},
 		trigger_case{"IllusionOff", "wall 1 0 0 +x illusion\ntrigger 0 0 0 +x illusion_off link 1 0 0 +x\n", 1, {}, 0,
 		             "Illusion off!",
 		             [] {
 			             EXPECT_TRUE(walls::wall_on(2, 0).flags & WALL_ILLUSION_OFF);
-			             EXPECT_EQ(sounds_joined(), "sound 246 at 1:2;");
+			             EXPECT_EQ(sounds_joined(), "246;");
 		             }},
 		trigger_case{"IllusionOn", "wall 1 0 0 +x illusion flags 32\ntrigger 0 0 0 +x illusion_on link 1 0 0 +x\n", 1, {},
 		             0, "Illusion on!", [] { EXPECT_FALSE(walls::wall_on(2, 0).flags & WALL_ILLUSION_OFF); }},
@@ -165,14 +154,25 @@ INSTANTIATE_TEST_SUITE_P(
 		trigger_case{"LockDoors", "door 1 0 0 +x clip 0\ntrigger 0 0 0 +x lock_doors link 1 0 0 +x\n", 1, {}, 0,
 		             "Door locked!", [] { EXPECT_TRUE(walls::wall_on(1, 2).flags & WALL_DOOR_LOCKED); }},
 		trigger_case{"OpenWallRemovesAForceFieldAtOnce",
-		             "wall 1 0 0 +x closed\ntexture 1 0 0 +x 40\ntrigger 0 0 0 +x open_wall link 1 0 0 +x\n", 1, {}, 0,
-		             "Force field deactivated!",
+		             "wall 1 0 0 +x closed\ntexture 1 0 0 +x 40\ntrigger 0 0 0 +x open_wall link 1 0 0 +x\n", 1,
 		             [] {
+			             // The field hums on both its sides, as the level start links it.
+			             for (const auto &[seg, side] : {std::pair{1, 2}, std::pair{2, 0}}) {
+				             vms_vector c;
+				             compute_center_point_on_side(c, &Segments[seg], side);
+				             ASSERT_GE(digi_link_sound_to_pos(42, seg, side, c, 1, F1 / 2), 0);
+			             }
+			             ASSERT_TRUE(linked_at(42, 2, 0));
+			             recorder->calls.clear();
+		             },
+		             0, "Force field deactivated!",
+		             [] {
+			             EXPECT_FALSE(linked_at(42, 1, 2)) << "the hum of both sides stops";
+			             EXPECT_FALSE(linked_at(42, 2, 0));
 			             EXPECT_EQ(walls::wall_on(1, 2).type, WALL_OPEN);
 			             EXPECT_EQ(walls::wall_on(2, 0).type, WALL_OPEN);
 			             EXPECT_EQ(Num_cloaking_walls, 0);
-			             EXPECT_EQ(sounds_joined(), "sound 43 at 1:2;");
-			             EXPECT_TRUE(logged("sound 42 stops at 2:0"));
+			             EXPECT_EQ(sounds_joined(), "43;");
 		             }},
 		trigger_case{"OpenWallFadesAPlainWall", "wall 1 0 0 +x closed\ntrigger 0 0 0 +x open_wall link 1 0 0 +x\n", 1, {}, 0,
 		             "Wall opened!",
@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
 		             "Force field activated!",
 		             [] {
 			             EXPECT_EQ(walls::wall_on(2, 0).type, WALL_CLOSED);
-			             EXPECT_EQ(sounds_joined(), "sound 42 at 1:2;");
-			             EXPECT_TRUE(logged("sound 42 at 1:2 volume 32768 looping"));
+			             EXPECT_EQ(sounds_joined(), "42 at 1:2 looping;");
+			             EXPECT_TRUE(linked_at(42, 1, 2));
 		             }},
 		trigger_case{"CloseWallFadesInAPlainWall", "wall 1 0 0 +x open\ntrigger 0 0 0 +x close_wall link 1 0 0 +x\n", 1, {}, 0,
 		             "Wall closed!", [] { EXPECT_EQ(walls::wall_on(2, 0).state, WALL_DOOR_DECLOAKING); }},

@@ -1,7 +1,8 @@
 #pragma once
 // Test support for walls, doors and lighting: a built grid mine whose walls are taken into the
 // wall table as the level gives them, a fresh object table, a fixed frame time and clips of a
-// chosen shape, and the console lines the sound and demo requests leave.
+// chosen shape, the sounds started (on a recording back end) and the console lines the demo
+// requests leave.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,15 +15,20 @@
 #include "game/gameseq.h"
 #include "game/gametime.h"
 #include "mine_fixture.h"
+#include "sound_recording.h"
 #include "util/args.h"
 #include "util/console.h"
 #include "view/hud.h"
 #include "world/gameseg.h"
 #include "world/object.h"
+#include "world/object_sounds.h"
 #include "world/switch.h"
 #include "world/wall.h"
 
 namespace wall_test {
+
+// The back end the walls fixture records sounds on while a case runs.
+inline sound_test::recording_backend *recorder = nullptr;
 
 constexpr fix F1 = F1_0;
 // The first texture of the clips the tests shape: frame k shows texture CLIP_TEXTURE + k.
@@ -37,6 +43,16 @@ inline vms_vector units(double x, double y, double z)
 class walls : public mine_test::mine {
 public:
 	qtools::grid_level grid;
+	sound_test::recording_backend sound;
+
+	// Sounds go to the recorder, with none left linked by another case.
+	void SetUp() override
+	{
+		mine::SetUp();
+		recorder = &sound;
+		digi_select_backend(&sound);
+		digi_init_sounds();
+	}
 	// Texts of the key and lock messages, as a text table gives them.
 	char blue[5] = "BLUE", red[4] = "RED", yellow[7] = "YELLOW", denied[15] = "ACCESS DENIED", locked[25] =
 	                                                                                        "Cannot open this door";
@@ -58,8 +74,9 @@ public:
 			            static_cast<uint8_t>(v("keys")), static_cast<int8_t>(v("controlling_trigger")),
 			            static_cast<int8_t>(v("cloak_value"))};
 		}
-		// Walls and triggers are taken as the level gives them (version 31 records), the sound and
-		// demo requests are debug lines, read from an empty console; no message is on the HUD.
+		// Walls and triggers are taken as the level gives them (version 31 records), the demo
+		// requests are debug lines, read from an empty console; no message is on the HUD; the
+		// listener is the ship at the first cell's centre.
 		GameArg.DbgVerbosity = CON_DEBUG;
 		std::memset(con_buffer, 0, sizeof con_buffer);
 		HUD_nmessages = 0;
@@ -79,7 +96,10 @@ public:
 			}
 		}
 		init_objects();
+		compute_segment_center(ConsoleObject->pos, &Segments[0]);
 		init_stuck_objects();
+		digi_init_sounds();
+		sound.calls.clear();
 		Num_open_doors = 0;
 		Num_cloaking_walls = 0;
 		FrameTime = F1 / 10;
@@ -94,6 +114,9 @@ public:
 	{
 		for (int t : {12, 13, 14, 15, 152})
 			Text_string[t] = nullptr;
+		digi_init_sounds();
+		digi_select_backend(nullptr);
+		recorder = nullptr;
 		mine::TearDown();
 	}
 
@@ -149,18 +172,34 @@ public:
 	}
 };
 
-// The sounds asked for at sides, in order, as "N at S:s".
+// The sounds started since the level was built, in order: "N" for a one-shot of game sound N,
+// "N at S:s looping" for a sound linked to a side.
 inline std::vector<std::string> side_sounds()
 {
 	std::vector<std::string> out;
-	for (int i = 0; i < CON_LINES_MAX; ++i) {
-		std::string line = con_buffer[i].line;
-		if (line.rfind("sound ", 0) == 0) {
-			line = line.substr(6);
-			out.push_back(line.substr(0, line.find(" volume")));
-		}
+	if (!recorder)
+		return out;
+	for (const sound_test::recorded_call &c : recorder->calls) {
+		if (c.op != "start_sound")
+			continue;
+		std::string s = std::to_string(digi_unxlat_sound(c.args[0]));
+		const int soundobj = c.args[6];
+		if (soundobj >= 0 && soundobj < MAX_SOUND_OBJECTS && (SoundObjects[soundobj].flags & SNDOBJ_AT_SIDE))
+			s += " at " + std::to_string(SoundObjects[soundobj].link.pos.segnum) + ":" +
+			     std::to_string(SoundObjects[soundobj].link.pos.sidenum) + " looping";
+		out.push_back(s);
 	}
 	return out;
+}
+
+// Whether a sound of the game sound number is linked to the side.
+inline bool linked_at(int soundnum, int segnum, int sidenum)
+{
+	for (const sound_object &s : SoundObjects)
+		if ((s.flags & SNDOBJ_IN_USE) && (s.flags & SNDOBJ_AT_SIDE) && s.link.pos.segnum == segnum &&
+		    s.link.pos.sidenum == sidenum && s.soundnum == digi_xlat_sound(soundnum))
+			return true;
+	return false;
 }
 
 inline std::string last_hud_message()

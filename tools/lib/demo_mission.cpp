@@ -3,7 +3,10 @@
 // first cell (object slot 0), robots, powerups and a hostage wait along the way, walls with
 // triggers across the corridor change the scroll rate, and the corridor ends in an exit to the
 // outside. The mission's last level has no countdown, so the reactors, whose death opens the exit
-// door, stand on the first two levels; the third level's exit is open.
+// door, stand on the first two levels; the third level's exit is open. On the first level a
+// lamp in the corridor's ceiling goes out while the ship is in the room beside it (triggers on
+// the room's doorway, both ways: a light switch), and the room with the secret exit lies behind
+// a blue door whose key waits in the corridor.
 #include <stdexcept>
 
 #include "demodata.h"
@@ -24,7 +27,9 @@ const char *const Level_1 = R"(
 	cells -2..-1 0 6
 	light 0 0 0..12 0.6
 	light 1..2 0 3 0.4
+	lamp 0 0 3 +y 0.3
 	object 0 0 0 player id 0 model_num 76
+	object 0 0 5 powerup id 4 vclip_num 54
 	object 0 0 4 robot id 0 model_num 0
 	object 0 0 8 robot id 3 model_num 3
 	object 2 0 3 powerup id 1 vclip_num 51
@@ -36,7 +41,10 @@ const char *const Level_1 = R"(
 	trigger 0 0 3 +z open_door
 	trigger 0 0 6 +z open_door
 	trigger 0 0 9 +z open_door
-	door 0 0 11 +z locked
+	trigger 0 0 3 +x light_off link 0 0 3 +y
+	trigger 1 0 3 -x light_on link 0 0 3 +y
+	door 0 0 6 -x clip 0 keys blue
+	door 0 0 11 +z clip 0 locked
 	reactor_link 0 0 11 +z
 	trigger -1 0 6 -x secret_exit
 	exit 0 0 12 +z
@@ -64,7 +72,7 @@ const char *const Level_2 = R"(
 	trigger 0 0 4 +z open_door
 	trigger 0 0 8 +z open_door
 	trigger 0 0 11 +z open_door
-	door 0 0 13 +z locked
+	door 0 0 13 +z clip 0 locked
 	reactor_link 0 0 13 +z
 	exit 0 0 14 +z
 	trigger 0 0 14 +z exit
@@ -85,7 +93,7 @@ const char *const Level_3 = R"(
 	trigger 0 0 2 +z open_door
 	trigger 0 0 5 +z open_door
 	trigger 0 0 8 +z open_door
-	door 0 0 9 +z
+	door 0 0 9 +z clip 0
 	exit 0 0 10 +z
 	trigger 0 0 10 +z exit
 )";

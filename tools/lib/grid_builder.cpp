@@ -765,6 +765,49 @@ std::vector<grid_word> make_words()
 			             g.move_vertex(p, off);
 		             }
 	             }});
+	w.push_back({"lamp", "lamp X Y Z DIR VALUE [texture T]: a light-giving side (overlay texture T, 180 unless given) that "
+	                     "can be switched: its delta lights give VALUE units to every corner of its own cell's drawn sides "
+	                     "(not joined to another cell, or walled before the lamp) and VALUE / 2 to those of the cells "
+	                     "joined to it, in steps of 1/32 (at most 255), and those "
+	                     "corners' light is raised by as much (to at most full light, 0xFFFF raw), the lamp being on as built",
+	             [=](grid_level &g, A a) {
+		             args_reader r = reader(a);
+		             const std::vector<int> segs = segments(g, r);
+		             const int side = grid_side(r.next("direction"));
+		             const int32_t value = grid_units(r.next("value"));
+		             int texture = 180;
+		             if (r.take("texture"))
+			             texture = to_int(r.next("texture"));
+		             if (!r.done())
+			             throw std::invalid_argument("lamp takes texture T after its value, not " + r.next("word"));
+		             if (value < 0)
+			             throw std::invalid_argument("a lamp's value is not negative");
+		             const int full = std::min(255, static_cast<int>((static_cast<int64_t>(value) + 1024) / 2048));
+		             for (int s : segs) {
+			             g.side(s, side).overlay = texture;
+			             const int first = static_cast<int>(g.level.game.delta_lights.size());
+			             // Only drawn sides keep corner light: none joined to another cell without a wall.
+			             auto light_cell = [&](int seg, int steps) {
+				             for (int k = 0; k < 6; ++k) {
+					             if (g.neighbour(seg, k) >= 0 && g.side(seg, k).wall == -1)
+						             continue;
+					             level_record d;
+					             d.set("segnum", seg).set("sidenum", k).set("vert_light", {steps, steps, steps, steps});
+					             g.level.game.delta_lights.push_back(d);
+					             for (level_uvl &c : g.side(seg, k).uvls)
+						             c.l = std::min<int32_t>(c.l + steps * 2048, 0xFFFF);
+				             }
+			             };
+			             light_cell(s, full);
+			             for (int k = 0; k < 6; ++k)
+				             if (const int n = g.neighbour(s, k); n >= 0)
+					             light_cell(n, full / 2);
+			             level_record di;
+			             di.set("segnum", s).set("sidenum", side);
+			             di.set("count", static_cast<int>(g.level.game.delta_lights.size()) - first).set("index", first);
+			             g.level.game.dl_indices.push_back(di);
+		             }
+	             }});
 	w.push_back({"flicker", "flicker X Y Z DIR MASK [TIMER DELAY]: a flickering light on the side (level version 7)",
 	             [=](grid_level &g, A a) {
 		             args_reader r = reader(a);
