@@ -3,6 +3,9 @@
 #include "game/gametime.h"
 #include "util/console.h"
 #include "world/object.h"
+#include "data/weapon_info.h"
+#include "game/gameseq.h"
+#include "world/fvi.h"
 
 object *Guided_missile[MAX_PLAYERS];
 int Guided_missile_sig[MAX_PLAYERS];
@@ -58,3 +61,43 @@ muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
 
 // least form until the weapon drawing is built
 void Laser_render(object *) {}
+
+// Least form until the weapon work is built.
+fix Seismic_tremor_magnitude;
+
+int Laser_create_new(const vms_vector &direction, const vms_vector &position, int segnum, int parent, int weapon_type,
+                     int make_sound)
+{
+	if (weapon_type < 0 || weapon_type >= N_weapon_types)
+		weapon_type = 0;
+	const int objnum = obj_create(OBJ_WEAPON, static_cast<uint8_t>(weapon_type), segnum, position, nullptr,
+	                              Weapon_info[weapon_type].blob_size, CT_WEAPON, MT_PHYSICS, RT_NONE);
+	con_printf(CON_DEBUG, "Laser_create_new %d parent %d objnum %d sound %d\n", weapon_type, parent, objnum, make_sound);
+	if (objnum < 0)
+		return -1;
+	object &o = Objects[objnum];
+	o.ctype.laser_info.parent_type = static_cast<int16_t>(parent >= 0 ? Objects[parent].type : static_cast<int>(OBJ_NONE));
+	o.ctype.laser_info.parent_num = static_cast<int16_t>(parent);
+	o.ctype.laser_info.parent_signature = parent >= 0 ? Objects[parent].signature : -1;
+	o.ctype.laser_info.creation_time = GameTime64;
+	o.ctype.laser_info.last_hitobj = -1;
+	o.ctype.laser_info.track_goal = -1;
+	o.ctype.laser_info.multiplier = F1_0;
+	o.lifeleft = Weapon_info[weapon_type].lifetime;
+	vms_vector dir = direction;
+	vm_vec_normalize_quick(dir);
+	vm_vec_copy_scale(o.mtype.phys_info.velocity, dir, Weapon_info[weapon_type].speed[Difficulty_level]);
+	vm_vector_2_matrix(o.orient, dir, nullptr, nullptr);
+	return objnum;
+}
+
+int Laser_create_new_easy(const vms_vector &direction, const vms_vector &position, int parent, int weapon_type,
+                          int make_sound)
+{
+	const object &p = Objects[parent];
+	fvi_query fq{&p.pos, &position, p.segnum, 0, static_cast<int16_t>(parent), nullptr, FQ_TRANSWALL | FQ_CHECK_OBJS};
+	fvi_info hit{};
+	if (find_vector_intersection(&fq, &hit) != HIT_NONE || hit.hit_seg < 0)
+		return -1;
+	return Laser_create_new(direction, hit.hit_pnt, hit.hit_seg, parent, weapon_type, make_sound);
+}

@@ -40,3 +40,15 @@ extern muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
 // least form until the weapon drawing is built: draws nothing.
 struct object;
 void Laser_render(object *obj);
+
+// Least form until the weapon work is built: a weapon object of the type at the position, its
+// velocity the direction times the type's speed, its parent the given object; -1 when none
+// could be made.
+int Laser_create_new(const vms_vector &direction, const vms_vector &position, int segnum, int parent, int weapon_type,
+                     int make_sound);
+// Least form until the weapon work is built: a ray from the parent's centre to the gun point;
+// the weapon is made only when nothing is in the way. -1 otherwise.
+int Laser_create_new_easy(const vms_vector &direction, const vms_vector &position, int parent, int weapon_type,
+                          int make_sound);
+// Least form until the weapon work is built: the earthquake's strength, 0 none.
+extern fix Seismic_tremor_magnitude;

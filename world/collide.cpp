@@ -71,3 +71,9 @@ int check_effect_blowup(segment *seg, int side, const vms_vector &, object *blow
 	           blower ? objnum_of(blower) : -1, force_blowup_flag, remote);
 	return 0;
 }
+
+// Least form until the collision work is built.
+void collide_player_and_nasty_robot(object *playerobj, object *robot, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "collide_player_and_nasty_robot %d %d\n", objnum_of(playerobj), objnum_of(robot));
+}

@@ -25,3 +25,7 @@ struct segment;
 // 1 when it broke. The blow-up comes with the collision work; until then the call is logged and
 // nothing breaks.
 int check_effect_blowup(segment *seg, int side, const vms_vector &pnt, object *blower, int force_blowup_flag, int remote);
+
+// Least form until the collision work is built: a melee robot strikes the ship at the point
+// (its damage and sound); until then the call is logged.
+void collide_player_and_nasty_robot(object *playerobj, object *robot, const vms_vector &collision_point);
