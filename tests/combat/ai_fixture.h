@@ -51,6 +51,9 @@ public:
 		Ai_path_counters = {};
 		Ai_last_missile_camera = -1;
 		Last_fired_upon_player_pos = {};
+		Hit_pos = {};
+		Believed_player_pos = {};
+		Animation_enabled = 1;
 		Dist_to_last_fired_upon_player_pos = 0;
 		Boss_dying = 0;
 		Boss_dying_start_time = 0;
