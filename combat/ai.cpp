@@ -127,6 +127,8 @@ void make_random_vector(vms_vector &vec)
 
 void ai_do_cloak_stuff()
 {
+	if (!ConsoleObject)
+		return;
 	for (ai_cloak_info &c : Ai_cloak_info) {
 		c.last_position = ConsoleObject->pos;
 		c.last_segment = ConsoleObject->segnum;
@@ -432,6 +434,8 @@ void init_ai_object(int objnum, int behavior, int hide_segment)
 
 void init_ai_for_ship()
 {
+	if (!ConsoleObject)
+		return;
 	for (ai_cloak_info &c : Ai_cloak_info) {
 		c.last_time = GameTime64;
 		c.last_segment = ConsoleObject->segnum;
