@@ -175,12 +175,67 @@ void pae_aux(int segnum, int type, int level)
 			pae_aux(child, type == AWARENESS_WEAPON_ROBOT ? AWARENESS_PLAYER_COLLISION : type, level + 1);
 }
 
+namespace {
+
+// The spreading walks each segment once per event, breadth first: what pae_aux's recursion
+// reaches (every segment within three links) without its repeated visits. An event dominated by
+// an earlier one in the same segment adds nothing and is skipped.
+uint32_t Spread_mark[MAX_SEGMENTS], Spread_stamp;
+int8_t Spread_done[MAX_SEGMENTS];
+uint32_t Spread_done_mark[MAX_SEGMENTS], Spread_frame;
+
+void next_stamp(uint32_t &stamp, uint32_t *marks)
+{
+	if (++stamp == 0) {
+		std::fill(marks, marks + MAX_SEGMENTS, 0);
+		stamp = 1;
+	}
+}
+
+void spread_event(int segnum, int type)
+{
+	if (segnum < 0 || segnum > Highest_segment_index)
+		return;
+	if (Spread_done_mark[segnum] == Spread_frame && Spread_done[segnum] >= type)
+		return;
+	Spread_done_mark[segnum] = Spread_frame;
+	Spread_done[segnum] = static_cast<int8_t>(type);
+	next_stamp(Spread_stamp, Spread_mark);
+	int16_t queue[1 + 6 + 36 + 216];
+	int8_t depth[sizeof queue / sizeof queue[0]];
+	int head = 0, tail = 0;
+	queue[tail] = static_cast<int16_t>(segnum);
+	depth[tail++] = 0;
+	Spread_mark[segnum] = Spread_stamp;
+	if (New_awareness[segnum] < type)
+		New_awareness[segnum] = static_cast<int8_t>(type);
+	const int8_t farther = static_cast<int8_t>(type == AWARENESS_WEAPON_ROBOT ? AWARENESS_PLAYER_COLLISION : type);
+	while (head < tail) {
+		const int seg = queue[head];
+		const int d = depth[head++];
+		if (d == 3)
+			continue;
+		for (int16_t child : Segments[seg].children) {
+			if (child < 0 || child > Highest_segment_index || Spread_mark[child] == Spread_stamp)
+				continue;
+			Spread_mark[child] = Spread_stamp;
+			if (New_awareness[child] < farther)
+				New_awareness[child] = farther;
+			queue[tail] = child;
+			depth[tail++] = static_cast<int8_t>(d + 1);
+		}
+	}
+}
+
+} // namespace
+
 void process_awareness_events()
 {
 	if (!network_without_robots()) {
 		std::fill(New_awareness, New_awareness + Highest_segment_index + 1, 0);
+		next_stamp(Spread_frame, Spread_done_mark);
 		for (int i = 0; i < Num_awareness_events; ++i)
-			pae_aux(Awareness_events[i].segnum, Awareness_events[i].type, 1);
+			spread_event(Awareness_events[i].segnum, Awareness_events[i].type);
 	}
 	Num_awareness_events = 0;
 }
@@ -234,7 +289,7 @@ int player_is_visible_from_object(object *objp, vms_vector &pos, fix field_of_vi
 	objp->ctype.ai_info.ai_flags &= ~AI_FLAG_GUN_SEGMENT;
 	int startseg = objp->segnum;
 	if (pos.x != objp->pos.x || pos.y != objp->pos.y || pos.z != objp->pos.z) {
-		const int segnum = find_point_seg(pos, objp->segnum);
+		const int segnum = ai_find_point_seg(pos, objp->segnum);
 		if (segnum == -1) {
 			pos = objp->pos;
 			move_towards_segment_center(objp);

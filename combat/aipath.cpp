@@ -123,6 +123,15 @@ int room_left()
 
 } // namespace
 
+int ai_find_point_seg(const vms_vector &p, int segnum)
+{
+	const int saved = Doing_lighting_hack_flag;
+	Doing_lighting_hack_flag = 1;
+	const int found = find_point_seg(p, segnum);
+	Doing_lighting_hack_flag = saved;
+	return found;
+}
+
 void create_random_xlate(int8_t xt[6])
 {
 	for (int i = 0; i < MAX_SIDES_PER_SEGMENT; ++i)
@@ -265,7 +274,7 @@ void insert_center_points(point_seg *psegs, int16_t *num_points)
 		new_point.y /= 16;
 		new_point.z /= 16;
 		vm_vec_sub(psegs[2 * i - 1].point, center, new_point);
-		if (find_point_seg(psegs[2 * i - 1].point, psegs[2 * i].segnum) == -1)
+		if (ai_find_point_seg(psegs[2 * i - 1].point, psegs[2 * i].segnum) == -1)
 			psegs[2 * i - 1].point = center;
 		psegs[2 * i - 1].segnum = psegs[2 * i].segnum;
 	}
@@ -294,7 +303,7 @@ void move_towards_outside(point_seg *psegs, int16_t *num_points, object *objp, i
 	const int count = *num_points;
 	for (int i = 1; i < count - 1; ++i) {
 		New_psegs[i] = psegs[i];
-		const int segnum = find_point_seg(psegs[i].point, psegs[i].segnum);
+		const int segnum = ai_find_point_seg(psegs[i].point, psegs[i].segnum);
 		if (segnum == -1)
 			continue;
 		vms_vector a, b, w, e;
@@ -341,7 +350,7 @@ void move_towards_outside(point_seg *psegs, int16_t *num_points, object *objp, i
 			else
 				vm_vec_avg(goal_pos, psegs[i].point, hit.hit_pnt);
 		}
-		if (find_point_seg(goal_pos, segnum) == segnum)
+		if (ai_find_point_seg(goal_pos, segnum) == segnum)
 			New_psegs[i].point = goal_pos;
 	}
 	for (int i = 1; i < count - 1; ++i)

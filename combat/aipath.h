@@ -72,6 +72,10 @@ int ai_door_is_openable(object *objp, int segnum, int sidenum);
 // The first side holding a closed, unlocked, keyless door that is not hidden; -1 none.
 int openable_doors_in_segment(int segnum);
 
+// The segment holding a point near a known one, found by walking from it: a point outside the
+// mine gives -1 without a search of every segment (robots' points lie next to where they are).
+int ai_find_point_seg(const vms_vector &p, int segnum);
+
 // Segments reachable from start by the guide-bot's door rules, breadth first, start first.
 void create_bfs_list(int start_seg, int16_t *bfs_list, int *length, int max_segs);
 // 0 without a neighbour, 1 without a wall, else whether the guide-bot may pass.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "combat/aipath.h"
 #include "combat/laser.h"
 #include "data/robot.h"
 #include "data/weapon_info.h"
@@ -285,7 +286,7 @@ void ai_fire_laser_at_player(object *obj, vms_vector &fire_point, int gun_num, c
 		}
 	}
 	if (ai.ai_flags & AI_FLAG_GUN_SEGMENT) {
-		const int gun_segnum = find_point_seg(fire_point, obj->segnum);
+		const int gun_segnum = ai_find_point_seg(fire_point, obj->segnum);
 		const int conn_side =
 			gun_segnum >= 0 ? find_connect_side(&Segments[gun_segnum], &Segments[obj->segnum]) : -1;
 		if (conn_side == -1) {

@@ -240,3 +240,32 @@ TEST_F(ai, init_ai_object_behaviours)
 }
 
 } // namespace
+
+namespace {
+
+// The spreading walks each segment once; it gives what the recursion of three links gives, for
+// many events of every type in a mine with loops.
+TEST_F(ai, spreading_matches_the_three_link_recursion)
+{
+	mine("cells 0..5 0..2 0..2\n");
+	d_srand(9);
+	std::vector<std::pair<int, int>> events;
+	for (int i = 0; i < 40; ++i)
+		events.push_back({d_rand() % (Highest_segment_index + 1), 1 + d_rand() % 4});
+	std::vector<int8_t> want(static_cast<std::size_t>(Highest_segment_index + 1), 0);
+	std::memset(New_awareness, 0, sizeof New_awareness);
+	for (const auto &[seg, type] : events)
+		pae_aux(seg, type, 1);
+	std::copy(New_awareness, New_awareness + want.size(), want.begin());
+	std::memset(New_awareness, 0x55, sizeof New_awareness);
+	Num_awareness_events = 0;
+	for (const auto &[seg, type] : events) {
+		Awareness_events[Num_awareness_events].segnum = static_cast<int16_t>(seg);
+		Awareness_events[Num_awareness_events++].type = static_cast<int16_t>(type);
+	}
+	process_awareness_events();
+	EXPECT_EQ(std::vector<int8_t>(New_awareness, New_awareness + want.size()), want);
+	EXPECT_NE(std::count(want.begin(), want.end(), 0), static_cast<long>(want.size()));
+}
+
+} // namespace
