@@ -62,8 +62,6 @@ muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
 // least form until the weapon drawing is built
 void Laser_render(object *) {}
 
-// Least form until the weapon work is built.
-fix Seismic_tremor_magnitude;
 
 int Laser_create_new(const vms_vector &direction, const vms_vector &position, int segnum, int parent, int weapon_type,
                      int make_sound)

@@ -50,5 +50,3 @@ int Laser_create_new(const vms_vector &direction, const vms_vector &position, in
 // the weapon is made only when nothing is in the way. -1 otherwise.
 int Laser_create_new_easy(const vms_vector &direction, const vms_vector &position, int parent, int weapon_type,
                           int make_sound);
-// Least form until the weapon work is built: the earthquake's strength, 0 none.
-extern fix Seismic_tremor_magnitude;
