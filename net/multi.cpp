@@ -148,3 +148,19 @@ void switch_between_piggies()
 {
 	con_printf(CON_DEBUG, "switch_between_piggies\n");
 }
+
+// Least forms until the multiplayer work is built.
+int multi_can_move_robot(int, int)
+{
+	return 1;
+}
+
+void multi_send_robot_position(int objnum, int force)
+{
+	con_printf(CON_DEBUG, "multi_send_robot_position %d %d\n", objnum, force);
+}
+
+void multi_send_robot_fire(int objnum, int gun, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "multi_send_robot_fire %d %d\n", objnum, gun);
+}

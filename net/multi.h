@@ -123,3 +123,11 @@ void set_killer_weapon(int killer_type, int weapon);
 // The spectator's views: free flight or the view of a player, and the next player.
 void switch_between_piggy_and_free();
 void switch_between_piggies();
+
+// Least forms until the multiplayer work is built: whether this machine may move the robot at
+// this action level (1 until robots are shared), the robot's position, and a robot's shot
+// (gun -1 a proximity bomb, -2 a smart mine). The sends are logged.
+int multi_can_move_robot(int objnum, int agitation);
+void multi_send_robot_position(int objnum, int force);
+struct vms_vector;
+void multi_send_robot_fire(int objnum, int gun, const vms_vector &fire);
