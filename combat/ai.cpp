@@ -23,7 +23,7 @@ void do_ai_frame(object *obj)
 
 void init_ai_for_ship() {}
 
-// least form until the robot AI is built.
+// stand-in until the robot AI is built.
 int Buddy_objnum = -1;
 int Escort_special_goal = -1;
 fix64 Buddy_sorry_time = -F1_0;
@@ -70,7 +70,7 @@ int attempt_to_steal_item(object *objp, int player_num)
 	return 0;
 }
 
-// Least forms until the robots' AI is built.
+// Stand-ins until the robots' AI is built.
 void init_ai_frame() {}
 void do_ai_frame_all() {}
 void init_ai_objects() {}

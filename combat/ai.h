@@ -52,7 +52,7 @@ void do_ai_frame(object *obj);
 // the player comes with the AI work; until then there is nothing to forget.
 void init_ai_for_ship();
 
-// Least forms until the robots' AI is built: the frame's AI steps and the per-level and per-ship
+// Stand-ins until the robots' AI is built: the frame's AI steps and the per-level and per-ship
 // resets do nothing yet.
 void init_ai_frame();
 void do_ai_frame_all();
@@ -62,7 +62,7 @@ void init_thief_for_level();
 void ai_reset_all_paths();
 void ai_init_boss_for_ship();
 
-// least form until the robot AI is built: awareness, hits, the guide-bot and the thief as the
+// stand-in until the robot AI is built: awareness, hits, the guide-bot and the thief as the
 // collisions call them; each call is logged.
 // AI modes the collisions read.
 constexpr int AIM_GOTO_PLAYER = 8;
