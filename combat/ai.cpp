@@ -1427,7 +1427,7 @@ void do_ai_frame(object *obj)
 	f.run();
 }
 
-// least form until the guide-bot and the thief are built.
+// stand-in until the guide-bot and the thief are built.
 fix64 Buddy_sorry_time = -F1_0;
 
 void buddy_message(const char *format, ...)

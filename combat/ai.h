@@ -221,7 +221,7 @@ void ai_narrow_path_index(object *objp);
 // A random unit vector; its first component is made odd so that it is never zero.
 void make_random_vector(vms_vector &vec);
 
-// Minimal bodies until bosses, the guide-bot and the thief are built: each logs its call.
+// Stand-ins until bosses, the guide-bot and the thief are built: each logs its call.
 int do_any_robot_dying_frame(object *objp);
 void do_boss_stuff(object *objp, int player_visibility);
 void do_boss_dying_frame(object *objp);
@@ -232,7 +232,7 @@ void init_boss_segments();
 // 1 when the robot sits in a robot maker's segment whose station is enabled.
 int ai_in_enabled_matcen(const object *objp);
 
-// least form until the guide-bot and the thief are built: what the collisions and the level
+// stand-in until the guide-bot and the thief are built: what the collisions and the level
 // start call of them; each call is logged.
 // The guide-bot's goal that sends it away.
 constexpr int ESCORT_GOAL_SCRAM = 13;

@@ -29,7 +29,7 @@ extern fix Boss_invulnerable_dot;
 extern fix64 Last_gate_time;
 extern fix Gate_interval;
 
-// least form until the bosses are built: each call is logged.
+// stand-in until the bosses are built: each call is logged.
 void boss_spew_robot(object *objp, const vms_vector &pos);
 void start_boss_death_sequence(object *objp);
 void start_robot_death_sequence(object *objp);

@@ -54,11 +54,11 @@ void do_controlcen_frame(object *obj)
 
 int Control_center_destroyed = 0;
 
-// Least forms until the reactor is built.
+// Stand-ins until the reactor is built.
 void do_controlcen_dead_frame() {}
 void init_controlcen_for_level() {}
 
-// least form until the reactor is built.
+// stand-in until the reactor is built.
 void do_controlcen_destroyed_stuff(object *objp)
 {
 	con_printf(CON_DEBUG, "do_controlcen_destroyed_stuff %d\n", objp ? objnum_of(objp) : -1);

@@ -41,11 +41,11 @@ void do_controlcen_frame(object *obj);
 // Nonzero once the level's reactor is destroyed.
 extern int Control_center_destroyed;
 
-// Least forms until the reactor is built: the frame after its death and its per-level set-up.
+// Stand-ins until the reactor is built: the frame after its death and its per-level set-up.
 void do_controlcen_dead_frame();
 void init_controlcen_for_level();
 
-// least form until the reactor is built: the destroyed state is set, each call logged.
+// stand-in until the reactor is built: the destroyed state is set, each call logged.
 void do_controlcen_destroyed_stuff(object *objp);
 // A robot of type 65 died: the countdown grows.
 void special_reactor_stuff();

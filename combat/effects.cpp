@@ -1,6 +1,6 @@
 #include "combat/effects.h"
 
-// Least forms until the effects are built.
+// Stand-ins until the effects are built.
 void init_special_effects() {}
 void do_special_effects() {}
 void reset_special_effects() {}

@@ -67,7 +67,7 @@ void explode_wall(int segnum, int sidenum)
 		Walls[Segments[csegnum].sides[cside].wall_num].flags |= WALL_BLASTED;
 }
 
-// least form until explosions are built
+// stand-in until explosions are built
 int get_explosion_vclip(const object *obj, int stage)
 {
 	if (obj->type == OBJ_ROBOT || obj->type == OBJ_ROBOTLIKE) {
@@ -83,11 +83,11 @@ int get_explosion_vclip(const object *obj, int stage)
 	return VCLIP_SMALL_EXPLOSION;
 }
 
-// Least forms until exploding walls are built.
+// Stand-ins until exploding walls are built.
 void init_exploding_walls() {}
 void do_exploding_wall_frame() {}
 
-// least form until the explosions are built.
+// stand-in until the explosions are built.
 object *object_create_badass_explosion(object *objp, int segnum, const vms_vector &, fix size, int vclip_type,
                                        fix maxdamage, fix maxdistance, fix maxforce, int parent)
 {
@@ -114,12 +114,12 @@ int drop_powerup(int type, int id, int num, const vms_vector &init_vel, const vm
 	}
 	return objnum;
 }
-// least form until the explosion drawing is built
+// stand-in until the explosion drawing is built
 void draw_fireball(object *) {}
-// least form until the sprite clips are built
+// stand-in until the sprite clips are built
 void draw_weapon_vclip(object *) {}
 
-// Least form until explosions are built.
+// Stand-in until explosions are built.
 void object_create_muzzle_flash(int segnum, const vms_vector &, fix size, int vclip_num)
 {
 	con_printf(CON_DEBUG, "object_create_muzzle_flash %d %d %d\n", segnum, size, vclip_num);

@@ -22,25 +22,25 @@ void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime
 // the explosion work; until then the wall ends as the explosion leaves it, blasted at once.
 void explode_wall(int segnum, int sidenum);
 
-// least form until explosions are built: the clip of an object's explosion at stage 0 (first)
+// stand-in until explosions are built: the clip of an object's explosion at stage 0 (first)
 // or 1 (second): a robot's own when it has one, the player ship's for players, else clip 2.
 int get_explosion_vclip(const object *obj, int stage);
 
-// Least forms until exploding walls are built: the list of walls blowing up and its frame.
+// Stand-ins until exploding walls are built: the list of walls blowing up and its frame.
 void init_exploding_walls();
 void do_exploding_wall_frame();
 
-// least form until the explosion drawing is built: draws nothing.
+// stand-in until the explosion drawing is built: draws nothing.
 void draw_fireball(object *obj);
-// least form until the sprite clips are built: draws nothing.
+// stand-in until the sprite clips are built: draws nothing.
 void draw_weapon_vclip(object *obj);
 
-// least form until the explosions are built: a blast is logged; a drop makes the powerups at
+// stand-in until the explosions are built: a blast is logged; a drop makes the powerups at
 // the position with the velocity.
 object *object_create_badass_explosion(object *objp, int segnum, const vms_vector &position, fix size, int vclip_type,
                                        fix maxdamage, fix maxdistance, fix maxforce, int parent);
 // num powerups of the id: the last one's object number, -1 none.
 int drop_powerup(int type, int id, int num, const vms_vector &init_vel, const vms_vector &pos, int segnum);
 
-// A muzzle flash of the clip at the position. Least form until explosions are built: logged.
+// A muzzle flash of the clip at the position. Stand-in until explosions are built: logged.
 void object_create_muzzle_flash(int segnum, const vms_vector &position, fix size, int vclip_num);

@@ -1,4 +1,4 @@
 #include "combat/hostage.h"
 
-// least form until the hostages are built
+// stand-in until the hostages are built
 void draw_hostage(object *) {}

@@ -2,5 +2,5 @@
 // Hostages.
 struct object;
 
-// least form until the hostages are built: draws nothing.
+// stand-in until the hostages are built: draws nothing.
 void draw_hostage(object *obj);

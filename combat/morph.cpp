@@ -8,8 +8,8 @@ void do_morph_frame(object *obj)
 	con_printf(CON_DEBUG, "do_morph_frame %d\n", objnum_of(obj));
 }
 
-// Least form until morphing robots are built.
+// Stand-in until morphing robots are built.
 void init_morphs() {}
 
-// least form until the morphing robots are built
+// stand-in until the morphing robots are built
 void draw_morph_object(object *) {}

@@ -4,8 +4,8 @@ struct object;
 
 void do_morph_frame(object *obj);
 
-// Least form until morphing robots are built.
+// Stand-in until morphing robots are built.
 void init_morphs();
 
-// least form until the morphing robots are built: draws nothing.
+// stand-in until the morphing robots are built: draws nothing.
 void draw_morph_object(object *obj);

@@ -8,10 +8,10 @@ void do_powerup_frame(object *obj)
 	con_printf(CON_DEBUG, "do_powerup_frame %d\n", objnum_of(obj));
 }
 
-// least form until the powerup drawing is built
+// stand-in until the powerup drawing is built
 void draw_powerup(object *) {}
 
-// least form until the powerups and hostages are built.
+// stand-in until the powerups and hostages are built.
 int do_powerup(object *obj)
 {
 	con_printf(CON_DEBUG, "do_powerup %d\n", objnum_of(obj));

@@ -4,10 +4,10 @@ struct object;
 
 void do_powerup_frame(object *obj);
 
-// least form until the powerup drawing is built: draws nothing.
+// stand-in until the powerup drawing is built: draws nothing.
 void draw_powerup(object *obj);
 
-// least form until the powerups and hostages are built: each call is logged.
+// stand-in until the powerups and hostages are built: each call is logged.
 // The local ship picks up the powerup: 1 when it was used.
 int do_powerup(object *obj);
 // The hostage of that id is rescued.

@@ -199,7 +199,7 @@ void show_menus()
 	num_hidden = 0;
 }
 
-// Least form until the new-game menu is built: level 1 at the pilot's difficulty.
+// Stand-in until the new-game menu is built: level 1 at the pilot's difficulty.
 int do_new_game_menu()
 {
 	Difficulty_level = PlayerCfg.DifficultyLevel;

@@ -104,13 +104,13 @@ void newdemo_record_kill_sound_linked_to_object(int objnum)
 	con_printf(CON_DEBUG, "demo: kill sound linked to object %d\n", signature);
 }
 
-// least form until demos are built
+// stand-in until demos are built
 void newdemo_record_hud_message(const char *message)
 {
 	con_printf(CON_DEBUG, "newdemo_record_hud_message %s\n", message);
 }
 
-// Least forms until demo recording and playback are built.
+// Stand-ins until demo recording and playback are built.
 int Newdemo_vcr_state = 0;
 void newdemo_record_control_center_destroyed() {}
 void newdemo_set_new_level(int) {}
@@ -128,13 +128,13 @@ void newdemo_stop_playback()
 	Newdemo_state = ND_STATE_NORMAL;
 }
 
-// least form until demo recording is built.
+// stand-in until demo recording is built.
 void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &)
 {
 	con_printf(CON_DEBUG, "newdemo_record_effect_blowup %d %d\n", segnum, side);
 }
 
-// Least form until demos record guided missiles.
+// Stand-in until demos record guided missiles.
 void newdemo_record_guided_end()
 {
 	con_printf(CON_DEBUG, "newdemo_record_guided_end\n");

@@ -44,10 +44,10 @@ void newdemo_record_link_sound_to_object3(int soundno, short objnum, fix max_vol
                                           int loop_end);
 void newdemo_record_kill_sound_linked_to_object(int objnum);
 
-// least form until demos are built: a HUD message, played back with class 1.
+// stand-in until demos are built: a HUD message, played back with class 1.
 void newdemo_record_hud_message(const char *message);
 
-// Least forms until demo recording and playback are built.
+// Stand-ins until demo recording and playback are built.
 enum : int {
 	ND_STATE_PAUSED_PLAYBACK = 3,  // Newdemo_vcr_state: playback paused
 };
@@ -60,9 +60,9 @@ void newdemo_playback_one_frame();
 void newdemo_stop_recording();
 void newdemo_stop_playback();
 
-// least form until demo recording is built: each call is logged.
+// stand-in until demo recording is built: each call is logged.
 struct vms_vector;
 // A monitor or light on the side was shot out at the point.
 void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &pnt);
-// A guided missile's flight ended. Least form until demos record guided missiles: logged.
+// A guided missile's flight ended. Stand-in until demos record guided missiles: logged.
 void newdemo_record_guided_end();

@@ -5,7 +5,7 @@
 int master_cam_objnum = -1;
 uint8_t camera_wall_state = 0;
 
-// Least forms until the side-scrolling cameras are built.
+// Stand-ins until the side-scrolling cameras are built.
 int level_scroll_rate = 0;
 int camera_state = 0;
 void change_camera_speed(int speed)
@@ -17,7 +17,7 @@ void reset_camera_zoom()
 	con_printf(CON_DEBUG, "reset_camera_zoom\n");
 }
 
-// least form until the side-scrolling cameras are built.
+// stand-in until the side-scrolling cameras are built.
 #include "game/gameseq.h"
 #include "util/console.h"
 #include "view/hud.h"

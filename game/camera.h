@@ -8,13 +8,13 @@ extern int master_cam_objnum;
 // 0 while the master camera moves freely; 3 after it hit a wall.
 extern uint8_t camera_wall_state;
 
-// Least forms until the side-scrolling cameras are built: the scroll rate and the camera's
+// Stand-ins until the side-scrolling cameras are built: the scroll rate and the camera's
 // state, the keys that change the rate and reset the zoom.
 extern int level_scroll_rate;
 extern int camera_state;
 void change_camera_speed(int speed);
 void reset_camera_zoom();
 
-// least form until the side-scrolling cameras are built: a camera object hit a wall.
+// stand-in until the side-scrolling cameras are built: a camera object hit a wall.
 struct object;
 void collide_camera_and_wall(object *camera);

@@ -2,7 +2,7 @@
 
 cheat_flags cheats{};
 
-// Least forms until the cheat words are built.
+// Stand-ins until the cheat words are built.
 int Last_level_path_created = -1;
 void powerup_grab_cheat_all() {}
 void game_disable_cheats()

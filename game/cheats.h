@@ -34,7 +34,7 @@ static_assert(sizeof(cheat_flags) == 26 * 4);
 
 extern cheat_flags cheats;
 
-// Least forms until the cheat words are built: the pickup of every powerup in reach, and the
+// Stand-ins until the cheat words are built: the pickup of every powerup in reach, and the
 // end of a game's cheats.
 void powerup_grab_cheat_all();
 void game_disable_cheats();

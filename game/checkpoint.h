@@ -6,7 +6,7 @@
 void fuelcen_check_for_gradius_special(int segnum);
 
 #include <cstdint>
-// Least forms until the checkpoints are built: the start the ship restarts from, and the camera
+// Stand-ins until the checkpoints are built: the start the ship restarts from, and the camera
 // state and scroll rate kept with it.
 extern uint8_t last_checkpoint;
 extern int last_checkpoint_cam_state;

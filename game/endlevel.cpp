@@ -5,6 +5,6 @@ int Endlevel_sequence = 0;
 // Nothing starts the sequence yet, so there is no outside view to draw.
 void render_endlevel_frame(fix) {}
 
-// Least forms until the exit sequence is built.
+// Stand-ins until the exit sequence is built.
 void do_endlevel_frame() {}
 void load_endlevel_data(int) {}

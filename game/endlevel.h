@@ -9,7 +9,7 @@ extern int Endlevel_sequence;
 // The exit sequence's view, drawn instead of the mine's while the sequence runs.
 void render_endlevel_frame(fix eye_offset);
 
-// Least forms until the exit sequence is built: its frame, in place of the frame's moves, and
+// Stand-ins until the exit sequence is built: its frame, in place of the frame's moves, and
 // the level's data for it (the outside terrain and the flight path).
 void do_endlevel_frame();
 void load_endlevel_data(int level_num);

@@ -34,6 +34,6 @@ void disable_flicker(int segnum, int sidenum)
 		f->timer = static_cast<fix>(0x80000000u);
 }
 
-// Least forms until the flickering and sliding textures run.
+// Stand-ins until the flickering and sliding textures run.
 void flicker_lights() {}
 void slide_textures() {}

@@ -29,6 +29,6 @@ void flickering_light_read(flickering_light *fl, PHYSFS_File *fp);
 void enable_flicker(int segnum, int sidenum);
 void disable_flicker(int segnum, int sidenum);
 
-// Least forms until the flickering and sliding textures run: their frame steps.
+// Stand-ins until the flickering and sliding textures run: their frame steps.
 void flicker_lights();
 void slide_textures();

@@ -94,7 +94,7 @@ void set_screen_mode(int mode)
 	Screen_mode = mode;
 }
 
-// Least forms until the cockpit is built.
+// Stand-ins until the cockpit is built.
 void init_cockpit() {}
 void reset_rear_view() {}
 

@@ -83,7 +83,7 @@ void reset_rear_view();
 // For tests: called with each operation's name as the frame runs it; null in the program.
 extern void (*Frame_step_hook)(const char *step);
 
-// The palette flash: what is added to the screen's colours, fading each frame. Least form until
+// The palette flash: what is added to the screen's colours, fading each frame. Stand-in until
 // the palette fade is built: the amounts add up.
 extern int PaletteRedAdd, PaletteGreenAdd, PaletteBlueAdd;
 void palette_flash_add(int dr, int dg, int db);

@@ -13,7 +13,7 @@ void PALETTE_FLASH_ADD(int red, int green, int blue)
 	PaletteBlueAdd = std::clamp(PaletteBlueAdd + blue, -limit, limit);
 }
 
-// Least forms until the palette effects and the player's timers are built.
+// Stand-ins until the palette effects and the player's timers are built.
 void diminish_palette_towards_normal() {}
 void do_afterburner_stuff() {}
 void do_cloak_stuff() {}

@@ -310,7 +310,7 @@ static bool multiplayer()
 
 void dead_player_frame() {}
 
-// Least form until the secret levels are built.
+// Stand-in until the secret levels are built.
 void StartNewLevelSecret(int level_num, int page_in_textures)
 {
 	con_printf(CON_DEBUG, "StartNewLevelSecret %d %d\n", level_num, page_in_textures);
@@ -605,7 +605,7 @@ void copy_defaults_to_robot_all()
 			copy_defaults_to_robot(&Objects[i]);
 }
 
-// Least form until the briefings and the intro movies are built.
+// Stand-in until the briefings and the intro movies are built.
 void ShowLevelIntro(int) {}
 
 void set_sound_sources()

@@ -158,7 +158,7 @@ void StartNewGame(int start_level);
 void InitPlayerObject();
 // Starts a level from the front: its intro, its load, the player's level reset.
 void StartNewLevel(int level_num, int secret_flag);
-// A secret level as the game's start. Least form until the secret levels are built.
+// A secret level as the game's start. Stand-in until the secret levels are built.
 void StartNewLevelSecret(int level_num, int page_in_textures);
 void StartNewLevelSub(int level_num, int page_in_textures, int secret_flag);
 // Reads the level and its data, keeping the local player record as it was; a level that cannot
@@ -180,5 +180,5 @@ void set_sound_sources();
 uint16_t netmisc_calc_checksum();
 void ShowLevelIntro(int level_num);
 void load_level_robots(int level_num);
-// The local player's death frame. Least form until deaths are built.
+// The local player's death frame. Stand-in until deaths are built.
 void dead_player_frame();

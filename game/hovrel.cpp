@@ -25,7 +25,7 @@ void weapon_drag_orientation(object *obj)
 	vm_vector_2_matrix(obj->orient, d, nullptr, nullptr);
 }
 
-// least form until the side-scrolling mode with gravity is built.
+// stand-in until the side-scrolling mode with gravity is built.
 #include "util/console.h"
 
 void hovrel_check_for_grounded(object *obj, int segnum, int sidenum)

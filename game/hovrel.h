@@ -8,7 +8,7 @@ void hovrel_do_friction(object *obj);
 // A physics weapon with a vertical velocity and no homing target faces along its falling path.
 void weapon_drag_orientation(object *obj);
 
-// least form until the side-scrolling mode with gravity is built: each call is logged.
+// stand-in until the side-scrolling mode with gravity is built: each call is logged.
 // A ship scraping a side may stand on it.
 void hovrel_check_for_grounded(object *obj, int segnum, int sidenum);
 // Does nothing.

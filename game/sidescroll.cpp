@@ -5,7 +5,7 @@
 void skarnation_init() {}
 void skarnation_frame() {}
 
-// Least forms until the side-scrolling mode is built.
+// Stand-ins until the side-scrolling mode is built.
 void do_skarnation_window_close() {}
 void send_skarnation()
 {
@@ -14,7 +14,7 @@ void send_skarnation()
 void skarnation_new_ship_init() {}
 void set_default_orientation() {}
 
-// least form until the side-scrolling mode is built.
+// stand-in until the side-scrolling mode is built.
 #include "game/gameseq.h"
 #include "util/console.h"
 #include "world/object.h"
@@ -41,7 +41,7 @@ void reactor_escape_sequence_speed()
 
 #include "util/console.h"
 
-// Least forms until skarnation is built.
+// Stand-ins until skarnation is built.
 void do_skarnation_transition()
 {
 	con_printf(CON_DEBUG, "do_skarnation_transition\n");

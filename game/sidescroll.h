@@ -8,14 +8,14 @@ void skarnation_init();
 // The per-frame driver, run from the player statistics.
 void skarnation_frame();
 
-// Least forms until the side-scrolling mode is built: the game window's close, the instant
+// Stand-ins until the side-scrolling mode is built: the game window's close, the instant
 // skarnation key, a new ship's camera set-up, and the ship's default orientation.
 void do_skarnation_window_close();
 void send_skarnation();
 void skarnation_new_ship_init();
 void set_default_orientation();
 
-// least form until the side-scrolling mode is built: each call is logged.
+// stand-in until the side-scrolling mode is built: each call is logged.
 #include "math/fix.h"
 // A skarned local ship gets shields back for damage it did: the amount given.
 fix give_skarnation_shields(fix damage);
@@ -24,7 +24,7 @@ void change_camera_state(int state);
 // The scroll rate becomes the mission's escape speed.
 void reactor_escape_sequence_speed();
 
-// Least forms until skarnation is built: one step of the switch into or out of the skarned
+// Stand-ins until skarnation is built: one step of the switch into or out of the skarned
 // state while its control is held; the skarned omega cannon's strike on the robots in view.
 void do_skarnation_transition();
 void kill_onscreen_robots();

@@ -437,5 +437,5 @@ void ogl_freebmtexture(grs_bitmap *bm)
 	bm->gltexture = nullptr;
 }
 
-// Least form until the level's textures are loaded ahead.
+// Stand-in until the level's textures are loaded ahead.
 void ogl_cache_level_textures() {}

@@ -73,5 +73,5 @@ void ogl_freebmtexture(grs_bitmap *bm);
 void ogl_texbuf_resize(int w, int h);
 void ogl_texbuf_free();
 
-// Least form until the level's textures are loaded ahead: each is loaded when first drawn.
+// Stand-in until the level's textures are loaded ahead: each is loaded when first drawn.
 void ogl_cache_level_textures();

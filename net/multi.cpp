@@ -44,7 +44,7 @@ void multi_send_drop_blobs(char pnum)
 	con_printf(CON_DEBUG, "multi_send_drop_blobs %d\n", pnum);
 }
 
-// least form until the multiplayer work is built.
+// stand-in until the multiplayer work is built.
 int console_kill = 0;
 
 void multi_send_play_sound(int sound_num, fix volume)
@@ -95,7 +95,7 @@ int get_team(int pnum)
 	return 0;
 }
 
-// Least forms until the multiplayer game is built.
+// Stand-ins until the multiplayer game is built.
 void multi_do_frame() {}
 void multi_check_for_killgoal_winner()
 {
@@ -116,7 +116,7 @@ void multi_make_player_ghost(int playernum)
 }
 void reset_network_objects() {}
 
-// least form until the multiplayer work is built
+// stand-in until the multiplayer work is built
 void multi_send_fire(int weapon, int level, int flags, int nfires, int track)
 {
 	con_printf(CON_DEBUG, "multi_send_fire %d %d %d %d %d\n", weapon, level, flags, nfires, track);
@@ -149,7 +149,7 @@ void switch_between_piggies()
 	con_printf(CON_DEBUG, "switch_between_piggies\n");
 }
 
-// Least forms until the multiplayer work is built.
+// Stand-ins until the multiplayer work is built.
 int multi_can_move_robot(int, int)
 {
 	return 1;

@@ -78,7 +78,7 @@ void multi_send_trigger(int trigger_num);
 // The player's ship dropped afterburner blobs.
 void multi_send_drop_blobs(char pnum);
 
-// Least forms until the multiplayer game is built: the network's frame, the time limit's winner,
+// Stand-ins until the multiplayer game is built: the network's frame, the time limit's winner,
 // leaving, and the level start's messages.
 void multi_do_frame();
 void multi_check_for_killgoal_winner();
@@ -92,7 +92,7 @@ void multi_prep_level();
 void multi_make_player_ghost(int playernum);
 // The object numbers of the network game mapped afresh for a new level.
 void reset_network_objects();
-// least form until the multiplayer work is built: the network game's settings the collisions
+// stand-in until the multiplayer work is built: the network game's settings the collisions
 // read, and the messages they send, each logged.
 // Lets an invulnerable local player take damage.
 extern int console_kill;
@@ -109,7 +109,7 @@ int multi_maybe_disable_friendly_fire(object *killer);
 // 0 or 1: the player's team.
 int get_team(int pnum);
 
-// least form until the multiplayer work is built; each call is logged. A primary or secondary
+// stand-in until the multiplayer work is built; each call is logged. A primary or secondary
 // firing (weapon: primary slot, secondary slot + 100, 127 a flare); a dropped weapon; a guided
 // missile's release.
 void multi_send_fire(int weapon, int level, int flags, int nfires, int track);
@@ -124,7 +124,7 @@ void set_killer_weapon(int killer_type, int weapon);
 void switch_between_piggy_and_free();
 void switch_between_piggies();
 
-// Least forms until the multiplayer work is built: whether this machine may move the robot at
+// Stand-ins until the multiplayer work is built: whether this machine may move the robot at
 // this action level (1 until robots are shared), the robot's position, and a robot's shot
 // (gun -1 a proximity bomb, -2 a smart mine). The sends are logged.
 int multi_can_move_robot(int objnum, int agitation);

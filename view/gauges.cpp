@@ -12,11 +12,11 @@ void init_gauges()
 	weapon_box_user[0] = weapon_box_user[1] = 0;
 }
 
-// least form until the screen modes are built
+// stand-in until the screen modes are built
 void reset_cockpit()
 {
 	init_gauges();
 }
 
-// Least form until the gauges are built.
+// Stand-in until the gauges are built.
 void close_gauges() {}

@@ -14,8 +14,8 @@ extern int weapon_box_user[2];
 // Forgets what the gauges drew, so that the next frame draws the weapon boxes afresh.
 void init_gauges();
 
-// least form until the screen modes are built: the cockpit is drawn afresh on the next frame.
+// stand-in until the screen modes are built: the cockpit is drawn afresh on the next frame.
 void reset_cockpit();
 
-// Least form until the gauges are built: frees what init_gauges made.
+// Stand-in until the gauges are built: frees what init_gauges made.
 void close_gauges();

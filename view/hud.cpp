@@ -188,5 +188,5 @@ void player_dead_message()
 		gr_string(0x8000, y, line);
 }
 
-// least form until the automap markers are built.
+// stand-in until the automap markers are built.
 char MarkerMessage[NUM_MARKERS][MARKER_MESSAGE_LEN];

@@ -55,7 +55,7 @@ void HUD_clear_messages();
 // The death texts: the game-over box on the last life, then the line at the bottom.
 void player_dead_message();
 
-// least form until the automap markers are built: the text shown when a ship touches each
+// stand-in until the automap markers are built: the text shown when a ship touches each
 // marker.
 constexpr int NUM_MARKERS = 16;
 constexpr int MARKER_MESSAGE_LEN = 40;

@@ -902,7 +902,7 @@ void flash_frame()
 	}
 }
 
-// Least forms until the frame composition is built.
+// Stand-ins until the frame composition is built.
 int last_drawn_cockpit = -1;
 int Automap_active = 0;
 int netplayerinfo_on = 0;

@@ -145,7 +145,7 @@ void do_render_object(int objnum, int window_num);
 // Advances the mine's flash once per game frame.
 void flash_frame();
 
-// Least forms until the frame composition is built: the game window's frame (the view, the
+// Stand-ins until the frame composition is built: the game window's frame (the view, the
 // cockpit and the HUD), and what it reads or keeps between frames.
 void game_render_frame();
 // The cockpit mode drawn last; -1 redraws it in full.

@@ -188,7 +188,7 @@ void trigger_matcen(int segnum)
 	con_printf(CON_DEBUG, "trigger_matcen %d\n", segnum);
 }
 
-// Least forms until the robot makers run.
+// Stand-ins until the robot makers run.
 void fuelcen_update_all() {}
 void init_all_matcens() {}
 void disable_matcens() {}

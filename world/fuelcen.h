@@ -79,7 +79,7 @@ void fuelcen_check_for_hoard_goal(segment *segp);
 // call is logged.
 void trigger_matcen(int segnum);
 
-// Least forms until the robot makers run: their frame with the energy centres' refill, and their
+// Stand-ins until the robot makers run: their frame with the energy centres' refill, and their
 // per-level set-up.
 void fuelcen_update_all();
 void init_all_matcens();

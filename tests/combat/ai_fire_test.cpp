@@ -299,8 +299,12 @@ TEST_F(firing, fleeing_robot_drops_mines)
 		const auto shots = shots_of(r);
 		ASSERT_EQ(shots.size(), 1u) << smart;
 		EXPECT_EQ(Objects[shots[0]].id, smart ? FURTHER_MINE_ID_2 : PROXIMITY_ID);
-		// Behind the robot.
-		EXPECT_LT(vm_vec_dotprod(Objects[r].orient.fvec, Objects[shots[0]].mtype.phys_info.velocity), 0);
+		// Dropped one unit behind the robot. Mines may have no speed of their own, so where the mine
+		// lies shows the drop, not how it moves.
+		vms_vector back;
+		vm_vec_sub(back, Objects[shots[0]].pos, Objects[r].pos);
+		EXPECT_NEAR(flight_test::to_units(vm_vec_dotprod(back, Objects[r].orient.fvec)), -1.0, 0.01) << smart;
+		EXPECT_NEAR(flight_test::to_units(vm_vec_mag(back)), 1.0, 0.01) << smart;
 		EXPECT_EQ(Ai_local_info[r].next_fire, (10 - Difficulty_level) * F1_0 / 2);
 		obj_delete(shots[0]);
 		obj_delete(r);

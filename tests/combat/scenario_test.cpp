@@ -106,7 +106,7 @@ TEST_F(Scenario, FireRatesOverTwoSecondsAgreeAtShortAndLongFrames)
 
 TEST_F(Scenario, AFlareShowsInTheTraceWithItsEnergy)
 {
-	const result r = run("frames 3\nplayer energy 50\nat 1 press flare\n");
+	const result r = run("frames 3\nplayer energy 50\nat 1 tap flare\n");
 	ASSERT_EQ(r.status, 0) << r.out;
 	EXPECT_EQ(made(r, 5, 9), 1);
 	bool player_line = false;
@@ -118,7 +118,7 @@ TEST_F(Scenario, AFlareShowsInTheTraceWithItsEnergy)
 
 TEST_F(Scenario, BadCombatWordsAreRefused)
 {
-	for (const char *bad : {"player nothing 3\n", "select primary 12\n", "difficulty 9\n", "press weapon_key 11\n"}) {
+	for (const char *bad : {"player nothing 3\n", "select primary 12\n", "difficulty 9\n", "tap weapon_key 11\n"}) {
 		const result r = run(std::string("frames 1\n") + bad);
 		EXPECT_NE(r.status, 0) << bad;
 	}

@@ -468,6 +468,55 @@ std::vector<seed> pilot_seeds()
 	return out;
 }
 
+// The control reader's input: bindings and settings as a pilot file holds them, then events of
+// seven bytes (type, six of payload): a key held and let go, idle frames, mouse and joystick
+// motion, once in flight and once in the automap (bit 7).
+std::vector<seed> controls_seeds()
+{
+	auto le32 = [](std::string &out, uint32_t v) {
+		for (int k = 0; k < 4; ++k)
+			out += static_cast<char>((v >> (8 * k)) & 0xff);
+	};
+	auto le16 = [](std::string &out, uint16_t v) {
+		out += static_cast<char>(v & 0xff);
+		out += static_cast<char>(v >> 8);
+	};
+	std::vector<seed> out;
+	for (int mouse_flight : {0, 1}) {
+		std::string s;
+		for (int i = 0; i < 60; ++i)
+			s += static_cast<char>(0x10 + i);  // keyboard
+		s += std::string(120, static_cast<char>(0xff));  // joystick and mouse unbound
+		for (int i = 0; i < 30; ++i)
+			s += static_cast<char>(0x02 + i % 10);
+		s += byte(mouse_flight ? 2 : 0) + byte(mouse_flight) + byte(0);
+		for (int i = 0; i < 23; ++i)
+			le32(s, i >= 11 && i < 17 ? 0 : 8);  // keyboard and joystick sensitivities, dead zones, mouse
+		le32(s, 0);                    // the mouse's flight dead zone
+		le32(s, 2184);                 // the frame time
+		constexpr int IDLE = 0, JOYSTICK_MOVED = 4, MOUSE_MOVED = 8, KEY_COMMAND = 9, KEY_RELEASE = 10;
+		auto key = [&](int type, uint32_t code, int automap) {
+			s += byte(type | automap << 7);
+			le32(s, code);
+			s += std::string(2, '\0');
+		};
+		auto motion = [&](int type, int16_t a, int16_t b, int16_t c) {
+			s += byte(type);
+			le16(s, static_cast<uint16_t>(a));
+			le16(s, static_cast<uint16_t>(b));
+			le16(s, static_cast<uint16_t>(c));
+		};
+		key(KEY_COMMAND, 0x10, 0);
+		key(IDLE, 0, 0);
+		motion(MOUSE_MOVED, 5, -3, 1);
+		motion(JOYSTICK_MOVED, 1, 100, 0);
+		key(KEY_RELEASE, 0x10, 0);
+		key(KEY_COMMAND, 0x11, 1);
+		out.push_back({"fuzz_controls", mouse_flight ? "mouse_flight" : "keys", s});
+	}
+	return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -480,7 +529,7 @@ int main(int argc, char **argv)
 		std::vector<seed> all;
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
 		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds, render_seeds,
-		                   pilot_seeds, ai_block_seeds})
+		                   pilot_seeds, ai_block_seeds, controls_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {

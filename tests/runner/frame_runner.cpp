@@ -559,7 +559,7 @@ const std::vector<script_word> &script_words()
 			 else
 				 throw std::invalid_argument("no held control " + a[0]);
 		 }},
-		{"press", "press flare|bomb|toggle_bomb|cycle_primary|cycle_secondary|headlight|weapon_key [N]: one press", 1, 2,
+		{"tap", "tap flare|bomb|toggle_bomb|cycle_primary|cycle_secondary|headlight|weapon_key [N]: one press of a control", 1, 2,
 		 [](runner &, A a, F) {
 			 if (a[0] == "flare")
 				 ++Controls.fire_flare_presses;

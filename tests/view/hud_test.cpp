@@ -86,8 +86,9 @@ TEST_P(HudCases, Post)
 	const hud_case &c = GetParam();
 	c.post();
 	EXPECT_EQ(queued(), c.queue);
-	if (!c.times.empty())
+	if (!c.times.empty()) {
 		EXPECT_EQ(times(), c.times);
+	}
 	EXPECT_EQ(logged(), c.log);
 }
 
