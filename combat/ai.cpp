@@ -19,3 +19,8 @@ void do_ai_frame(object *obj)
 }
 
 void init_ai_for_ship() {}
+
+void ai_do_cloak_stuff()
+{
+	con_printf(CON_DEBUG, "ai_do_cloak_stuff\n");
+}

@@ -51,3 +51,7 @@ void do_ai_frame(object *obj);
 // Forgets where the robots last saw the player: a new ship starts unseen. The robots' record of
 // the player comes with the AI work; until then there is nothing to forget.
 void init_ai_for_ship();
+
+// Least form until the AI work is built: the robots' record of where the player was seen
+// becomes the ship's place, now; until then the call is logged.
+void ai_do_cloak_stuff();

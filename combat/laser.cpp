@@ -2,6 +2,7 @@
 
 #include "game/gametime.h"
 #include "util/console.h"
+#include "world/fvi.h"
 #include "world/object.h"
 
 object *Guided_missile[MAX_PLAYERS];
@@ -58,3 +59,23 @@ muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
 
 // least form until the weapon drawing is built
 void Laser_render(object *) {}
+
+// Least forms until the weapon work is built.
+int object_to_object_visibility(const object *obj1, const object *obj2, int trans_type)
+{
+	fvi_query fq{};
+	fvi_info hit_data{};
+	fq.p0 = &obj1->pos;
+	fq.p1 = &obj2->pos;
+	fq.startseg = obj1->segnum;
+	fq.rad = 0x10;
+	fq.thisobjnum = static_cast<int16_t>(objnum_of(obj1));
+	fq.ignore_obj_list = nullptr;
+	fq.flags = trans_type;
+	return find_vector_intersection(&fq, &hit_data) == HIT_NONE;
+}
+
+void create_smart_children(object *objp, int num_smart_children)
+{
+	con_printf(CON_DEBUG, "create_smart_children %d %d\n", objnum_of(objp), num_smart_children);
+}

@@ -40,3 +40,9 @@ extern muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
 // least form until the weapon drawing is built: draws nothing.
 struct object;
 void Laser_render(object *obj);
+
+// Least forms until the weapon work is built.
+// 1 when a thin ray from a's centre reaches b's centre; trans_type: the cast's pass flags.
+int object_to_object_visibility(const object *obj1, const object *obj2, int trans_type);
+// Homing children released where the object exploded; until then the call is logged.
+void create_smart_children(object *objp, int num_smart_children);

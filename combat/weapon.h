@@ -35,3 +35,19 @@ extern int Player_fired_laser_this_frame;
 
 // Gives the pilot's settings the default autoselect orders.
 void InitWeaponOrdering();
+
+// Least forms until the weapon work is built: the limits, the omega's charge and the pick-ups
+// without autoselect or messages.
+extern const int32_t Primary_ammo_max[MAX_PRIMARY_WEAPONS];
+extern const uint8_t Secondary_ammo_max[MAX_SECONDARY_WEAPONS];
+// The omega cannon's charge, 0 to 1.0.
+extern fix Omega_charge;
+constexpr fix MAX_OMEGA_CHARGE = F1_0;
+// 1 when used, 0 when refused.
+int pick_up_primary(int weapon_index);
+int pick_up_secondary(int weapon_index, int count);
+// The rounds that fitted.
+int pick_up_ammo(int class_flag, int weapon_index, int ammo_count);
+int check_to_use_primary(int weapon_index);
+// An earthshaker went off; until the quakes are built the call is logged.
+void smega_rock_stuff();

@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include <algorithm>
+
 #include "game/kconfig.h"
 #include "platform/event.h"
 #include "platform/joy.h"
@@ -32,4 +34,17 @@ void game_flush_inputs()
 	int dx, dy, dz;
 	mouse_get_delta(&dx, &dy, &dz);
 	Controls = {};
+}
+
+// Least forms until the palette effects are built.
+int PaletteRedAdd = 0, PaletteGreenAdd = 0, PaletteBlueAdd = 0;
+fix Flash_effect = 0;
+
+void PALETTE_FLASH_ADD(int dr, int dg, int db)
+{
+	const int limit = Flash_effect ? 60 : 30;
+	const auto add = [limit](int &c, int d) { c = std::clamp(c + d, -limit, limit); };
+	add(PaletteRedAdd, dr);
+	add(PaletteGreenAdd, dg);
+	add(PaletteBlueAdd, db);
 }

@@ -49,3 +49,11 @@ void game_flush_inputs();
 // What is frozen: SUSP_ROBOTS stops the robots' AI and movement.
 constexpr int SUSP_ROBOTS = 1;
 extern int Game_suspended;
+
+// Least forms until the palette effects are built: the screen's colour tint, how long the
+// flash of a blast lasts, and the factors of a blast's flash.
+extern int PaletteRedAdd, PaletteGreenAdd, PaletteBlueAdd;
+extern fix Flash_effect;
+constexpr int PK1 = 1, PK2 = 8;
+// Adds to the tint, each component kept within -30 to 30 (-60 to 60 while Flash_effect runs).
+void PALETTE_FLASH_ADD(int dr, int dg, int db);

@@ -2,3 +2,5 @@
 
 void skarnation_init() {}
 void skarnation_frame() {}
+
+int last_hit_by = 0;

@@ -7,3 +7,7 @@
 void skarnation_init();
 // The per-frame driver, run from the player statistics.
 void skarnation_frame();
+
+// Least form until the side-scrolling damage rules are built: what last hurt the local player
+// (2 a blast).
+extern int last_hit_by;

@@ -42,3 +42,33 @@ void multi_send_drop_blobs(char pnum)
 {
 	con_printf(CON_DEBUG, "multi_send_drop_blobs %d\n", pnum);
 }
+
+// Least forms until the multiplayer work is built.
+int Net_create_objnums[MAX_NET_CREATE_OBJECTS];
+int Net_create_loc = 0;
+int Network_status = 0;
+
+void multi_send_play_sound(int sound_num, int volume)
+{
+	con_printf(CON_DEBUG, "multi_send_play_sound %d %d\n", sound_num, volume);
+}
+
+void multi_send_cloak()
+{
+	con_printf(CON_DEBUG, "multi_send_cloak\n");
+}
+
+void multi_send_got_orb(char pnum)
+{
+	con_printf(CON_DEBUG, "multi_send_got_orb %d\n", pnum);
+}
+
+void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "multi_send_create_powerup %d %d %d\n", powerup_type, segnum, objnum);
+}
+
+int get_team(int)
+{
+	return 0;
+}

@@ -56,3 +56,19 @@ void multi_send_flags(char pnum);
 void multi_send_trigger(int trigger_num);
 // The player's ship dropped afterburner blobs.
 void multi_send_drop_blobs(char pnum);
+
+// Least forms until the multiplayer work is built.
+// The objects made for the network message being handled, at most MAX_NET_CREATE_OBJECTS.
+constexpr int MAX_NET_CREATE_OBJECTS = 40;
+extern int Net_create_objnums[MAX_NET_CREATE_OBJECTS];
+extern int Net_create_loc;
+// The network layer's state; NETSTAT_ENDLEVEL while the level ends.
+constexpr int NETSTAT_ENDLEVEL = 5;
+extern int Network_status;
+struct vms_vector;
+void multi_send_play_sound(int sound_num, int volume);
+void multi_send_cloak();
+void multi_send_got_orb(char pnum);
+void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const vms_vector &pos);
+// The player's team; least form: every player is on team 0.
+int get_team(int pnum);

@@ -1,5 +1,8 @@
 #include "view/gauges.h"
 
+#include "game/gameseq.h"
+#include "util/console.h"
+
 int Color_0_31_0 = -1;
 int old_weapon[2] = {-1, -1};
 int old_laser_level = 0;
@@ -16,4 +19,15 @@ void init_gauges()
 void reset_cockpit()
 {
 	init_gauges();
+}
+
+// Least forms until the score and weapon gauges are built.
+void add_points_to_score(int points)
+{
+	Players[Player_num].score += points;
+}
+
+void update_laser_weapon_info()
+{
+	con_printf(CON_DEBUG, "update_laser_weapon_info\n");
 }

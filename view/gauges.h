@@ -16,3 +16,8 @@ void init_gauges();
 
 // least form until the screen modes are built: the cockpit is drawn afresh on the next frame.
 void reset_cockpit();
+
+// Least forms until the score and weapon gauges are built: points go to the local player's
+// score; the laser box redraw is logged.
+void add_points_to_score(int points);
+void update_laser_weapon_info();

@@ -2,7 +2,10 @@
 
 #include <initializer_list>
 
+#include "combat/fireball.h"
 #include "data/gamedata.h"
+#include "data/robot.h"
+#include "game/gameseq.h"
 #include "util/console.h"
 #include "world/segment.h"
 
@@ -70,4 +73,43 @@ int check_effect_blowup(segment *seg, int side, const vms_vector &, object *blow
 	con_printf(CON_DEBUG, "check_effect_blowup %d %d by %d force %d remote %d\n", static_cast<int>(seg - Segments), side,
 	           blower ? objnum_of(blower) : -1, force_blowup_flag, remote);
 	return 0;
+}
+
+// Least forms until the collision damage is built.
+int apply_damage_to_robot(object *robot, fix damage, int killer_objnum)
+{
+	if (robot->flags & OF_EXPLODING || robot->shields < 0)
+		return 0;
+	con_printf(CON_DEBUG, "apply_damage_to_robot %d %d by %d\n", objnum_of(robot), damage, killer_objnum);
+	robot->shields -= damage;
+	if (robot->shields >= 0)
+		return 0;
+	explode_object(robot, robot->id < MAX_ROBOT_TYPES && Robot_info[robot->id].kamikaze ? 1 : F1_0 / 4);
+	return 1;
+}
+
+void apply_damage_to_player(object *player, object *killer, fix damage, uint8_t possibly_friendly)
+{
+	con_printf(CON_DEBUG, "apply_damage_to_player %d %d by %d friendly %d\n", objnum_of(player), damage,
+	           killer ? objnum_of(killer) : -1, possibly_friendly);
+	if (Player_is_dead || player != ConsoleObject)
+		return;
+	struct player &plr = Players[Player_num];
+	plr.shields -= damage;
+	player->shields = plr.shields;
+	if (plr.shields < 0) {
+		plr.killer_object = killer ? static_cast<int16_t>(objnum_of(killer)) : -1;
+		player->flags |= OF_SHOULD_BE_DEAD;
+	}
+}
+
+void apply_damage_to_controlcen(object *controlcen, fix damage, int16_t who)
+{
+	con_printf(CON_DEBUG, "apply_damage_to_controlcen %d %d by %d\n", objnum_of(controlcen), damage, who);
+	if (who < 0 || who > Highest_object_index || Objects[who].type != OBJ_PLAYER)
+		return;
+	if (controlcen->shields >= 0)
+		controlcen->shields -= damage;
+	if (controlcen->shields < 0 && !(controlcen->flags & (OF_EXPLODING | OF_DESTROYED)))
+		explode_object(controlcen, 0);
 }

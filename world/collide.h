@@ -25,3 +25,9 @@ struct segment;
 // 1 when it broke. The blow-up comes with the collision work; until then the call is logged and
 // nothing breaks.
 int check_effect_blowup(segment *seg, int side, const vms_vector &pnt, object *blower, int force_blowup_flag, int remote);
+
+// Least forms until the collision damage is built: the shields go down; a robot below 0 dies
+// after a quarter second (1 returned), a ship below 0 is flagged to die, a reactor explodes.
+int apply_damage_to_robot(object *robot, fix damage, int killer_objnum);
+void apply_damage_to_player(object *player, object *killer, fix damage, uint8_t possibly_friendly);
+void apply_damage_to_controlcen(object *controlcen, fix damage, int16_t who);
