@@ -66,7 +66,7 @@ void draw_vclip_object(object *obj, fix timeleft, int lighted, int vclip_num)
 		return;
 	const vclip &vc = Vclip[vclip_num];
 	const int n = frames_of(vc);
-	if (n <= 0 || vc.play_time <= 0)
+	if (n <= 0 || vc.play_time <= 0 || timeleft < 0)
 		return;
 	const int64_t elapsed = static_cast<int64_t>(timeleft) * (n - 1) / vc.play_time;
 	const int64_t frame = std::min<int64_t>(n - 1 - elapsed, n - 1);
