@@ -424,6 +424,7 @@ void explode_object(object *obj, fix delay_time)
 
 void do_explosion_sequence(object *obj)
 {
+	con_printf(CON_DEBUG, "do_explosion_sequence %d\n", objnum_of(obj));
 	explosion_info &e = obj->ctype.expl_info;
 	if (obj->lifeleft <= 0) {
 		obj->flags |= OF_SHOULD_BE_DEAD;
@@ -440,6 +441,7 @@ void do_explosion_sequence(object *obj)
 
 void do_debris_frame(object *obj)
 {
+	con_printf(CON_DEBUG, "do_debris_frame %d\n", objnum_of(obj));
 	if (obj->lifeleft < 0)
 		explode_object(obj, 0);
 }
@@ -503,6 +505,7 @@ void draw_fireball(object *obj)
 
 void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime)
 {
+	con_printf(CON_DEBUG, "drop_afterburner_blobs %d %d %d %d\n", objnum_of(obj), count, size_scale, lifetime);
 	vms_vector pos_left, pos_right;
 	vm_vec_scale_add(pos_left, obj->pos, obj->orient.fvec, -size_scale);
 	vm_vec_scale_add2(pos_left, obj->orient.rvec, -size_scale / 4);

@@ -380,6 +380,7 @@ int apply_powerup(object &obj, bool &partial)
 
 void do_powerup_frame(object *obj)
 {
+	con_printf(CON_DEBUG, "do_powerup_frame %d\n", objnum_of(obj));
 	vclip_info &vci = obj->rtype.vclip_info;
 	const fix fudge = static_cast<fix>(static_cast<int64_t>(FrameTime) * (objnum_of(obj) & 3) / 16);
 	vci.frametime -= FrameTime + fudge;

@@ -11,7 +11,9 @@
 #include "combat_fixture.h"
 #include "data/text.h"
 #include "fatal.h"
+#include "level_settle.h"
 #include "net/multi.h"
+#include "world/gamesave.h"
 
 namespace {
 
@@ -316,6 +318,34 @@ TEST_F(ConnectedSegment, DoorsThatAPlayerCannotOpenStopTheSearch)
 	EXPECT_EQ(door_is_openable_by_player(0, 2), 0) << "no wall";
 	EXPECT_EQ(pick_connected_segment(ConsoleObject, 1), 1);
 	EXPECT_EQ(pick_connected_segment(ConsoleObject, 2), -1);
+}
+
+} // namespace
+
+namespace {
+
+class LevelContents : public combat_test::world {};
+
+TEST_F(LevelContents, ContentsNamingNothingAreDroppedWhenTheLevelLoads)
+{
+	qtools::grid_level g = qtools::parse_grid("cells 0..3 0 0\n"
+	                                          "object 0 0 0 player\n"
+	                                          "object 1 0 0 robot contains_type 7 contains_id 2 contains_count 1\n"
+	                                          "object 2 0 0 robot contains_type 3 contains_id 0 contains_count 2\n"
+	                                          "object 3 0 0 robot contains_type 2 contains_id 200 contains_count 1\n");
+	qtools::settle_level(g.level, qtools::complete_ham());
+	mount({{"contents.rl2", g.write().bytes}});
+	init_objects();
+	int result = -1;
+	ASSERT_EQ(fatal_message_of([&] { result = load_level("contents.rl2"); }), "");
+	ASSERT_EQ(result, 0);
+	std::vector<int> counts;
+	for (int i = 0; i <= Highest_object_index; ++i)
+		if (Objects[i].type == OBJ_ROBOT)
+			counts.push_back(Objects[i].contains_count);
+	EXPECT_EQ(counts, (std::vector<int>{1, 0, 0}));
+	EXPECT_NE(mine_test::console_tail(4).find("loses its contents: type 3 id 0"), std::string::npos)
+		<< mine_test::console_tail(4);
 }
 
 } // namespace

@@ -9,6 +9,13 @@
 #include <stdexcept>
 
 #include "audio/digi.h"
+#include "combat/effects.h"
+#include "combat/fireball.h"
+#include "combat/powerup.h"
+#include "data/polyobj.h"
+#include "data/powerup_info.h"
+#include "data/robot.h"
+#include "game/gameseq.h"
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/text.h"
@@ -30,6 +37,7 @@
 #include "world/mine.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
+#include "world/object_update.h"
 #include "world/switch.h"
 #include "world/wall.h"
 
@@ -163,8 +171,10 @@ void world_frame()
 {
 	remove_obsolete_stuck_objects();
 	digi_sync_sounds();
+	do_special_effects();
 	wall_frame_process();
 	triggers_frame_process();
+	do_exploding_wall_frame();
 }
 
 int set_side_open(int segnum, int sidenum, bool open)
@@ -348,6 +358,56 @@ const std::vector<script_word> &script_words()
 			 out.push_back(kv("result", digi_link_sound_to_pos2(to_int(a[2]), seg, side, p, 1, to_units(a[3]),
 			                                                     to_units(a[4]))));
 		 }},
+		{"objects", "objects update: every object's update runs each frame after the world's", 1, 1,
+		 [](runner &r, A a, F) {
+			 if (a[0] != "update")
+				 throw std::invalid_argument("no objects " + a[0]);
+			 r.object_update = true;
+		 },
+		 true},
+		{"difficulty", "difficulty N: the difficulty level, 0 to 4", 1, 1,
+		 [](runner &, A a, F) {
+			 const int level = to_int(a[0]);
+			 if (level < 0 || level > 4)
+				 throw std::invalid_argument("no difficulty " + a[0]);
+			 Difficulty_level = level;
+		 }},
+		{"robot", "robot NAME ID SEG [X Y Z]: a robot of the type as a level places it", 3, 6,
+		 [](runner &r, A a, F out) {
+			 const int id = to_int(a[1]);
+			 if (r.objects.count(a[0]))
+				 throw std::invalid_argument("an object " + a[0] + " exists");
+			 if (id < 0 || id >= N_robot_types)
+				 throw std::invalid_argument("no robot type " + a[1]);
+			 const int seg = to_segment(a[2]);
+			 const robot_info &ri = Robot_info[id];
+			 const fix size = ri.model_num >= 0 && ri.model_num < N_polygon_models ? Polygon_models[ri.model_num].rad : F1_0;
+			 const int objnum = obj_create(OBJ_ROBOT, static_cast<uint8_t>(id), seg, point_in(seg, a, 3), nullptr, size,
+			                               CT_NONE, MT_PHYSICS, RT_POLYOBJ);
+			 out.push_back(kv("num", objnum));
+			 if (objnum < 0)
+				 return;
+			 object &o = Objects[objnum];
+			 o.rtype.pobj_info.model_num = ri.model_num;
+			 o.rtype.pobj_info.tmap_override = -1;
+			 o.shields = ri.strength;
+			 o.mtype.phys_info.mass = ri.mass;
+			 o.mtype.phys_info.drag = ri.drag;
+			 o.contains_type = -1;
+			 r.objects[a[0]] = {objnum};
+			 r.combatants.push_back(a[0]);
+		 }},
+		{"blast", "blast SEG X Y Z DAMAGE DISTANCE FORCE: a blast explosion at the point, without parent", 7, 7,
+		 [](runner &, A a, F out) {
+			 const int seg = to_segment(a[0]);
+			 out.push_back(kv("num", object_create_badass_explosion(nullptr, seg, to_point(a, 1), F1_0,
+			                                                          VCLIP_SMALL_EXPLOSION, to_units(a[4]),
+			                                                          to_units(a[5]), to_units(a[6]), -1)));
+		 }},
+		{"explode", "explode NAME SECONDS: the object's death after the delay", 2, 2,
+		 [](runner &r, A a, F) { explode_object(&Objects[r.object_named(a[0]).objnum], to_units(a[1])); }},
+		{"explode_wall", "explode_wall SEG SIDE: the side's wall explodes", 2, 2,
+		 [](runner &, A a, F) { explode_wall(to_segment(a[0]), to_side(a[1])); }},
 		{"kill", "kill NAME: ends the sounds on the object", 1, 1,
 		 [](runner &r, A a, F) { digi_kill_sound_linked_to_object(r.object_named(a[0]).objnum); }},
 		{"kill_side", "kill_side SEG SIDE [SOUND]: ends the side's sounds (of that sound)", 2, 3,
@@ -448,6 +508,20 @@ void runner::trace_state()
 		         {kv("name", name), kv("num", n.objnum), kv("seg", obj.segnum), kv("x", obj.pos.x), kv("y", obj.pos.y),
 		          kv("z", obj.pos.z)});
 	}
+	for (const std::string &name : combatants) {
+		const object &obj = Objects[objects.at(name).objnum];
+		out.line(frame, "combatant",
+		         {kv("name", name), kv("type", obj.type), kv("shields", obj.shields), kv("flags", obj.flags)});
+	}
+	int fireballs = 0, debris = 0, walls = 0;
+	for (int i = 0; i <= Highest_object_index; ++i) {
+		fireballs += Objects[i].type == OBJ_FIREBALL;
+		debris += Objects[i].type == OBJ_DEBRIS;
+	}
+	for (const expl_wall &w : expl_wall_list)
+		walls += w.segnum != -1;
+	if (fireballs || debris || walls)
+		out.line(frame, "explosions", {kv("fireballs", fireballs), kv("debris", debris), kv("walls", walls)});
 	for (int i = 0; i < MAX_SOUND_OBJECTS; ++i) {
 		const sound_object &s = SoundObjects[i];
 		if (s.flags & SNDOBJ_IN_USE)
@@ -464,6 +538,9 @@ void runner::run()
 		recorded_ = recording->calls.size();
 	if (!objects.count("viewer"))
 		objects["viewer"] = {objnum_of(ConsoleObject)};
+	// The script moves the ship; the object update has no slewing to give it.
+	if (object_update && ConsoleObject->control_type == CT_SLEW)
+		ConsoleObject->control_type = CT_NONE;
 	for (frame = 0; frame < frames; ++frame) {
 		advance_time(frame_time);
 		out.line(frame, "frame",
@@ -493,6 +570,8 @@ void runner::run()
 				move_object_to(n.objnum, p);
 			}
 		world_frame();
+		if (object_update)
+			object_move_all();
 		trace_sound_calls();
 		trace_state();
 	}

@@ -13,6 +13,9 @@
 //   sound     op [its arguments by name] result             a call the recording back end took
 //   object    name num seg x y z                            every named object after the frame
 //   soundobj  entry signature flags volume pan channel      every sound object in use after the frame
+//   combatant name type shields flags                       every object the robot command made
+//   explosions fireballs debris walls                       explosion and debris objects, exploding
+//                                                           walls; only when there is any
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -95,7 +98,7 @@ void load_runner_level(const std::string &mission, int level);
 // GameTime64, the 20 Hz tick), and the run-time clock advanced by as much.
 void advance_time(fix frame_time);
 // The world's per-frame operations that exist, in the game frame's order: stuck objects, the
-// sounds' positions, doors and cloaking walls, triggers.
+// sounds' positions, effect clips, doors and cloaking walls, triggers, exploding walls.
 void world_frame();
 
 // Opens or closes the door on a side and the one facing it at once, without the door's motion;
@@ -124,6 +127,7 @@ public:
 	std::string mission;
 	int level = 1;
 	bool device_sound = false;
+	bool object_update = false;  // the objects' update runs after the world's frame
 
 	trace out;
 	sound_test::recording_backend *recording = nullptr;
@@ -140,6 +144,8 @@ public:
 		vms_vector velocity{0, 0, 0};
 	};
 	std::map<std::string, named> objects;
+	// The objects the robot command made, in order.
+	std::vector<std::string> combatants;
 	named &object_named(const std::string &name);
 	int frame = 0;
 

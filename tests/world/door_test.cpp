@@ -6,6 +6,7 @@
 
 #include "combat/fireball.h"
 #include "fatal.h"
+#include "sound_recording.h"
 #include "front/newdemo.h"
 #include "wall_fixture.h"
 
@@ -272,12 +273,16 @@ TEST_F(Blasting, AnExplodingClipHandsTheWallToTheExplosion)
 {
 	shape_clip(FOUR_FRAMES, 4, F1, WCF_EXPLODES);
 	init_exploding_walls();
+	// The explosion's sound goes somewhere.
+	sound_test::recording_backend sound;
+	digi_select_backend(&sound);
 	wall_toggle(0, 2);
 	EXPECT_EQ(console_lines("explode_wall 0 2").size(), 1u);
 	EXPECT_FALSE(Walls[1].flags & WALL_BLASTED) << "blasted as the explosion ends";
 	FrameTime = F1_0;
 	do_exploding_wall_frame();
 	EXPECT_TRUE(Walls[1].flags & WALL_BLASTED);
+	digi_select_backend(nullptr);
 }
 
 TEST_F(DoorMines, DestroyingAWallThatCannotBeBlastedIsFatal)
