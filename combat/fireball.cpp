@@ -174,6 +174,11 @@ void blast_objects(object &explosion, object *exploding, fix maxdamage, fix maxd
 		}
 		if (!candidate)
 			continue;
+		// Far along one axis is out of reach: no square root for most of the mine.
+		if (std::abs(static_cast<int64_t>(obj.pos.x) - explosion.pos.x) >= maxdistance ||
+		    std::abs(static_cast<int64_t>(obj.pos.y) - explosion.pos.y) >= maxdistance ||
+		    std::abs(static_cast<int64_t>(obj.pos.z) - explosion.pos.z) >= maxdistance)
+			continue;
 		const fix dist = vm_vec_dist(obj.pos, explosion.pos);
 		if (dist >= maxdistance || !object_to_object_visibility(&explosion, &obj, FQ_TRANSWALL))
 			continue;

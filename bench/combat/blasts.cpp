@@ -1,6 +1,6 @@
-// Blast explosions on a generated mine of 1000 segments: 50 blasts a frame among 1000 robots,
-// and a chain of 200 mines set off in one frame with its deepest recursion. Prints its figures;
-// not a test.
+// Blast explosions on a generated mine of 1000 segments: 50 blasts a frame among 1000 robots, at
+// a missile's radius of 20 units and at twice that, and a chain of 200 mines set off in one
+// frame with its deepest recursion. Prints its figures; not a test.
 #include <physfs.h>
 #include <stdlib.h>
 
@@ -19,6 +19,8 @@
 #include "figures.h"
 #include "game/gametime.h"
 #include "grid_builder.h"
+#include "tests/fixtures/sound_recording.h"
+#include "world/object_sounds.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 
@@ -73,24 +75,29 @@ int main()
 	if (!bench_mine::mount_with_levels(dir, {{"m1000.rl2", g.write(o).bytes}}) || !bench_mine::read_level("m1000.rl2"))
 		return 1;
 	init_objects();
+	// The blasts' sounds go to a back end that keeps them.
+	sound_test::recording_backend sound;
+	digi_select_backend(&sound);
 	FrameTime = F1_0 / 30;
 	std::mt19937 rng(1);
 	fill_with_robots(rng, 1000);
 	std::printf("blasts: %d segments, %d objects\n", Highest_segment_index + 1, num_objects);
 
-	std::vector<double> frame_ms;
-	for (int run = 0; run < 20; ++run) {
-		const auto start = clock_type::now();
-		for (int b = 0; b < 50; ++b) {
-			const int segnum = static_cast<int>(rng() % static_cast<unsigned>(Highest_segment_index + 1));
-			object_create_badass_explosion(nullptr, segnum, centre_of(segnum), F1_0, VCLIP_SMALL_EXPLOSION, 10 * F1_0,
-			                               40 * F1_0, 50 * F1_0, -1);
+	for (const int radius : {20, 40}) {
+		std::vector<double> frame_ms;
+		for (int run = 0; run < 20; ++run) {
+			const auto start = clock_type::now();
+			for (int b = 0; b < 50; ++b) {
+				const int segnum = static_cast<int>(rng() % static_cast<unsigned>(Highest_segment_index + 1));
+				object_create_badass_explosion(nullptr, segnum, centre_of(segnum), F1_0, VCLIP_SMALL_EXPLOSION, 10 * F1_0,
+				                               radius * F1_0, 50 * F1_0, -1);
+			}
+			frame_ms.push_back(nanoseconds_since(start) / 1e6);
+			sweep_fireballs();
 		}
-		frame_ms.push_back(nanoseconds_since(start) / 1e6);
-		sweep_fireballs();
+		std::printf("50 blasts of radius %d per frame among 1000 robots: %s (at most 1 ms wanted)\n", radius,
+		            bench::spread_text(bench::spread_of(frame_ms), 3, "ms").c_str());
 	}
-	std::printf("50 blasts per frame among 1000 robots: %s (at most 1 ms wanted)\n",
-	            bench::spread_text(bench::spread_of(frame_ms), 3, "ms").c_str());
 
 	// 200 mines 0.9 units apart along a row of cells, each blast strong enough to set off the
 	// next one only: the chain recurses as deep as it is long.
@@ -125,6 +132,7 @@ int main()
 	std::printf("a chain of 200 mines in one frame: %s (at most 5 ms wanted), %d mines set off in turn, so a "
 	            "recursion %d deep\n",
 	            bench::spread_text(bench::spread_of(chain_ms), 3, "ms").c_str(), deepest, deepest);
+	digi_select_backend(nullptr);
 	std::filesystem::remove_all(dir);
 	return 0;
 }
