@@ -349,3 +349,43 @@ TEST_F(LevelContents, ContentsNamingNothingAreDroppedWhenTheLevelLoads)
 }
 
 } // namespace
+
+namespace {
+
+class DropSegment : public combat_test::world {
+protected:
+	void SetUp() override
+	{
+		world::SetUp();
+		build("cells 0..30 0 0\n");
+		Game_mode = GAME_MODE_NETWORK | GAME_MODE_TEAM;
+		N_players = 2;
+		const int other = obj_create(OBJ_PLAYER, 1, 30, centre(30), nullptr, F1, CT_NONE, MT_PHYSICS, RT_POLYOBJ);
+		Players[1] = {};
+		Players[1].connection_state = CONNECT_PLAYING;
+		Players[1].ship_object = other;
+		Players[0].ship_object = 0;
+	}
+};
+
+TEST_F(DropSegment, WithEveryoneInOneTeamTheSearchStartsAtTheLocalShip)
+{
+	// From the local ship in segment 0 no segment is ever far enough by its own depth, so the
+	// fall-back at depth 7 decides.
+	EXPECT_EQ(choose_drop_segment(), 7);
+}
+
+TEST_F(DropSegment, OtherwiseFromAnotherPlayerFarEnoughFromTheLocalShip)
+{
+	Game_mode = GAME_MODE_NETWORK;
+	for (int run = 0; run < 5; ++run) {
+		const int s = choose_drop_segment();
+		ASSERT_GE(s, 0);
+		// Depth d from segment 30 is 20 (30 - d) units from the local ship, far enough while
+		// 20 (30 - d) >= 160 + 20 (d - 7): depths 7 to 14.
+		EXPECT_GE(s, 16);
+		EXPECT_LE(s, 23);
+	}
+}
+
+} // namespace
