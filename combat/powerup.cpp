@@ -147,10 +147,12 @@ constexpr secondary_pick Secondary_picks[] = {
 int pick_up_cannon(object &obj, int slot, bool &partial)
 {
 	int used = pick_up_primary(slot);
+	// In multiplayer a weapon already owned leaves a clip's worth behind for the others.
+	int ammo = obj.ctype.powerup_info.count;
 	if (!used && is_multiplayer())
-		obj.ctype.powerup_info.count = std::max(obj.ctype.powerup_info.count - VULCAN_AMMO_AMOUNT, 0);
-	if (obj.ctype.powerup_info.count >= 1) {
-		const int taken = pick_up_ammo(0, VULCAN_INDEX, obj.ctype.powerup_info.count);
+		ammo -= VULCAN_AMMO_AMOUNT;
+	if (ammo >= 1) {
+		const int taken = pick_up_ammo(0, VULCAN_INDEX, ammo);
 		obj.ctype.powerup_info.count -= taken;
 		if (!used && taken) {
 			powerup_basic(7, 14, 21, 0, "%s!", text(TXT_VULCAN_AMMO));

@@ -96,6 +96,18 @@ TEST_F(Powerup, AVulcanPowerupLeavesWhatDoesNotFit)
 	EXPECT_EQ(Objects[n].ctype.powerup_info.count, 332);
 }
 
+TEST_F(Powerup, InMultiplayerAnOwnedVulcanLeavesAClipBehind)
+{
+	Game_mode = GAME_MODE_NETWORK;
+	Players[0].primary_weapons = 1 | 1 << 1;
+	const int n = powerup(POW_VULCAN_WEAPON, units(12, 10, 10), 0, 500);
+	EXPECT_EQ(do_powerup(&Objects[n]), 0);
+	EXPECT_EQ(Players[0].primary_ammo[1], 402);
+	EXPECT_EQ(Objects[n].ctype.powerup_info.count, 98);
+	EXPECT_EQ(do_powerup(&Objects[n]), 0);
+	EXPECT_EQ(Objects[n].ctype.powerup_info.count, 98) << "the clip stays for the others";
+}
+
 TEST_F(Powerup, FullVulcanAmmoShowsTheLimitInRounds)
 {
 	Players[0].primary_ammo[1] = 1568;
