@@ -640,7 +640,3 @@ int expl_wall_read_n_swap(expl_wall *ew, int n, int swap, PHYSFS_File *fp)
 			ew[i].segnum = -1;
 	return read;
 }
-// least form until the explosion drawing is built
-void draw_fireball(object *) {}
-// least form until the sprite clips are built
-void draw_weapon_vclip(object *) {}
