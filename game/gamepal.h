@@ -8,6 +8,9 @@ extern int PaletteRedAdd, PaletteGreenAdd, PaletteBlueAdd;
 // Time left of a bright flash (a blast), 0 none.
 extern int Flash_effect;
 
+// A blast's flash on a ship adds force x PK2 + PK1 to each component.
+constexpr int PK1 = 1, PK2 = 8;
+
 // Adds to the three components and keeps each within the range.
 void PALETTE_FLASH_ADD(int red, int green, int blue);
 
