@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "combat/ai.h"
+#include "combat/aipath.h"
 #include "combat/cntrlcen.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
@@ -44,7 +45,6 @@
 #include "world/segment.h"
 #include "world/wall.h"
 
-#include "combat/ai.h"
 #include "front/newdemo.h"
 #include "game/game.h"
 #include "game/gametime.h"

@@ -128,3 +128,11 @@ void switch_between_piggies();
 // again; a looping sound function of the ship (0 none, 3 the afterburner) with its sound.
 void multi_send_decloak();
 void multi_send_sound_function(char whichfunc, char sound);
+
+// Stand-ins until the multiplayer work is built: whether this machine may move the robot at
+// this action level (1 until robots are shared), the robot's position, and a robot's shot
+// (gun -1 a proximity bomb, -2 a smart mine). The sends are logged.
+int multi_can_move_robot(int objnum, int agitation);
+void multi_send_robot_position(int objnum, int force);
+struct vms_vector;
+void multi_send_robot_fire(int objnum, int gun, const vms_vector &fire);
