@@ -124,6 +124,11 @@ void set_killer_weapon(int killer_type, int weapon);
 void switch_between_piggy_and_free();
 void switch_between_piggies();
 
+// stand-in until the multiplayer work is built; each call is logged. The local ship is seen
+// again; a looping sound function of the ship (0 none, 3 the afterburner) with its sound.
+void multi_send_decloak();
+void multi_send_sound_function(char whichfunc, char sound);
+
 // Stand-ins until the multiplayer work is built: whether this machine may move the robot at
 // this action level (1 until robots are shared), the robot's position, and a robot's shot
 // (gun -1 a proximity bomb, -2 a smart mine). The sends are logged.
