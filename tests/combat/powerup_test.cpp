@@ -2,6 +2,7 @@
 // search of network re-drops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <queue>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "data/text.h"
 #include "explosion_fixture.h"
 #include "fatal.h"
+#include "game/gamepal.h"
 #include "level_settle.h"
 #include "net/multi.h"
 #include "world/gamesave.h"
@@ -379,6 +381,12 @@ protected:
 		Players[1].ship_object = other;
 		Players[0].ship_object = 0;
 	}
+	void TearDown() override
+	{
+		std::fill(std::begin(MaxPowerupsAllowed), std::end(MaxPowerupsAllowed), 0);
+		std::fill(std::begin(PowerupsInMine), std::end(PowerupsInMine), 0);
+		world::TearDown();
+	}
 };
 
 TEST_F(DropSegment, WithEveryoneInOneTeamTheSearchStartsAtTheLocalShip)
@@ -399,6 +407,29 @@ TEST_F(DropSegment, OtherwiseFromAnotherPlayerFarEnoughFromTheLocalShip)
 		EXPECT_GE(s, 16);
 		EXPECT_LE(s, 23);
 	}
+}
+
+TEST_F(DropSegment, ARunOutCloakComesBackFarFromTheLocalShipWithinTheMinesLimit)
+{
+	Game_mode = GAME_MODE_NETWORK;
+	Players[0].flags |= PLAYER_FLAGS_CLOAKED;
+	Players[0].cloak_start_time = 0;
+	GameTime64 = 31 * F1;
+	start_log();
+	do_cloak_stuff();
+	EXPECT_FALSE(Players[0].flags & PLAYER_FLAGS_CLOAKED);
+	EXPECT_EQ(count_of(OBJ_POWERUP, POW_CLOAK), 0) << "the mine holds as many as it may";
+
+	MaxPowerupsAllowed[POW_CLOAK] = 1;
+	Players[0].flags |= PLAYER_FLAGS_CLOAKED;
+	do_cloak_stuff();
+	ASSERT_EQ(count_of(OBJ_POWERUP, POW_CLOAK), 1);
+	for (int i = 0; i <= Highest_object_index; ++i)
+		if (Objects[i].type == OBJ_POWERUP && Objects[i].id == POW_CLOAK) {
+			EXPECT_GE(Objects[i].segnum, 16);
+			EXPECT_LE(Objects[i].segnum, 23);
+		}
+	EXPECT_EQ(logged("multi_send_create_powerup 23").size(), 1u);
 }
 
 } // namespace
