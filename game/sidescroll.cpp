@@ -51,3 +51,6 @@ void kill_onscreen_robots()
 {
 	con_printf(CON_DEBUG, "kill_onscreen_robots\n");
 }
+
+// stand-in until the side-scrolling damage rules are built.
+int last_hit_by = 0;

@@ -28,3 +28,7 @@ void reactor_escape_sequence_speed();
 // state while its control is held; the skarned omega cannon's strike on the robots in view.
 void do_skarnation_transition();
 void kill_onscreen_robots();
+
+// stand-in until the side-scrolling damage rules are built: what last hurt the local player
+// (2 a blast).
+extern int last_hit_by;

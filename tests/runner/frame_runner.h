@@ -23,6 +23,9 @@
 //   hud       text time                                     a HUD message queued (spaces as _)
 //   flash     r g b time                                    the palette flash's amounts when they changed
 //   player    energy rounds primary secondary               the local player after the frame
+//   combatant name type shields flags                       every object the robot command made
+//   explosions fireballs debris walls                       explosion and debris objects, exploding
+//                                                           walls; only when there is any
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -164,6 +167,8 @@ public:
 		vms_vector velocity{0, 0, 0};
 	};
 	std::map<std::string, named> objects;
+	// The objects the robot command made, in order.
+	std::vector<std::string> combatants;
 	named &object_named(const std::string &name);
 	int frame = 0;
 
