@@ -32,6 +32,10 @@ constexpr int ANIMATED_WALL = 140;
 
 class precache : public view {
 protected:
+#if defined(__SANITIZE_ADDRESS__)
+	// The OpenGL driver is loaded and unloaded by name and keeps what it allocated.
+	__lsan::ScopedDisabler driver_allocations;
+#endif
 	std::unique_ptr<harness::xvfb> server;
 
 	void SetUp() override
@@ -77,9 +81,6 @@ protected:
 
 TEST_F(precache, EveryFrameOfAnAnimatedWallIsUploadedAndTheWallStartsAgain)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	__lsan::ScopedDisabler driver_allocations;
-#endif
 	constexpr int e = 3;
 	load_description("cells 0 0 0..1\n" + side_textures("0 0 0..1") + "texture 0 0 1 +z " +
 	                     std::to_string(ANIMATED_WALL + e) + "\n",
@@ -114,9 +115,6 @@ class overlays : public precache, public ::testing::WithParamInterface<overlay_r
 
 TEST_P(overlays, FollowTheRenderersMerging)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	__lsan::ScopedDisabler driver_allocations;
-#endif
 	const overlay_row &r = GetParam();
 	// The +x side texture lies only under the overlay.
 	load_description("cells 0 0 0\n" + side_textures("0 0 0") + "texture 0 0 0 +x " + std::to_string(SIDE_TEXTURE + 2) +
@@ -142,9 +140,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, overlays, ::testing::ValuesIn(Overlay_rows),
 
 TEST_F(precache, ObjectsBringTheirModelsClipsAndWeapons)
 {
-#if defined(__SANITIZE_ADDRESS__)
-	__lsan::ScopedDisabler driver_allocations;
-#endif
 	load_description("cells 0 0 0..1\n" + side_textures("0 0 0..1"), "0 0 0");
 	const int robot_type = 0;
 	const robot_info &ri = Robot_info[robot_type];
