@@ -26,6 +26,11 @@
 //   combatant name type shields flags                       every object the robot command made
 //   explosions fireballs debris walls                       explosion and debris objects, exploding
 //                                                           walls; only when there is any
+//   scroll    state rate speed master mx my mz cam cx cy cz  the side-scrolling mode after the frame: camera
+//             bx by bz sx sy sz ratio wall trigger dead     state, scroll rate and speed, the master and
+//                                                           sub cameras, the pushbox, the ship, its
+//                                                           on-screen ratio, the wall state, the next
+//                                                           trigger rate, the death
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -197,5 +202,8 @@ private:
 	void snapshot_objects();
 	void trace_combat();
 };
+
+// The side-scrolling mode's line of a frame.
+void trace_scroll(trace &out, int frame);
 
 } // namespace frame_runner
