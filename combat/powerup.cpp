@@ -22,3 +22,8 @@ void hostage_rescue(int hostage_number)
 {
 	con_printf(CON_DEBUG, "hostage_rescue %d\n", hostage_number);
 }
+
+void maybe_drop_net_powerup(int powerup_type)
+{
+	con_printf(CON_DEBUG, "maybe_drop_net_powerup %d\n", powerup_type);
+}

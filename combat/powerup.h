@@ -12,3 +12,7 @@ void draw_powerup(object *obj);
 int do_powerup(object *obj);
 // The hostage of that id is rescued.
 void hostage_rescue(int hostage_number);
+
+// stand-in until the powerups are built: logged. A network game gets back the powerup a player
+// used up (a cloak, an invulnerability ...), somewhere in the mine.
+void maybe_drop_net_powerup(int powerup_type);

@@ -139,3 +139,8 @@ void newdemo_record_guided_end()
 {
 	con_printf(CON_DEBUG, "newdemo_record_guided_end\n");
 }
+
+void newdemo_record_palette_effect(short r, short g, short b)
+{
+	con_printf(CON_DEBUG, "newdemo_record_palette_effect %d %d %d\n", r, g, b);
+}

@@ -66,3 +66,5 @@ struct vms_vector;
 void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &pnt);
 // A guided missile's flight ended. Stand-in until demos record guided missiles: logged.
 void newdemo_record_guided_end();
+// The screen tint of the frame. Stand-in until demo recording is built: logged.
+void newdemo_record_palette_effect(short r, short g, short b);

@@ -148,3 +148,13 @@ void switch_between_piggies()
 {
 	con_printf(CON_DEBUG, "switch_between_piggies\n");
 }
+
+void multi_send_decloak()
+{
+	con_printf(CON_DEBUG, "multi_send_decloak\n");
+}
+
+void multi_send_sound_function(char whichfunc, char sound)
+{
+	con_printf(CON_DEBUG, "multi_send_sound_function %d %d\n", whichfunc, sound);
+}

@@ -123,3 +123,8 @@ void set_killer_weapon(int killer_type, int weapon);
 // The spectator's views: free flight or the view of a player, and the next player.
 void switch_between_piggy_and_free();
 void switch_between_piggies();
+
+// stand-in until the multiplayer work is built; each call is logged. The local ship is seen
+// again; a looping sound function of the ship (0 none, 3 the afterburner) with its sound.
+void multi_send_decloak();
+void multi_send_sound_function(char whichfunc, char sound);

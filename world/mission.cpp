@@ -788,12 +788,12 @@ int load_mission(const mission_list_entry *entry)
 
 int load_mission_by_name(const char *mission_name)
 {
-	mission_list_entry *list = build_mission_list(1);
+	// Freed as well when a fatal error in the mission's extra data unwinds.
+	std::unique_ptr<mission_list_entry, list_free> list(build_mission_list(1));
 	int found = 0;
 	for (int i = 0; i < num_missions; ++i)
-		if (!strcasecmp(mission_name, list[i].filename))
-			found = load_mission(&list[i]);
-	free_mission_list(list);
+		if (!strcasecmp(mission_name, list.get()[i].filename))
+			found = load_mission(&list.get()[i]);
 	return found;
 }
 

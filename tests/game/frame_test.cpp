@@ -370,6 +370,8 @@ TEST_F(Frame, FusionShakeFollowsTheRandomNumbers)
 	Primary_weapon = 4;
 	Auto_fire_fusion_cannon_time = 10 * F1_0;
 	d_tick_step = 1;
+	// Frames under 1/16 s fade the tint by a draw of their own, before the shake's.
+	FrameTime = F1_0 / 16;
 	d_srand(7);
 	const int r1 = d_rand(), r2 = d_rand();
 	d_srand(7);

@@ -1,6 +1,6 @@
 // Mission files from outside: the input is an add-on mission file, listed and loaded with an
 // empty companion file beside it. Reading ends in a refusal or a mission whose counts, names and
-// titles lie inside their records.
+// titles lie inside their records, or a fatal stop.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	static bool ready = init();
 	(void)ready;
 	fuzz_vfs_put("missions/f.mn2", data, size);
-	if (load_mission_by_name("f") && Current_mission) {
+	int loaded = 0;
+	try {
+		loaded = load_mission_by_name("f");
+	} catch (const fuzz_fatal &) {
+		// A mission asking for extra game data it does not bring stops the program.
+		free_mission();
+		return 0;
+	}
+	if (loaded && Current_mission) {
 		const mission &m = *Current_mission;
 		if (m.last_level < 1 || m.last_level > MAX_LEVELS_PER_MISSION || m.last_secret_level > 0 ||
 		    -m.last_secret_level > MAX_SECRET_LEVELS_PER_MISSION || m.n_secret_levels > MAX_SECRET_LEVELS_PER_MISSION ||
