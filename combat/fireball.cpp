@@ -124,3 +124,10 @@ void object_create_muzzle_flash(int segnum, const vms_vector &, fix size, int vc
 {
 	con_printf(CON_DEBUG, "object_create_muzzle_flash %d %d %d\n", segnum, size, vclip_num);
 }
+
+// stand-in until explosions are built.
+int explode_badass_player(object *obj)
+{
+	con_printf(CON_DEBUG, "explode_badass_player %d\n", objnum_of(obj));
+	return 0;
+}

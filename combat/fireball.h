@@ -44,3 +44,6 @@ int drop_powerup(int type, int id, int num, const vms_vector &init_vel, const vm
 
 // A muzzle flash of the clip at the position. Stand-in until explosions are built: logged.
 void object_create_muzzle_flash(int segnum, const vms_vector &position, fix size, int vclip_num);
+
+// stand-in until explosions are built: a dead ship's blast; logged, 0.
+int explode_badass_player(object *obj);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdarg>
 
 #include "combat/ai.h"
 #include "combat/cntrlcen.h"
@@ -26,6 +27,7 @@
 #include "game/camera.h"
 #include "game/cheats.h"
 #include "game/checkpoint.h"
+#include "game/death.h"
 #include "game/endlevel.h"
 #include "game/gamepal.h"
 #include "graphics/font.h"
@@ -267,16 +269,6 @@ void update_player_stats()
 	skarnation_frame();
 }
 
-// The dead-player camera and the death message come with the game flow; until then the death is
-// only marked.
-void start_player_death_sequence(object *)
-{
-	Player_is_dead = 1;
-}
-
-// The living ship's return comes with the death sequence; until then there is nothing to undo.
-void dead_player_end() {}
-
 void start_endlevel_sequence()
 {
 	con_printf(CON_DEBUG, "start_endlevel_sequence\n");
@@ -307,8 +299,6 @@ static bool multiplayer()
 {
 	return (Game_mode & GAME_MODE_MULTI_MASK) != 0;
 }
-
-void dead_player_frame() {}
 
 // Stand-in until the secret levels are built.
 void StartNewLevelSecret(int level_num, int page_in_textures)
@@ -503,8 +493,11 @@ void gameseq_init_network_players()
 				o.id = static_cast<uint8_t>(k);
 				Players[k].spectator_flags &= ~(PLAYER_FLAGS_SPECTATING_ME | PLAYER_FLAGS_SPECTATING);
 				++k;
-			} else
+			} else {
+				if (keep)
+					con_printf(CON_URGENT, "player start %d is past the %d kept: deleted\n", i, MAX_PLAYERS);
 				obj_delete(i);
+			}
 			++j;
 		} else if (o.type == OBJ_ROBOT && multiplayer() && o.id < N_robot_types && Robot_info[o.id].companion)
 			obj_delete(i);
@@ -685,4 +678,83 @@ uint16_t netmisc_calc_checksum()
 		add(static_cast<uint32_t>(seg.objects), 4);
 	}
 	return static_cast<uint16_t>(sum1 * 256 + sum2 % 255);
+}
+
+void DoPlayerDead()
+{
+	const bool multi = multiplayer();
+	if (Game_wind)
+		window_set_visible(Game_wind, 0);
+	reset_palette_add();
+	if (grd_curscreen)
+		gr_palette_load(gr_palette);
+	digi_stop_digi_sounds();
+	dead_player_end();
+	player &plr = Players[Player_num];
+	if (multi)
+		multi_do_death(plr.ship_object);
+	else if (plr.lives == 0 && !(Game_mode & GAME_MODE_COOP)) {
+		DoGameOver();
+		return;
+	}
+	if (Control_center_destroyed) {
+		plr.hostages_on_board = 0;
+		plr.energy = 0;
+		plr.shields = 0;
+		plr.connection_state = 3;
+		do_screen_message("%s", Text_string[515] ? Text_string[515] : "");
+		if (Current_level_num > 0) {
+			AdvanceLevel(0);
+			init_player_stats_new_ship(Player_num);
+			last_drawn_cockpit = -1;
+		} else
+			DoEndGame();
+	} else if (Current_level_num >= 0) {
+		init_player_stats_new_ship(Player_num);
+		StartLevel(1);
+	} else {
+		// Secret levels come with their own work: the game ends there until then.
+		do_screen_message("%s", Text_string[515] ? Text_string[515] : "");
+		DoEndGame();
+	}
+	if (!Game_wind)
+		return;
+	digi_sync_sounds();
+	window_set_visible(Game_wind, 1);
+	reset_time();
+}
+
+void DoGameOver()
+{
+	// The game ends here: nothing of the death is left for the next one to undo.
+	Player_is_dead = 0;
+	Player_exploded = 0;
+	Death_sequence_aborted = 0;
+	Dead_player_camera = nullptr;
+	if (Game_wind)
+		window_close(Game_wind);
+}
+
+// Stand-ins until the ends of levels and of the game are built: the level's end closes the game
+// window as the game's end does, and the full-screen message goes to the log.
+void AdvanceLevel(int secret_flag)
+{
+	con_printf(CON_DEBUG, "AdvanceLevel %d\n", secret_flag);
+	DoEndGame();
+}
+
+void DoEndGame()
+{
+	if (Game_wind)
+		window_close(Game_wind);
+}
+
+void do_screen_message(const char *fmt, ...)
+{
+	char msg[1024];
+	va_list ap;
+	va_start(ap, fmt);
+	std::vsnprintf(msg, sizeof msg, fmt, ap);
+	va_end(ap);
+	con_printf(CON_DEBUG, "%s\n", msg);
 }
