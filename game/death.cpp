@@ -123,7 +123,8 @@ void hostage_loss_message(char *buf, int size, int hostages)
 
 void start_player_death_sequence(object *player)
 {
-	if (Player_is_dead || (Dead_player_camera && Dead_player_camera != Viewer_save) || !player)
+	// A death camera lives only while the player is dead.
+	if (Player_is_dead || !player)
 		return;
 	reset_rear_view();
 	if (!multiplayer())
@@ -242,7 +243,8 @@ void dead_player_end()
 	Dead_player_camera = nullptr;
 	PlayerCfg.CockpitMode[1] = PlayerCfg.CockpitMode[0];
 	init_cockpit();
-	Viewer = Viewer_save;
+	// The old viewer may have gone meanwhile (a robot, a missile).
+	Viewer = Viewer_save && Viewer_save->type != OBJ_NONE ? Viewer_save : ConsoleObject;
 	if (object *ship = local_ship()) {
 		ship->type = OBJ_PLAYER;
 		ship->flags = Player_flags_save;
