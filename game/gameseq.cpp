@@ -7,6 +7,7 @@
 #include <cstdarg>
 
 #include "combat/ai.h"
+#include "combat/aipath.h"
 #include "combat/cntrlcen.h"
 #include "combat/effects.h"
 #include "combat/laser.h"
@@ -46,7 +47,6 @@
 #include "world/segment.h"
 #include "world/wall.h"
 
-#include "combat/ai.h"
 #include "front/newdemo.h"
 #include "game/game.h"
 #include "game/gametime.h"

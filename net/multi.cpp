@@ -193,4 +193,18 @@ void multi_powcap_cap_objects()
 void multi_do_death(int objnum)
 {
 	con_printf(CON_DEBUG, "multi_do_death %d\n", objnum);
+// Stand-ins until the multiplayer work is built.
+int multi_can_move_robot(int, int)
+{
+	return 1;
+}
+
+void multi_send_robot_position(int objnum, int force)
+{
+	con_printf(CON_DEBUG, "multi_send_robot_position %d %d\n", objnum, force);
+}
+
+void multi_send_robot_fire(int objnum, int gun, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "multi_send_robot_fire %d %d\n", objnum, gun);
 }

@@ -143,3 +143,10 @@ void multi_send_player_explode(char type);
 void multi_send_create_explosion(int pnum);
 void multi_powcap_cap_objects();
 void multi_do_death(int objnum);
+// Stand-ins until the multiplayer work is built: whether this machine may move the robot at
+// this action level (1 until robots are shared), the robot's position, and a robot's shot
+// (gun -1 a proximity bomb, -2 a smart mine). The sends are logged.
+int multi_can_move_robot(int objnum, int agitation);
+void multi_send_robot_position(int objnum, int force);
+struct vms_vector;
+void multi_send_robot_fire(int objnum, int gun, const vms_vector &fire);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "combat/ai.h"
+#include "combat/aisupport.h"
 #include "combat/boss.h"
 #include "combat/cntrlcen.h"
 #include "combat/fireball.h"

@@ -175,7 +175,8 @@ struct ai_static {
 	int16_t hide_segment;
 	int16_t hide_index;
 	int16_t path_length;
-	int8_t cur_path_index;
+	// Wider than its stored byte: a companion's path runs to about 400 points.
+	int16_t cur_path_index;
 	int8_t dying_sound_playing;
 	int16_t threat_weapon_num;  // -1 none
 	int32_t threat_weapon_signature;

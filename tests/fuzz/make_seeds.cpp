@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai_block_writer.h"
 #include "demodata.h"
 #include "font_file.h"
 #include "grid_builder.h"
@@ -336,6 +337,18 @@ std::vector<seed> picture_file_seeds()
 	return out;
 }
 
+std::vector<seed> ai_block_seeds()
+{
+	// The saved AI block in each of its forms by version, and once big-endian.
+	std::vector<seed> out;
+	const ai_block_values v = sample_ai_block();
+	for (int version : {7, 14, 15, 22})
+		out.push_back({"fuzz_ai_block", "version" + std::to_string(version),
+		               std::string(1, static_cast<char>(version)) + write_ai_block(v, version)});
+	out.push_back({"fuzz_ai_block", "version22_swapped", std::string(1, static_cast<char>(22 | 0x80)) + write_ai_block(v, 22, true)});
+	return out;
+}
+
 std::vector<seed> wall_record_seeds()
 {
 	// Saved walls, active doors, cloaking walls and triggers, a few records each, in both byte
@@ -516,7 +529,7 @@ int main(int argc, char **argv)
 		std::vector<seed> all;
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
 		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds, render_seeds,
-		                   pilot_seeds, controls_seeds})
+		                   pilot_seeds, ai_block_seeds, controls_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {

@@ -37,6 +37,11 @@ const char *const Level_1 = R"(
 	object 0 0 5 powerup id 4 vclip_num 54
 	object 0 0 4 robot id 0 model_num 0
 	object 0 0 8 robot id 3 model_num 3
+	object 0 0 5 robot id 1 model_num 1 behavior 129
+	object 0 0 7 robot id 4 model_num 4 behavior 129
+	object -2 0 6 robot id 2 model_num 2 behavior 132 hide_segment 15
+	object 2 0 3 robot id 5 model_num 5 behavior 133 hide_segment 14
+	object 0 0 9 robot id 6 model_num 6 behavior 131 hide_segment 9
 	object 2 0 3 powerup id 1 vclip_num 51
 	object 0 0 2 powerup id 2 vclip_num 52
 	object 0 0 7 hostage vclip_num 33
