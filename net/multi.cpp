@@ -193,6 +193,8 @@ void multi_powcap_cap_objects()
 void multi_do_death(int objnum)
 {
 	con_printf(CON_DEBUG, "multi_do_death %d\n", objnum);
+}
+
 // Stand-ins until the multiplayer work is built.
 int multi_can_move_robot(int, int)
 {
