@@ -200,5 +200,7 @@ private:
 
 // The side-scrolling mode's line of a frame.
 void trace_scroll(trace &out, int frame);
+// The lives line of a frame: lives, skarned state, checkpoint, death and tint.
+void trace_lives(trace &out, int frame);
 
 } // namespace frame_runner
