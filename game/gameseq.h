@@ -195,3 +195,9 @@ void DoEndGame();
 #include "util/error.h"
 // A full-screen message; the format is the caller's own text.
 void do_screen_message(const char *fmt, ...) Q_PRINTF(1, 2);
+// A second-game powerup becomes its first-game equivalent while the network game plays with the
+// first game's weapons (the id's cap and count in the mine go to 0 first): 1 when replaced or
+// removed, 0 otherwise.
+int bash_to_first(int objnum);
+// A powerup the network game does not allow: its first-game equivalent, else a shield boost.
+void bash_to_shield(int objnum, const char *name);
