@@ -28,6 +28,10 @@
 //                                                           sub cameras, the pushbox, the ship, its
 //                                                           on-screen ratio, the wall state, the next
 //                                                           trigger rate, the death
+//   lives     lives skarned bits checkpoint dead exploded   lives, the skarned byte and bits, the last
+//             aborted time_dead red green blue              checkpoint, the death's flags and time, the
+//                                                           palette tint
+//   closed    lives                                         the game's end closed its window: the run ends
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
