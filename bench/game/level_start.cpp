@@ -51,7 +51,7 @@ std::string strip_level()
 
 int main()
 {
-	char tmpl[] = "/tmp/q-bench-level-XXXXXX";
+	char tmpl[] = "/tmp/q-bench-level-start-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;
 	const std::string dir = tmpl;
