@@ -9,6 +9,7 @@
 #include "data/weapon_info.h"
 #include "game/game.h"
 #include "game/sidescroll.h"
+#include "world/mission.h"
 #include "net/multi.h"
 #include "view/hud.h"
 #include "world/collide.h"
@@ -37,31 +38,48 @@ fix scaling_time(fix max)
 
 void read_flying_controls(object *obj)
 {
-	if (obj != ConsoleObject)
-		return;
 	player &plr = Players[Player_num];
+	const bool spectating = (plr.spectator_flags & PLAYER_FLAGS_SPECTATING) != 0;
+	if (obj != ConsoleObject && !spectating)
+		return;
 	physics_info &pi = obj->mtype.phys_info;
 
+	// The guided missile flies straight on at its speed; it keeps its own orientation.
+	if (object *missile = Guided_missile[Player_num];
+	    missile && missile->signature == Guided_missile_sig[Player_num] && missile->id < MAX_WEAPON_TYPES) {
+		const int level = std::clamp(Difficulty_level, 0, NDL - 1);
+		vm_vec_copy_scale(missile->mtype.phys_info.velocity, missile->orient.fvec, Weapon_info[missile->id].speed[level]);
+		if (Game_mode & GAME_MODE_NETWORK)
+			multi_send_guided_info(missile, 0);
+	}
+
 	fix forward_thrust_time = Controls.horizontal_amount;
-	if (plr.flags & PLAYER_FLAGS_AFTERBURNER) {
+	if ((plr.flags & PLAYER_FLAGS_AFTERBURNER) || spectating) {
 		if (Controls.afterburner_held) {
 			const fix old_count = Afterburner_charge / AFTERBURNER_BLOB_STEP;
 			const fix factor = Afterburner_charge == 0 ? 0 : F1_0 + 2 * std::min(Afterburner_charge, F1_0 / 2);
 			forward_thrust_time = fixmul(FrameTime, factor);
-			Afterburner_charge = std::max(Afterburner_charge - FrameTime / 3, 0);
+			if (spectating)
+				forward_thrust_time = static_cast<fix>(int64_t{forward_thrust_time} * 13 / 10);
+			else
+				Afterburner_charge = std::max(Afterburner_charge - FrameTime / 3, 0);
 			if (Afterburner_charge / AFTERBURNER_BLOB_STEP != old_count)
 				Drop_afterburner_blob_flag = 1;
 		} else {
 			fix step = std::min(F1_0 - Afterburner_charge, FrameTime / 8);
 			step = plr.energy > 10 * F1_0 ? std::min(step, (plr.energy - 10 * F1_0) / 10) : 0;
 			Afterburner_charge += step;
-			plr.energy -= 10 * step;
+			if (!spectating)
+				plr.energy -= 10 * step;
 		}
 	}
 
+	// The ship does not turn under control: it moves along its up vector and, facing the way
+	// the frame driver set, along its forward vector.
 	vm_vec_copy_scale(pi.thrust, obj->orient.uvec, Controls.vertical_amount);
+	if (lock_player_to_direction && (camera_speed < 0 || (camera_speed == 0 && last_camera_speed < 0)))
+		forward_thrust_time = -forward_thrust_time;
 	vm_vec_scale_add2(pi.thrust, obj->orient.fvec, forward_thrust_time);
-	pi.rotthrust = {Controls.pitch_amount, Controls.heading_amount, Controls.bank_amount};
 
 	if (pi.flags & PF_WIGGLE) {
 		fix swiggle;

@@ -49,7 +49,7 @@ struct player {
 	int32_t packets_sent;
 	uint32_t spectator_flags;    // PLAYER_FLAGS_SPECTATING*
 	uint32_t skarned_bits;       // bit 0 while skarned
-	uint8_t sub_camera;          // object number of the player's sub camera
+	uint16_t sub_camera;         // object number of the player's sub camera (0 none: the ship)
 	uint32_t flags;              // PLAYER_FLAGS_*
 	fix energy;
 	fix shields;

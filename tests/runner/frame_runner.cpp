@@ -52,6 +52,8 @@
 #include "world/object_update.h"
 #include "world/switch.h"
 #include "world/wall.h"
+#include "game/camera.h"
+#include "game/sidescroll.h"
 
 namespace frame_runner {
 
@@ -821,6 +823,7 @@ void runner::run()
 		trace_state();
 		if (combat)
 			trace_combat();
+		trace_scroll(out, frame);
 	}
 	out.finish(frames);
 }
@@ -854,6 +857,27 @@ void runner::trace_hud()
 		hud_seen_ = HUD_nmessages;
 		hud_newest_ = newest;
 	}
+}
+
+// The side-scrolling mode after each frame.
+void trace_scroll(trace &out, int frame)
+{
+	const object *master = master_camera_object();
+	const object *sub = sub_camera_object();
+	const object *pushbox = pushbox_objnum > 0 && pushbox_objnum <= Highest_object_index &&
+	                                Objects[pushbox_objnum].type == OBJ_CAMERA
+	                            ? &Objects[pushbox_objnum]
+	                            : nullptr;
+	const vms_vector none{0, 0, 0};
+	const vms_vector &m = master ? master->pos : none, &c = sub ? sub->pos : none, &b = pushbox ? pushbox->pos : none;
+	const vms_vector &ship = ConsoleObject ? ConsoleObject->pos : none;
+	out.line(frame, "scroll",
+	         {kv("state", camera_state), kv("rate", level_scroll_rate), kv("speed", camera_speed),
+	          kv("master", master ? objnum_of(master) : -1), kv("mx", m.x), kv("my", m.y), kv("mz", m.z),
+	          kv("cam", sub ? objnum_of(sub) : -1), kv("cx", c.x), kv("cy", c.y), kv("cz", c.z), kv("bx", b.x),
+	          kv("by", b.y), kv("bz", b.z), kv("sx", ship.x), kv("sy", ship.y), kv("sz", ship.z),
+	          kv("ratio", ConsoleObject ? onscreen_ratio(ConsoleObject->pos) : 0), kv("wall", camera_wall_state),
+	          kv("trigger", cam_trigger_num), kv("dead", Player_is_dead)});
 }
 
 } // namespace frame_runner

@@ -23,6 +23,11 @@
 //   hud       text time                                     a HUD message queued (spaces as _)
 //   flash     r g b time                                    the palette flash's amounts when they changed
 //   player    energy rounds primary secondary               the local player after the frame
+//   scroll    state rate speed master mx my mz cam cx cy cz  the side-scrolling mode after the frame: camera
+//             bx by bz sx sy sz ratio wall trigger dead     state, scroll rate and speed, the master and
+//                                                           sub cameras, the pushbox, the ship, its
+//                                                           on-screen ratio, the wall state, the next
+//                                                           trigger rate, the death
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -192,5 +197,8 @@ private:
 	void snapshot_objects();
 	void trace_combat();
 };
+
+// The side-scrolling mode's line of a frame.
+void trace_scroll(trace &out, int frame);
 
 } // namespace frame_runner

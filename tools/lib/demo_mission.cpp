@@ -1,8 +1,9 @@
 // The demonstration mission: three levels and a secret level, built from cells. Each level is a
 // corridor along +z, the direction the camera scrolls, with side rooms; the player starts in its
-// first cell (object slot 0), robots, powerups and a hostage wait along the way, walls with
-// triggers across the corridor change the scroll rate, and the corridor ends in an exit to the
-// outside. The mission's last level has no countdown, so the reactors, whose death opens the exit
+// first cell (object slot 0), robots, powerups and a hostage wait along the way, and the corridor
+// ends in an exit to the outside. The first level scrolls: a camera lane runs beside the
+// corridor on its +x side, with the camera start (an object of id 33 facing -x, across at the
+// corridor) at its head and two trigger walls that change the scroll rate as the camera passes. The mission's last level has no countdown, so the reactors, whose death opens the exit
 // door, stand on the first two levels; the third level's exit is open. On the first level a
 // lamp in the corridor's ceiling goes out while the ship is in the room beside it (triggers on
 // the room's doorway, both ways: a light switch), and the room with the secret exit lies behind
@@ -16,19 +17,23 @@ namespace qtools {
 
 namespace {
 
-// Rates the camera triggers switch to, in the order the camera meets them on every level.
-const std::vector<int> Demo_cam_rates = {30, 15, 25};
+// Rates the camera triggers switch to, in the order the master camera meets them: the first
+// level's camera lane has two trigger walls.
+const std::vector<int> Demo_cam_rates = {30, 15};
 
 const char *const Level_1 = R"(
 	name Intake Run
 	reactor 30 120
 	cells 0 0 0..12
-	cells 1..2 0 3
+	cells 1 0 0..12
+	cells 2 0 3
 	cells -2..-1 0 6
 	light 0 0 0..12 0.6
-	light 1..2 0 3 0.4
+	light 1 0 0..12 0.5
+	light 2 0 3 0.4
 	lamp 0 0 3 +y 0.3
 	object 0 0 0 player id 0 model_num 76
+	object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0
 	object 0 0 5 powerup id 4 vclip_num 54
 	object 0 0 4 robot id 0 model_num 0
 	object 0 0 8 robot id 3 model_num 3
@@ -39,13 +44,15 @@ const char *const Level_1 = R"(
 	object 0 0 9 robot id 6 model_num 6 behavior 131 hide_segment 9
 	object 2 0 3 powerup id 1 vclip_num 51
 	object 0 0 2 powerup id 2 vclip_num 52
-	object 1 0 3 hostage vclip_num 33
+	object 0 0 7 hostage vclip_num 33
 	object 0 0 10 reactor id 0 model_num 80
 	special 0 0 10 reactor
 	special 2 0 3 energy
 	trigger 0 0 3 +z open_door
 	trigger 0 0 6 +z open_door
 	trigger 0 0 9 +z open_door
+	trigger 1 0 2 +z open_door
+	trigger 1 0 6 +z open_door
 	trigger 0 0 3 +x light_off link 0 0 3 +y
 	trigger 1 0 3 -x light_on link 0 0 3 +y
 	door 0 0 6 -x clip 0 keys blue
