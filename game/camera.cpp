@@ -33,12 +33,14 @@ object *camera_at(int objnum)
 }
 
 // Every camera is an invisible physics object without control. A full table would leave the
-// mode without its camera, so it stops the game.
+// mode without its camera, so it stops the game; a place outside the mine makes no camera.
 int create_camera(const char *which, const object &at)
 {
 	const int objnum = obj_create(OBJ_CAMERA, 0, at.segnum, at.pos, &at.orient, 0, CT_NONE, MT_PHYSICS, RT_NONE);
-	if (objnum < 0)
+	if (objnum < 0 && num_objects >= MAX_OBJECTS)
 		Error("Cannot create the %s camera: the object table is full", which);
+	if (objnum < 0)
+		con_printf(CON_URGENT, "The %s camera has no place in the mine\n", which);
 	return objnum;
 }
 
@@ -66,6 +68,8 @@ void zero_movement(object *obj)
 void create_master_and_parent(const object &at)
 {
 	master_cam_objnum = create_camera("master", at);
+	if (master_cam_objnum < 0)
+		return;
 	prepare_moving_camera(master_cam_objnum);
 	master_cam_parent_objnum = create_camera("parent", at);
 }
@@ -100,6 +104,8 @@ void init_master_cam()
 			continue;
 		create_master_and_parent(start);
 		start.flags |= OF_SHOULD_BE_DEAD;
+		if (master_cam_objnum < 0)
+			return;
 		object &master = Objects[master_cam_objnum];
 		saved_start_pos(master) = master.pos;
 		master_cam_objnum_pos = master.pos;
@@ -131,6 +137,8 @@ void init_sub_camera()
 	if (!master)
 		return;
 	const int objnum = create_camera("player", *master);
+	if (objnum < 0)
+		return;
 	if (objnum > UINT16_MAX)
 		Error("Cannot keep the player camera %d in the player record", objnum);
 	plr.sub_camera = static_cast<uint16_t>(objnum);
@@ -147,6 +155,8 @@ void init_varia_cam()
 	if (!master)
 		return;
 	varia_cam = create_camera("spare", *master);
+	if (varia_cam < 0)
+		return;
 	prepare_moving_camera(varia_cam);
 	Objects[varia_cam].pos = master->pos;
 	saved_start_pos(Objects[varia_cam]) = master->pos;
@@ -159,6 +169,8 @@ void init_camera_intermediary()
 	if (!master)
 		return;
 	camera_intermediary = create_camera("intermediary", *master);
+	if (camera_intermediary < 0)
+		return;
 	Objects[camera_intermediary].pos = master->pos;
 	saved_start_pos(Objects[camera_intermediary]) = master->pos;
 	prepare_moving_camera(camera_intermediary);
@@ -171,6 +183,8 @@ void init_pushbox_camera()
 	if (!master)
 		return;
 	pushbox_objnum = create_camera("pushbox", *master);
+	if (pushbox_objnum < 0)
+		return;
 	Objects[pushbox_objnum].pos = master->pos;
 }
 
@@ -182,7 +196,8 @@ void new_master_cam()
 	if (!parent)
 		return;
 	master_cam_objnum = create_camera("master", *parent);
-	prepare_moving_camera(master_cam_objnum);
+	if (master_cam_objnum >= 0)
+		prepare_moving_camera(master_cam_objnum);
 	init_sub_camera();
 	init_varia_cam();
 }

@@ -16,6 +16,7 @@
 #include "util/console.h"
 #include "view/hud.h"
 #include "world/collide.h"
+#include "world/gameseg.h"
 #include "world/mission.h"
 #include "world/object.h"
 
@@ -100,6 +101,22 @@ int scroll_facing()
 {
 	const fix speed = camera_speed != 0 ? camera_speed : last_camera_speed;
 	return speed > 0 ? 1 : speed < 0 ? -1 : 0;
+}
+
+// Onto the play plane (or back to the saved x), into the segment that holds the new place; a
+// place outside the mine keeps the object where it is.
+void set_x(object &obj, fix x)
+{
+	if (obj.pos.x == x)
+		return;
+	vms_vector p = obj.pos;
+	p.x = x;
+	const int seg = find_point_seg(p, obj.segnum);
+	if (seg < 0)
+		return;
+	obj.pos = p;
+	if (seg != obj.segnum)
+		obj_relink(objnum_of(&obj), seg);
 }
 
 bool offscreen_kept(const object &weapon)
@@ -241,7 +258,7 @@ void handle_x_axis()
 		switch (obj.type) {
 		case OBJ_ROBOT:
 			if (saved_start_pos(obj).x != 0)
-				obj.pos.x = saved_start_pos(obj).x;
+				set_x(obj, saved_start_pos(obj).x);
 			break;
 		case OBJ_PLAYER: {
 			if (!ConsoleObject)
@@ -267,14 +284,14 @@ void handle_x_axis()
 		}
 		case OBJ_POWERUP:
 			if (obj.id != CAMERA_START_ID)
-				obj.pos.x = x_pos;
+				set_x(obj, x_pos);
 			break;
 		case OBJ_CNTRLCEN:
 		case OBJ_FLARE:
 		case OBJ_CLUTTER:
 		case OBJ_COOP_START:
 		case OBJ_MARKER_TYPE:
-			obj.pos.x = x_pos;
+			set_x(obj, x_pos);
 			break;
 		default:
 			// Type 17 would take a place from the robot table by object number: left alone.

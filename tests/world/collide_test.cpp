@@ -23,6 +23,7 @@
 #include "flight_fixture.h"
 #include "front/playsave.h"
 #include "game/camera.h"
+#include "game/sidescroll.h"
 #include "game/cheats.h"
 #include "game/endlevel.h"
 #include "game/game.h"
@@ -279,7 +280,7 @@ TEST_F(Collide, TheWallDispatchGoesByTheMovingTypeAndStopsForTypesWithoutAHandle
 		{OBJ_HOSTAGE, "", ""},
 		{OBJ_PLAYER, "collide_player_and_wall", ""},
 		{OBJ_WEAPON, "collide_weapon_and_wall", ""},
-		{OBJ_CAMERA, "collide_camera_and_wall", ""},
+		{OBJ_CAMERA, "", ""},  // the camera hook logs nothing; its effect is the side-scrolling tests'
 		{OBJ_POWERUP, "", ""},
 		{OBJ_DEBRIS, "collide_debris_and_wall", ""},
 		{OBJ_CNTRLCEN, "", "Unhandled object type hit wall in collide.c\n"},
@@ -638,11 +639,14 @@ TEST_F(Collide, DestroyingTheReactorScoresAndChangesTheScrollSpeed)
 	build_level();
 	object &reactor = make(OBJ_CNTRLCEN, 0, at(10, 10, 10));
 	reactor.shields = F1_0;
+	escape_sequence_speed = 35;
+	level_scroll_rate = 0;
 	start_log();
 	apply_damage_to_controlcen(&reactor, 2 * F1_0, objnum_of(ConsoleObject));
 	EXPECT_EQ(Players[0].score, 5000);
 	EXPECT_EQ(Control_center_destroyed, 1);
-	EXPECT_EQ(logged("reactor_escape_sequence_speed").size(), 1u);
+	EXPECT_EQ(level_scroll_rate, 35) << "the escape speed";
+	escape_sequence_speed = 20;
 	EXPECT_EQ(logged("explode_object " + std::to_string(objnum_of(&reactor)) + " 0").size(), 1u);
 	EXPECT_EQ(volumes_of(31).size(), 1u);
 }
@@ -816,14 +820,16 @@ TEST_F(Collide, AShipBelowZeroRecordsItsKillerStopsTheCameraAndDiesAtTheNextSwee
 	Buddy_objnum = objnum_of(&guide);
 	GameTime64 = F1_0 * 7;
 	Players[0].shields = ConsoleObject->shields = 3 * F1_0;
+	camera_state = last_camera_state = CAMERA_SCROLL;
 	start_log();
 	apply_damage_to_player(ConsoleObject, &guide, 5 * F1_0, 0);
 	EXPECT_EQ(Players[0].shields, -2 * F1_0);
 	EXPECT_EQ(ConsoleObject->shields, -2 * F1_0);
 	EXPECT_EQ(Players[0].killer_object, objnum_of(&guide));
 	EXPECT_TRUE(ConsoleObject->flags & OF_SHOULD_BE_DEAD);
-	EXPECT_EQ(logged("change_camera_state 3").size(), 1u);
+	EXPECT_EQ(camera_state, CAMERA_STOPPED);
 	EXPECT_EQ(Buddy_sorry_time, F1_0 * 7);
+	camera_state = last_camera_state = CAMERA_SCROLL;
 }
 
 struct door_row {

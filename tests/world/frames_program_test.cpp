@@ -164,16 +164,17 @@ TEST_F(FramesProgram, SoundsCanGoToTheDevice)
 }
 
 // The listener's walk: up the corridor at 30 units a second from frame 1, from the ship's start
-// (the ship itself bobs in place as the game's frame moves it, so a clutter object listens), past the room
+// (the ship itself bobs in place as the game's frame moves it, so a light object listens: clutter
+// would be drawn onto the scrolling play plane), past the room
 // whose door is open until frame 110; a looping sound in the room with a reach of 160 (200 with
 // the quarter, ten steps deep).
 std::string walk_script(int room_seg, int door_seg, int door_side)
 {
 	return "mission scene\nframes 220\nframetime 0.0333\nseed 7\n"
-	       "object bell clutter " + std::to_string(room_seg) + "\n" +
+	       "object bell light " + std::to_string(room_seg) + "\n" +
 	       "open " + std::to_string(door_seg) + " " + std::to_string(door_side) + "\n" +
 	       "link bell 32 1.0 160\n"
-	       "object walker clutter 0 10 10 10\nviewer walker\n"
+	       "object walker light 0 10 10 10\nviewer walker\n"
 	       "at 1 velocity walker 0 0 30\n"
 	       "at 110 close " + std::to_string(door_seg) + " " + std::to_string(door_side) + "\n";
 }
@@ -332,7 +333,7 @@ TEST_F(FramesProgram, TheWalksTraceIsTheRecordedOne)
 	// changes on purpose, look at it (it is printed below) and take the new hash.
 	const std::vector<std::string> lines = printed_lines(first.result.out);
 	ASSERT_FALSE(lines.empty());
-	EXPECT_EQ(lines.back(), "220 hash lines=1379 fnv1a=4e6522d5548e60f3") << first.result.out;
+	EXPECT_EQ(lines.back(), "220 hash lines=1600 fnv1a=fbdcd11b4cb898ec") << first.result.out;
 }
 
 } // namespace
