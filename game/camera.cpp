@@ -286,7 +286,8 @@ void do_camera_triggers()
 	previous_cam_segment = seg;
 	if (prev < 0 || prev > Highest_segment_index || seg < 0 || seg > Highest_segment_index)
 		return;
-	const int side = find_connect_side(&Segments[prev], &Segments[seg]);
+	// The side of the segment left behind that leads into the new one.
+	const int side = find_connect_side(&Segments[seg], &Segments[prev]);
 	if (side < 0)
 		return;
 	const int w = Segments[prev].sides[side].wall_num;
