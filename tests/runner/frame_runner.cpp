@@ -54,6 +54,7 @@
 #include "world/wall.h"
 #include "game/camera.h"
 #include "game/sidescroll.h"
+#include "world/collide.h"
 
 namespace frame_runner {
 
@@ -612,6 +613,15 @@ const std::vector<script_word> &script_words()
 		{"kill_side", "kill_side SEG SIDE [SOUND]: ends the side's sounds (of that sound)", 2, 3,
 		 [](runner &, A a, F) {
 			 digi_kill_sound_linked_to_segment(to_segment(a[0]), to_side(a[1]), a.size() > 2 ? to_int(a[2]) : -1);
+		 }},
+		// The side-scrolling mode's words.
+		{"destroy_reactor", "destroy_reactor: the ship deals the first reactor its whole strength", 0, 0,
+		 [](runner &, A, F out) {
+			 const int n = obj_find_first_of_type(OBJ_CNTRLCEN);
+			 if (n < 0)
+				 throw std::invalid_argument("no reactor");
+			 apply_damage_to_controlcen(&Objects[n], Objects[n].shields + F1_0, objnum_of(ConsoleObject));
+			 out.push_back(kv("rate", level_scroll_rate));
 		 }},
 	};
 	return words;
