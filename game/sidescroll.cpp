@@ -83,8 +83,7 @@ void init_camera_zooms()
 		const object &obj = Objects[i];
 		if (obj.type == OBJ_NONE || obj.id != CAMERA_ZOOM_ID)
 			continue;
-		// The last entry stays 0 to end the list.
-		if (n >= MAX_CAMERA_ZOOMS - 1) {
+		if (n >= MAX_CAMERA_ZOOMS) {
 			++skipped;
 			continue;
 		}
@@ -92,7 +91,7 @@ void init_camera_zooms()
 		HUD_init_message(HUD_MSG_MULTI, "blue flag found at zoomed pos.z %i", obj.pos.z);
 	}
 	if (skipped)
-		con_printf(CON_URGENT, "%d zoom objects past the first %d are not kept\n", skipped, MAX_CAMERA_ZOOMS - 1);
+		con_printf(CON_URGENT, "%d zoom objects past the first %d are not kept\n", skipped, MAX_CAMERA_ZOOMS);
 }
 
 // The facing that keeps the ship looking the way the scroll goes: +1 forward, -1 backward, 0

@@ -11,6 +11,7 @@
 #include "combat/laser.h"
 #include "data/gamedata.h"
 #include "data/robot.h"
+#include "data/weapon_info.h"
 #include "fatal.h"
 #include "flight_fixture.h"
 #include "game/camera.h"
@@ -222,6 +223,34 @@ TEST_F(Scroll, ZoomObjectsAreListedWithTheirHudLine)
 	EXPECT_EQ(camera_zoom[2], 0);
 	EXPECT_EQ(hud(), (std::vector<std::string>{"blue flag found at zoomed pos.z " + std::to_string(z3),
 	                                            "blue flag found at zoomed pos.z " + std::to_string(z7)}));
+}
+
+TEST_F(Scroll, PastFiftyZoomObjectsTheRestAreLogged)
+{
+	std::string many;
+	for (int k = 0; k < 52; ++k)
+		many += "object 0 0 " + std::to_string(k % LENGTH) + " clutter id 46\n";
+	flight_test::start_log();
+	start(strip(many));
+	EXPECT_NE(camera_zoom[MAX_CAMERA_ZOOMS - 1], 0);
+	EXPECT_EQ(flight_test::logged("2 zoom objects past the first 50 are not kept").size(), 1u);
+}
+
+TEST_F(Scroll, APlayerCameraPastSlot255IsKeptWhole)
+{
+	qtools::grid_level g = qtools::parse_grid(strip());
+	qtools::settle_level(g.level, qtools::complete_ham());
+	mount({{"strip.rl2", g.write().bytes}});
+	init_objects();
+	ASSERT_EQ(load_level("strip.rl2"), 0);
+	ConsoleObject = &Objects[obj_find_first_of_type(OBJ_PLAYER)];
+	Players[0].ship_object = objnum_of(ConsoleObject);
+	while (Highest_object_index < 300)
+		ASSERT_GE(obj_create(OBJ_LIGHT, 0, 0, Objects[0].pos, nullptr, F1_0, CT_NONE, MT_NONE, RT_NONE), 0);
+	skarnation_init();
+	ASSERT_GT(Players[0].sub_camera, 255);
+	EXPECT_EQ(sub_camera_object(), &Objects[Players[0].sub_camera]);
+	EXPECT_EQ(Objects[Players[0].sub_camera].type, OBJ_CAMERA);
 }
 
 TEST_F(Scroll, AStillDefaultRateStartsStillAndMakesTheDefaultTen)
@@ -697,6 +726,40 @@ TEST_F(FlyingControls, TheDirectionLockReversesThrustWhileScrollingBackAndNothin
 	read_flying_controls(ConsoleObject);
 	EXPECT_EQ(ConsoleObject->mtype.phys_info.thrust.z, 0);
 	Player_is_dead = 0;
+}
+
+TEST_F(FlyingControls, AFrameTooShortForTheQuotientTakesTheSmallestTimeThatFits)
+{
+	Players[0].flags = 0;
+	lock_player_to_direction = 0;
+	FrameTime = 1;
+	Controls.horizontal_amount = 1;
+	read_flying_controls(ConsoleObject);
+	const fix ft = (Player_ship->max_thrust >> 15) + 1;
+	EXPECT_EQ(ConsoleObject->mtype.phys_info.thrust.z, fixmul(1, fixdiv(Player_ship->max_thrust, ft)));
+	EXPECT_LT(ConsoleObject->mtype.phys_info.thrust.z, INT32_MAX);
+}
+
+TEST_F(FlyingControls, TheGuidedMissileFliesStraightOnAtItsSpeed)
+{
+	const int n = place(OBJ_WEAPON, 0, at(10, 10, 50), F1_0);
+	object &missile = Objects[n];
+	vm_vector_2_matrix(missile.orient, at(0, 1, 1), nullptr, nullptr);
+	const vms_matrix before = missile.orient;
+	Guided_missile[0] = &missile;
+	Guided_missile_sig[0] = missile.signature;
+	read_flying_controls(ConsoleObject);
+	const fix speed = Weapon_info[0].speed[Difficulty_level];
+	EXPECT_EQ(missile.mtype.phys_info.velocity.y, fixmul(before.fvec.y, speed));
+	EXPECT_EQ(missile.mtype.phys_info.velocity.z, fixmul(before.fvec.z, speed));
+	EXPECT_EQ(missile.orient.fvec.y, before.fvec.y) << "its orientation stays valid and its own";
+	EXPECT_EQ(missile.orient.rvec.x, before.rvec.x);
+	// An older missile in the slot flies as it was.
+	Guided_missile_sig[0] = missile.signature + 1;
+	missile.mtype.phys_info.velocity = vmd_zero_vector;
+	read_flying_controls(ConsoleObject);
+	EXPECT_EQ(missile.mtype.phys_info.velocity.z, 0);
+	Guided_missile[0] = nullptr;
 }
 
 } // namespace
