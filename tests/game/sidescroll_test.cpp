@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "combat/laser.h"
+#include "combat/cntrlcen.h"
 #include "data/gamedata.h"
+#include "front/playsave.h"
+#include "util/config.h"
 #include "data/robot.h"
 #include "data/weapon_info.h"
 #include "fatal.h"
@@ -64,6 +67,10 @@ protected:
 	void SetUp() override
 	{
 		world::SetUp();
+		saved_player_cfg = PlayerCfg;
+		saved_game_cfg = GameCfg;
+		saved_difficulty = Difficulty_level;
+		saved_frame_time = FrameTime;
 		set_mission_companion_defaults();
 		Controls = {};
 		Player_num = 0;
@@ -86,8 +93,24 @@ protected:
 		camera_speed = last_camera_speed = 0;
 		Players[0] = {};
 		Controls = {};
+		Control_center_destroyed = 0;
+		Control_center_been_hit = 0;
+		Guided_missile[0] = nullptr;
+		Afterburner_charge = 0;
+		Drop_afterburner_blob_flag = 0;
+		PlayerCfg = saved_player_cfg;
+		GameCfg = saved_game_cfg;
+		Difficulty_level = saved_difficulty;
+		FrameTime = saved_frame_time;
+		// The next program's cases find the ship where a fresh program has it.
+		Objects[0].pos = vmd_zero_vector;
 		world::TearDown();
 	}
+
+	player_config saved_player_cfg{};
+	game_config saved_game_cfg{};
+	int saved_difficulty = 0;
+	fix saved_frame_time = 0;
 
 	// Loads the strip and runs the level set-up as a level start does.
 	void start(const std::string &description)
