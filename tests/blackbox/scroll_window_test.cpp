@@ -1,10 +1,12 @@
 // The side-scrolling mode from the window system: the frame runner in a window at real time on a
 // strip (the play lane at grid x 0, the camera lane at x 1 with the camera start at its head),
-// keypad 3 held through xdotool carries the ship ahead of the master camera.
+// keypad 3 held through xdotool carries the ship ahead of the master camera; and the program's
+// New game on the demonstration mission, whose first level scrolls, taking PgUp.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "harness.h"
 #include "level_settle.h"
 #include "mission_writer.h"
+#include "pilot_writer.h"
 
 namespace {
 
@@ -74,6 +77,54 @@ TEST(ScrollWindow, KeypadThreeHeldPutsTheShipAheadOfTheMasterCamera)
 	ASSERT_EQ(scroll_lines, 1400) << r.describe();
 	EXPECT_GT(lead, 5 * F1_0) << "the ship flew ahead of the scroll\n" << r.out.substr(0, 4000);
 	EXPECT_GT(behind, -F1_0) << "and never fell behind it";
+}
+
+TEST(ScrollWindow, NewGameScrollsTheDemonstrationLevelAndPgUpRaisesTheRate)
+{
+	harness::sandbox box{"scrollnewgame"};
+	harness::xvfb screen;
+	harness::run_options o;
+	o.display = screen.display();
+	o.timeout_seconds = 90;
+	box.write_file("tester.plr", qtools::write_pilot_file(qtools::sample_pilot(), 24).bytes);
+	std::unique_ptr<harness::process> p =
+	    box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir(), "-pilot", "tester"}, o);
+	auto log = [&] { return box.read_file("gamelog.txt"); };
+	auto wait_for = [&](const std::string &text, std::size_t since = 0) {
+		const auto deadline = std::chrono::steady_clock::now() + 30s;
+		while (std::chrono::steady_clock::now() < deadline) {
+			if (log().find(text, since) != std::string::npos)
+				return true;
+			std::this_thread::sleep_for(20ms);
+		}
+		return false;
+	};
+	auto xdo = [&](const std::vector<std::string> &args, std::string *out = nullptr) {
+		std::vector<std::string> argv = {"xdotool"};
+		argv.insert(argv.end(), args.begin(), args.end());
+		std::string text;
+		const int status = harness::run_command(argv, &text, {{"DISPLAY", screen.display()}}, 20);
+		if (out)
+			*out = text;
+		return status;
+	};
+	ASSERT_TRUE(wait_for("Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 182x244")) << log();
+	std::string out;
+	ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
+	ASSERT_EQ(xdo({"windowfocus", "--sync", out.substr(0, out.find('\n'))}), 0);
+	ASSERT_EQ(xdo({"key", "Return"}), 0);  // New game
+	ASSERT_TRUE(wait_for("Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 640x480")) << log();
+	ASSERT_TRUE(wait_for("do_explosion_sequence")) << log();
+	// The camera passes the level's first trigger wall, then End gives the mission's rate back.
+	ASSERT_TRUE(wait_for("level scroll rate changed to: 30")) << log();
+	ASSERT_EQ(xdo({"key", "End"}), 0);
+	for (int k = 0; k < 3; ++k) {
+		ASSERT_EQ(xdo({"key", "Page_Up"}), 0);
+		std::this_thread::sleep_for(150ms);
+	}
+	EXPECT_TRUE(wait_for("level scroll rate changed to: 23")) << log();
+	EXPECT_EQ(log().find("No camera object found"), std::string::npos) << "the level has its camera start";
+	p->signal(SIGKILL);
 }
 
 } // namespace
