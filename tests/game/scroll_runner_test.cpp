@@ -97,13 +97,14 @@ protected:
 		std::vector<frame_runner::trace_line> hud;
 	};
 
-	run_output run(const std::string &mission, int level, int frames, const std::string &commands = "") const
+	run_output run(const std::string &mission, int level, int frames, const std::string &commands = "",
+	               const std::string &build = harness::build_dir()) const
 	{
 		box.write_file("script.txt", "mission " + mission + "\nlevel " + std::to_string(level) + "\nframes " +
 		                                 std::to_string(frames) + "\nframetime 0.0166626\nseed 5\n" + commands);
 		harness::run_options o;
 		o.timeout_seconds = 200;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
+		harness::process p(box.dir(), build + "/tests/programs/tp_frames",
 		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
 		run_output r{p.wait(), {}, {}, {}};
 		for (const frame_runner::trace_line &l : frame_runner::parse_trace(r.result.out))
@@ -243,6 +244,22 @@ TEST_F(ScrollRunner, TheRateAndZoomKeys)
 	ASSERT_EQ(still.result.status, 0) << still.result.describe();
 	EXPECT_EQ(still.scroll.at(0).number("rate"), 0) << "a default of 0 starts still";
 	EXPECT_EQ(still.scroll.at(10).number("rate"), 10) << "and End then gives 10";
+}
+
+// The release and sanitizer trees run the crush to the same trace, the mode's fixed-point
+// arithmetic included. Runs where both trees are built side by side.
+TEST_F(ScrollRunner, TheOtherBuildTreeGivesTheSameScrollTrace)
+{
+	const std::filesystem::path here = std::filesystem::weakly_canonical(harness::build_dir());
+	const std::string other = (here.parent_path() / (here.filename() == "release" ? "sanitize" : "release")).string();
+	if (!std::filesystem::exists(other + "/tests/programs/tp_frames"))
+		GTEST_SKIP() << "no tree at " << other;
+	const run_output a = run("strip", 2, 300), b = run("strip", 2, 300, "", other);
+	ASSERT_EQ(a.result.status, 0) << a.result.describe();
+	ASSERT_EQ(b.result.status, 0) << b.result.describe();
+	ASSERT_EQ(a.scroll.size(), 300u);
+	for (const auto &[n, line] : a.scroll)
+		ASSERT_EQ(b.scroll.at(n).fields, line.fields) << "frame " << n;
 }
 
 } // namespace
