@@ -1,12 +1,26 @@
 #pragma once
-// Special effects: the animated textures of the mine (effect clips). Running them comes with the
-// effects work; until then the clips stand still on their first frame.
+// Sprite clips on objects and the effect clips that animate wall and object textures all over
+// the mine at once, switching to their critical clips once the reactor is destroyed and turning
+// a shot monitor into its destroyed texture at the end of its one-shot run.
+#include "math/fix.h"
 
-// Every clip's time left becomes its frame time; once at start-up.
+struct object;
+
+// Effect flags.
+constexpr int EF_CRITICAL = 1;  // shown only as another effect's critical clip
+constexpr int EF_ONE_SHOT = 2;  // runs once, then its side shows the destroyed texture
+constexpr int EF_STOPPED = 4;
+
+// The clip frame for the time left: frame 0 at the play time, the last near 0, none below 0.
+void draw_vclip_object(object *obj, fix timeleft, int lighted, int vclip_num);
+// A weapon drawn as its flight clip.
+void draw_weapon_vclip(object *obj);
+
 void init_special_effects();
-// Advances the clips by the frame time.
-void do_special_effects();
-// Restarts every clip at a level start.
 void reset_special_effects();
-// Puts the first frame of every clip that is not critical back into the texture tables.
+// Once a frame: every effect in use and not stopped steps on by the frame time.
+void do_special_effects();
+// Non-critical effects' textures back to their first frame.
 void restore_effect_bitmap_icons();
+void stop_effect(int effect_num);
+void restart_effect(int effect_num);

@@ -83,6 +83,7 @@ extern const int32_t homing_turn_base[5];
 
 // The omega cannon's charge (up to 1.0) and the low half of the game time of its last firing.
 extern fix Omega_charge;
+constexpr fix MAX_OMEGA_CHARGE = F1_0;
 extern fix Last_omega_fire_time;
 // The omega settings; promod_omega resets them (the time step depends on the kind of game).
 struct omega_settings {

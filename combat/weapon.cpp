@@ -4,6 +4,7 @@
 
 #include "combat/ai.h"
 #include "combat/laser.h"
+#include "combat/powerup.h"
 #include "data/powerup_info.h"
 #include "data/text.h"
 #include "data/vclip.h"
@@ -65,8 +66,6 @@ constexpr int SOUND_GOOD_SELECTION_SECONDARY = 154;
 constexpr int SOUND_ALREADY_SELECTED = 155;
 constexpr int SOUND_BAD_SELECTION = 156;
 constexpr int SOUND_DROP_WEAPON = 39;
-// Powerup flag: thrown out by the local ship.
-constexpr int32_t PF_SPAT_BY_PLAYER = 1;
 constexpr fix SMEGA_SHAKE_TIME = 2 * F1_0;
 // Drops are refused above this many objects in use.
 constexpr int MAX_OBJECTS_FOR_DROPS = 1329;
@@ -504,7 +503,6 @@ int spit_powerup(object *spitter, int id, int seed)
 	new_velocity.y += d_rand() * 40 - i2f(10);
 	new_velocity.z += d_rand() * 40 - i2f(10);
 	const bool multi = multiplayer();
-	constexpr int POW_KEY_BLUE = 4, POW_KEY_GOLD = 6;
 	if (multi && id >= POW_KEY_BLUE && id <= POW_KEY_GOLD)
 		new_velocity = {0, 0, 0};
 	vms_vector new_pos;

@@ -33,9 +33,6 @@ constexpr int SOUND_AFTERBURNER_PLAY = 248;
 constexpr int SOUND_AMBIENT_LAVA = 222;
 constexpr int SOUND_AMBIENT_WATER = 223;
 constexpr fix64 POWERUP_TIME = F1_0 * 30;
-// The powerups a cloak and an invulnerability leave behind in a network game.
-constexpr int CLOAK_POWERUP = 23;
-constexpr int INVULNERABILITY_POWERUP = 25;
 
 bool multiplayer()
 {
@@ -156,7 +153,7 @@ void do_cloak_stuff()
 		digi_play_sample(SOUND_FLASH, F1_0);
 		if (multiplayer()) {
 			multi_send_play_sound(SOUND_FLASH, F1_0);
-			maybe_drop_net_powerup(CLOAK_POWERUP);
+			maybe_drop_net_powerup(POW_CLOAK);
 			if (Newdemo_state != ND_STATE_PLAYBACK)
 				multi_send_decloak();
 		}
@@ -173,7 +170,7 @@ void do_invulnerable_stuff()
 		digi_play_sample(SOUND_INVULNERABILITY_OFF, F1_0);
 		if (multiplayer()) {
 			multi_send_play_sound(SOUND_INVULNERABILITY_OFF, F1_0);
-			maybe_drop_net_powerup(INVULNERABILITY_POWERUP);
+			maybe_drop_net_powerup(POW_INVULNERABILITY);
 		}
 	}
 	FakingInvul = 0;

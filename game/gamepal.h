@@ -16,6 +16,9 @@ extern fix64 Time_flash_last_played;
 // Afterburner_charge in the previous frame.
 extern fix Last_afterburner_charge;
 
+// A blast's flash on a ship adds force x PK2 + PK1 to each component.
+constexpr int PK1 = 1, PK2 = 8;
+
 // Adds to the three components and keeps each within the range.
 void PALETTE_FLASH_ADD(int red, int green, int blue);
 

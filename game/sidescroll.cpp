@@ -419,3 +419,4 @@ void reactor_escape_sequence_speed()
 {
 	level_scroll_rate = escape_sequence_speed;
 }
+

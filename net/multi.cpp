@@ -210,3 +210,23 @@ void multi_send_robot_fire(int objnum, int gun, const vms_vector &)
 {
 	con_printf(CON_DEBUG, "multi_send_robot_fire %d %d\n", objnum, gun);
 }
+
+// stand-in until the multiplayer work is built: the objects made for a network message, the
+// network's state, and the messages of cloaks, orbs and made powerups, logged.
+int Net_create_objnums[MAX_NET_CREATE_OBJECTS];
+int Network_status = 0;
+
+void multi_send_cloak()
+{
+	con_printf(CON_DEBUG, "multi_send_cloak\n");
+}
+
+void multi_send_got_orb(char pnum)
+{
+	con_printf(CON_DEBUG, "multi_send_got_orb %d\n", pnum);
+}
+
+void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "multi_send_create_powerup %d %d %d\n", powerup_type, segnum, objnum);
+}

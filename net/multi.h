@@ -150,3 +150,13 @@ int multi_can_move_robot(int objnum, int agitation);
 void multi_send_robot_position(int objnum, int force);
 struct vms_vector;
 void multi_send_robot_fire(int objnum, int gun, const vms_vector &fire);
+
+// stand-in until the multiplayer work is built: the objects made for the network message being
+// handled (at most MAX_NET_CREATE_OBJECTS), the network layer's state (NETSTAT_ENDLEVEL while the
+// level ends), and the messages of a cloak, an orb picked up and a powerup made, each logged.
+extern int Net_create_objnums[MAX_NET_CREATE_OBJECTS];
+constexpr int NETSTAT_ENDLEVEL = 5;
+extern int Network_status;
+void multi_send_cloak();
+void multi_send_got_orb(char pnum);
+void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const vms_vector &pos);

@@ -1,5 +1,8 @@
 #include "view/gauges.h"
 
+#include "game/gameseq.h"
+#include "util/console.h"
+
 int Color_0_31_0 = -1;
 int old_weapon[2] = {-1, -1};
 int old_laser_level = 0;
@@ -20,3 +23,9 @@ void reset_cockpit()
 
 // Stand-in until the gauges are built.
 void close_gauges() {}
+
+// stand-in until the weapon gauges are built.
+void update_laser_weapon_info()
+{
+	con_printf(CON_DEBUG, "update_laser_weapon_info\n");
+}

@@ -19,3 +19,6 @@ void reset_cockpit();
 
 // Stand-in until the gauges are built: frees what init_gauges made.
 void close_gauges();
+
+// stand-in until the weapon gauges are built: the laser box's redraw is logged.
+void update_laser_weapon_info();

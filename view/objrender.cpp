@@ -6,6 +6,7 @@
 
 #include "combat/ai.h"
 #include "combat/boss.h"
+#include "combat/effects.h"
 #include "combat/fireball.h"
 #include "combat/hostage.h"
 #include "combat/laser.h"

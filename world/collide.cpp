@@ -126,28 +126,6 @@ constexpr int DOOR_OPENING_ROBOT = 7;
 constexpr uint8_t AI_BEHAVIOR_RUN_FROM = 131;
 constexpr uint8_t AI_BEHAVIOR_SNIPE = 132;
 
-// Powerups a dead ship drops.
-constexpr int POW_EXTRA_LIFE = 0;
-constexpr int POW_ENERGY = 1;
-constexpr int POW_SHIELD_BOOST = 2;
-constexpr int POW_LASER = 3;
-constexpr int POW_KEY_BLUE = 4;
-constexpr int POW_KEY_RED = 5;
-constexpr int POW_KEY_GOLD = 6;
-constexpr int POW_HOARD_ORB = 7;
-constexpr int POW_QUAD_FIRE = 12;
-constexpr int POW_VULCAN_AMMO = 22;
-constexpr int POW_CLOAK = 23;
-constexpr int POW_SUPER_LASER = 32;
-constexpr int POW_FULL_MAP = 33;
-constexpr int POW_CONVERTER = 34;
-constexpr int POW_AMMO_RACK = 35;
-constexpr int POW_AFTERBURNER = 36;
-constexpr int POW_HEADLIGHT = 37;
-constexpr int POW_FLAG_BLUE = 46;
-constexpr int POW_FLAG_RED = 47;
-
-constexpr int VULCAN_AMMO_PER_POWERUP = 98;
 constexpr int TXT_REACTOR_INVULNERABLE = 574;
 
 bool multiplayer()
@@ -1590,8 +1568,8 @@ void drop_player_eggs(object *playerobj)
 	int vulcan_ammo = plr.primary_ammo[VULCAN_INDEX];
 	if ((plr.primary_weapons & (1 << VULCAN_INDEX)) && (plr.primary_weapons & (1 << GAUSS_INDEX)))
 		vulcan_ammo /= 2;
-	if (vulcan_ammo < VULCAN_AMMO_PER_POWERUP)
-		vulcan_ammo = VULCAN_AMMO_PER_POWERUP;
+	if (vulcan_ammo < VULCAN_AMMO_AMOUNT)
+		vulcan_ammo = VULCAN_AMMO_AMOUNT;
 	const int kept_ammo = plr.primary_ammo[VULCAN_INDEX];
 	plr.primary_ammo[VULCAN_INDEX] = static_cast<uint16_t>(vulcan_ammo);
 	for (int w : {VULCAN_INDEX, GAUSS_INDEX, SPREADFIRE_INDEX, PLASMA_INDEX, FUSION_INDEX, HELIX_INDEX, PHOENIX_INDEX, OMEGA_INDEX})
@@ -1613,7 +1591,7 @@ void drop_player_eggs(object *playerobj)
 		int amount = plr.primary_ammo[VULCAN_INDEX];
 		if (amount > 200)
 			amount = 200;
-		drop_egg(playerobj, POW_VULCAN_AMMO, (amount + VULCAN_AMMO_PER_POWERUP - 1) / VULCAN_AMMO_PER_POWERUP);
+		drop_egg(playerobj, POW_VULCAN_AMMO, (amount + VULCAN_AMMO_AMOUNT - 1) / VULCAN_AMMO_AMOUNT);
 	}
 	if (multiplayer() && !(pnum == Player_num && spectating())) {
 		drop_egg(playerobj, POW_SHIELD_BOOST, 1);

@@ -90,7 +90,3 @@ extern fix64 Last_player_bump_time[8];
 // The local player hit the reactor.
 extern int Control_center_been_hit;
 
-
-// Damage to a player's ship from the killer. Stand-in until collisions are built: the local
-// ship's shields drop, and the call is logged.
-void apply_damage_to_player(object *player, object *killer, fix damage, uint8_t possibly_friendly);

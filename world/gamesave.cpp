@@ -141,11 +141,30 @@ bool keep_before_repair(int i)
 	return true;
 }
 
+// Contents other than a powerup or robot of the tables are dropped with the level's line, so that
+// a death never drops what cannot be made.
+void check_contents(int i)
+{
+	object &o = Objects[i];
+	if (o.contains_count <= 0)
+		return;
+	const bool valid = (o.contains_type == OBJ_POWERUP && o.contains_id >= 0 && o.contains_id < N_powerup_types) ||
+	                   (o.contains_type == OBJ_ROBOT && o.contains_id >= 0 && o.contains_id < N_robot_types);
+	if (valid)
+		return;
+	con_printf(CON_URGENT, "%s: object %d (type %d) loses its contents: type %d id %d\n", file(), i, o.type,
+	           o.contains_type, o.contains_id);
+	o.contains_type = -1;
+	o.contains_id = -1;
+	o.contains_count = 0;
+}
+
 void keep_after_repair(int i)
 {
 	const object &o = Objects[i];
 	if (o.type == OBJ_NONE)
 		return;
+	check_contents(i);
 	if ((o.render_type == RT_POLYOBJ || o.render_type == RT_MORPH) &&
 	    (o.rtype.pobj_info.model_num < 0 || o.rtype.pobj_info.model_num >= N_polygon_models))
 		free_object(i, "model", o.rtype.pobj_info.model_num);

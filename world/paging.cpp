@@ -24,7 +24,6 @@ namespace {
 
 constexpr int VCLIP_MORPHING_ROBOT = 10;
 constexpr int VCLIP_PLAYER_APPEARANCE = 61;
-constexpr int VCLIP_POWERUP_DISAPPEARANCE = 62;
 constexpr int REACTOR_WEAPON = 6;
 // Weapon render kinds.
 constexpr int WEAPON_RENDER_BLOB = 1, WEAPON_RENDER_POLYMODEL = 2, WEAPON_RENDER_VCLIP = 3;

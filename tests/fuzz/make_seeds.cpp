@@ -398,6 +398,20 @@ std::vector<seed> wall_record_seeds()
 	return out;
 }
 
+std::vector<seed> expl_wall_seeds()
+{
+	// Ten saved exploding walls, some free, one past the mine, in both byte orders.
+	std::string le, be;
+	for (int i = 0; i < 10; i++)
+		for (const int32_t v : {i % 3 == 0 ? -1 : i * 11, i % 6, i << 12}) {
+			put_le32(le, static_cast<uint32_t>(v));
+			for (int k = 3; k >= 0; --k)
+				be += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xff);
+		}
+	return {{"fuzz_expl_wall", "ten", byte(10 << 1) + le}, {"fuzz_expl_wall", "ten_swapped", byte(10 << 1 | 1) + be},
+	        {"fuzz_expl_wall", "cut", byte(4 << 1) + le.substr(0, 30)}};
+}
+
 std::vector<seed> text_seeds()
 {
 	const demo_manifest m = make_demo_manifest();
@@ -543,7 +557,8 @@ int main(int argc, char **argv)
 		std::vector<seed> all;
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
 		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds, render_seeds,
-		                   pilot_seeds, ai_block_seeds, controls_seeds, lives_seeds})
+		                   pilot_seeds, ai_block_seeds, controls_seeds,
+		                   expl_wall_seeds, lives_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {

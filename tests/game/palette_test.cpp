@@ -240,8 +240,8 @@ TEST_F(Palette, CloaksAndInvulnerabilityRunOutAfterThirtySeconds)
 	EXPECT_EQ(s[1].args[0], INVULNERABILITY_OFF);
 	EXPECT_TRUE(flight_test::logged("multi_send").empty()) << "single player tells nobody";
 
-	// In a network game the local end is told, with the powerup given back; an invulnerability
-	// given by entering play ends silently.
+	// In a network game the local end is told (the powerup given back is the drops' case); an
+	// invulnerability given by entering play ends silently.
 	rec.calls.clear();
 	flight_test::start_log();
 	Game_mode = GAME_MODE_NETWORK;
@@ -250,7 +250,6 @@ TEST_F(Palette, CloaksAndInvulnerabilityRunOutAfterThirtySeconds)
 	do_cloak_stuff();
 	do_invulnerable_stuff();
 	EXPECT_EQ(flight_test::logged("multi_send_play_sound"), std::vector<std::string>{"multi_send_play_sound 161 65536"});
-	EXPECT_EQ(flight_test::logged("maybe_drop_net_powerup"), std::vector<std::string>{"maybe_drop_net_powerup 23"});
 	EXPECT_EQ(flight_test::logged("multi_send_decloak").size(), 1u);
 	EXPECT_EQ(starts(rec).size(), 1u) << "no sound for the entry's invulnerability";
 	EXPECT_EQ(FakingInvul, 0);

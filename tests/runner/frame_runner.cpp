@@ -11,10 +11,16 @@
 #include <stdexcept>
 
 #include "audio/digi.h"
+#include "combat/effects.h"
+#include "combat/fireball.h"
 #include "combat/laser.h"
+#include "combat/powerup.h"
 #include "combat/weapon.h"
 #include "data/gamedata.h"
 #include "data/piggy.h"
+#include "data/polyobj.h"
+#include "data/powerup_info.h"
+#include "data/robot.h"
 #include "data/weapon_info.h"
 #include "data/text.h"
 #include "game/controls.h"
@@ -611,6 +617,42 @@ const std::vector<script_word> &script_words()
 			 else
 				 throw std::invalid_argument("no weapon field " + a[1]);
 		 }},
+		{"robot", "robot NAME ID SEG [X Y Z]: a robot of the type as a level places it", 3, 6,
+		 [](runner &r, A a, F out) {
+			 const int id = to_int(a[1]);
+			 if (r.objects.count(a[0]))
+				 throw std::invalid_argument("an object " + a[0] + " exists");
+			 if (id < 0 || id >= N_robot_types)
+				 throw std::invalid_argument("no robot type " + a[1]);
+			 const int seg = to_segment(a[2]);
+			 const robot_info &ri = Robot_info[id];
+			 const fix size = ri.model_num >= 0 && ri.model_num < N_polygon_models ? Polygon_models[ri.model_num].rad : F1_0;
+			 const int objnum = obj_create(OBJ_ROBOT, static_cast<uint8_t>(id), seg, point_in(seg, a, 3), nullptr, size,
+			                               CT_NONE, MT_PHYSICS, RT_POLYOBJ);
+			 out.push_back(kv("num", objnum));
+			 if (objnum < 0)
+				 return;
+			 object &o = Objects[objnum];
+			 o.rtype.pobj_info.model_num = ri.model_num;
+			 o.rtype.pobj_info.tmap_override = -1;
+			 o.shields = ri.strength;
+			 o.mtype.phys_info.mass = ri.mass;
+			 o.mtype.phys_info.drag = ri.drag;
+			 o.contains_type = -1;
+			 r.objects[a[0]] = {objnum};
+			 r.combatants.push_back(a[0]);
+		 }},
+		{"blast", "blast SEG X Y Z DAMAGE DISTANCE FORCE: a blast explosion at the point, without parent", 7, 7,
+		 [](runner &, A a, F out) {
+			 const int seg = to_segment(a[0]);
+			 out.push_back(kv("num", object_create_badass_explosion(nullptr, seg, to_point(a, 1), F1_0,
+			                                                          VCLIP_SMALL_EXPLOSION, to_units(a[4]),
+			                                                          to_units(a[5]), to_units(a[6]), -1)));
+		 }},
+		{"explode", "explode NAME SECONDS: the object's death after the delay", 2, 2,
+		 [](runner &r, A a, F) { explode_object(&Objects[r.object_named(a[0]).objnum], to_units(a[1])); }},
+		{"explode_wall", "explode_wall SEG SIDE: the side's wall explodes", 2, 2,
+		 [](runner &, A a, F) { explode_wall(to_segment(a[0]), to_side(a[1])); }},
 		{"kill", "kill NAME: ends the sounds on the object", 1, 1,
 		 [](runner &r, A a, F) { digi_kill_sound_linked_to_object(r.object_named(a[0]).objnum); }},
 		{"kill_side", "kill_side SEG SIDE [SOUND]: ends the side's sounds (of that sound)", 2, 3,
@@ -722,6 +764,20 @@ void runner::trace_state()
 		         {kv("name", name), kv("num", n.objnum), kv("seg", obj.segnum), kv("x", obj.pos.x), kv("y", obj.pos.y),
 		          kv("z", obj.pos.z)});
 	}
+	for (const std::string &name : combatants) {
+		const object &obj = Objects[objects.at(name).objnum];
+		out.line(frame, "combatant",
+		         {kv("name", name), kv("type", obj.type), kv("shields", obj.shields), kv("flags", obj.flags)});
+	}
+	int fireballs = 0, debris = 0, walls = 0;
+	for (int i = 0; i <= Highest_object_index; ++i) {
+		fireballs += Objects[i].type == OBJ_FIREBALL;
+		debris += Objects[i].type == OBJ_DEBRIS;
+	}
+	for (const expl_wall &w : expl_wall_list)
+		walls += w.segnum != -1;
+	if (fireballs || debris || walls)
+		out.line(frame, "explosions", {kv("fireballs", fireballs), kv("debris", debris), kv("walls", walls)});
 	for (int i = 0; i < MAX_SOUND_OBJECTS; ++i) {
 		const sound_object &s = SoundObjects[i];
 		if (s.flags & SNDOBJ_IN_USE)

@@ -32,6 +32,9 @@
 //             aborted time_dead red green blue              checkpoint, the death's flags and time, the
 //                                                           palette tint
 //   closed    lives                                         the game's end closed its window: the run ends
+//   combatant name type shields flags                       every object the robot command made
+//   explosions fireballs debris walls                       explosion and debris objects, exploding
+//                                                           walls; only when there is any
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -173,6 +176,8 @@ public:
 		vms_vector velocity{0, 0, 0};
 	};
 	std::map<std::string, named> objects;
+	// The objects the robot command made, in order.
+	std::vector<std::string> combatants;
 	named &object_named(const std::string &name);
 	int frame = 0;
 

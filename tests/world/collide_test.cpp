@@ -527,7 +527,7 @@ struct boss_row {
 	const char *name;
 	int weapon;
 	double hit_z;  // where the shot lands, the boss facing +z
-	bool damaged;
+	bool damaged;  // by the hit itself, its full strength
 	bool reflected;
 };
 
@@ -544,8 +544,14 @@ TEST_P(BossFront, AGuardedFrontReflectsEnergyAndIgnoresMatter)
 	const vms_vector point = at(10, 10, 10 + r.hit_z);
 	object &w = shot(r.weapon, *ConsoleObject, point, at(0, 0, r.hit_z > 0 ? -50 : 50));
 	const int weapons = count_of_type(OBJ_WEAPON);
+	const fix strength = w.shields;
 	collide_two_objects(&boss, &w, point);
-	EXPECT_EQ(boss.shields < 100 * F1_0, r.damaged);
+	// A refused hit may still leave a missile's blast, of which this boss takes a quarter.
+	const fix taken = 100 * F1_0 - boss.shields;
+	if (r.damaged)
+		EXPECT_GE(taken, strength);
+	else
+		EXPECT_LE(taken, strength / 4);
 	EXPECT_EQ(count_of_type(OBJ_WEAPON) - weapons, r.reflected ? 1 : 0);
 	for (int i = 0; i <= Highest_object_index; ++i)
 		if (Objects[i].type == OBJ_WEAPON && i != objnum_of(&w)) {

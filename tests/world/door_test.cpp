@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/fireball.h"
 #include "fatal.h"
 #include "front/newdemo.h"
 #include "wall_fixture.h"
@@ -270,8 +271,12 @@ TEST_F(Blasting, AClipWithoutFramesBlastsAtTheFirstDamage)
 TEST_F(Blasting, AnExplodingClipHandsTheWallToTheExplosion)
 {
 	shape_clip(FOUR_FRAMES, 4, F1, WCF_EXPLODES);
+	init_exploding_walls();
 	wall_toggle(0, 2);
 	EXPECT_EQ(console_lines("explode_wall 0 2").size(), 1u);
+	EXPECT_FALSE(Walls[1].flags & WALL_BLASTED) << "blasted as the explosion ends";
+	FrameTime = F1_0;
+	do_exploding_wall_frame();
 	EXPECT_TRUE(Walls[1].flags & WALL_BLASTED);
 }
 
