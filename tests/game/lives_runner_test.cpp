@@ -124,13 +124,17 @@ TEST_F(LivesRunner, ACrushedShipExplodesAfterTwoSecondsAndAKeyRestartsItAtTheChe
 	const frame_runner::trace_line &back = r.lives.at(restarted);
 	EXPECT_EQ(back.number("lives"), 2);
 	EXPECT_EQ(back.number("skarned"), 0) << "a new ship starts unskarned";
-	// The trace shows a frame's newest HUD line: the ship died skarned, so the new ship's toggle
-	// comes after the lives line; the next restart shows its lives line.
-	std::map<int, std::string> hud_at;
-	for (const auto &[f, text] : r.hud)
-		hud_at[f] = text;
-	EXPECT_EQ(hud_at[restarted], "_is_no_longer_skarned");
-	EXPECT_EQ(hud_at[restarted + 200], "0_lives_remaining!") << "the second death, ten keys later";
+	// The lives lines from the log: the trace shows a frame's newest HUD line only, and the new
+	// ship's unskarning (it died skarned) or a pick-up of what the last ship dropped comes after.
+	auto logged = [&](const std::string &text) {
+		std::size_t n = 0;
+		for (std::size_t at = r.result.out.find(text); at != std::string::npos; at = r.result.out.find(text, at + 1))
+			n += r.result.out.compare(at, text.size() + 1, text + "\n") == 0;
+		return n;
+	};
+	EXPECT_EQ(logged("] 1 lives remaining!"), 1u);
+	EXPECT_EQ(logged("] 0 lives remaining!"), 1u) << "the second death";
+	EXPECT_EQ(logged("]  is no longer skarned"), 1u) << "the first new ship starts unskarned";
 	const frame_runner::trace_line &s = r.scroll.at(restarted);
 	EXPECT_EQ(s.number("state"), 1) << "scrolling again";
 	EXPECT_EQ(s.number("rate"), 20);
