@@ -404,9 +404,6 @@ void GameProcessFrame()
 		}
 	} else {
 		plr.homing_distance = -F1_0;
-		// The robots think before anything moves: their awareness events are a frame old.
-		step("do_ai_frame_all");
-		do_ai_frame_all();
 		step("object_move_all");
 		object_move_all();
 		step("powerup_grab_cheat_all");
@@ -415,6 +412,10 @@ void GameProcessFrame()
 			return;
 		step("fuelcen_update_all");
 		fuelcen_update_all();
+		// The robots think after everything moved and the makers ran: the awareness events of
+		// this frame reach them in the next.
+		step("do_ai_frame_all");
+		do_ai_frame_all();
 		if (allowed_to_fire_laser()) {
 			step("FireLaser");
 			FireLaser();

@@ -41,6 +41,7 @@
 #include "platform/timer.h"
 #include "util/error.h"
 #include "view/hud.h"
+#include "view/precache.h"
 #include "view/render.h"
 #include "world/fuelcen.h"
 #include "world/gamesave.h"

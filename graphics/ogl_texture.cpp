@@ -436,6 +436,3 @@ void ogl_freebmtexture(grs_bitmap *bm)
 		ogl_freetexture(bm->gltexture);
 	bm->gltexture = nullptr;
 }
-
-// Stand-in until the level's textures are loaded ahead.
-void ogl_cache_level_textures() {}

@@ -73,5 +73,4 @@ void ogl_freebmtexture(grs_bitmap *bm);
 void ogl_texbuf_resize(int w, int h);
 void ogl_texbuf_free();
 
-// Stand-in until the level's textures are loaded ahead: each is loaded when first drawn.
-void ogl_cache_level_textures();
+// The level pre-cache, which knows the mine, is the renderer's: view/precache.h.

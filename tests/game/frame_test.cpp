@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         frame_case{"normal", ND_STATE_NORMAL, 0, 0,
                    join({head, {"do_controlcen_dead_frame"}, middle, {"do_exploding_wall_frame"}, effects,
-                         {"flash_frame", "do_ai_frame_all", "object_move_all", "powerup_grab_cheat_all",
-                          "fuelcen_update_all"},
+                         {"flash_frame", "object_move_all", "powerup_grab_cheat_all", "fuelcen_update_all",
+                          "do_ai_frame_all"},
                          tail})},
         // The exit sequence stands in for everything after the sounds.
         frame_case{"exit_sequence", ND_STATE_NORMAL, 0, 1,
@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                    join({head, middle, effects, {"flash_frame", "newdemo_playback_one_frame"}})},
         frame_case{"recording", ND_STATE_RECORDING, 0, 0,
                    join({head, {"do_controlcen_dead_frame"}, middle, {"do_exploding_wall_frame"}, effects,
-                         {"flash_frame", "do_ai_frame_all", "object_move_all", "powerup_grab_cheat_all",
-                          "fuelcen_update_all"},
+                         {"flash_frame", "object_move_all", "powerup_grab_cheat_all", "fuelcen_update_all",
+                          "do_ai_frame_all"},
                          tail})}),
     [](const auto &info) { return std::string(info.param.name); });
 
