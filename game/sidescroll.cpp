@@ -419,4 +419,3 @@ void reactor_escape_sequence_speed()
 {
 	level_scroll_rate = escape_sequence_speed;
 }
-

@@ -23,6 +23,9 @@
 //   hud       text time                                     a HUD message queued (spaces as _)
 //   flash     r g b time                                    the palette flash's amounts when they changed
 //   player    energy rounds primary secondary               the local player after the frame
+//   combatant name type shields flags                       every object the robot command made
+//   explosions fireballs debris walls                       explosion and debris objects, exploding
+//                                                           walls; only when there is any
 //   scroll    state rate speed master mx my mz cam cx cy cz  the side-scrolling mode after the frame: camera
 //             bx by bz sx sy sz ratio wall trigger dead     state, scroll rate and speed, the master and
 //                                                           sub cameras, the pushbox, the ship, its
@@ -32,9 +35,6 @@
 //             aborted time_dead red green blue              checkpoint, the death's flags and time, the
 //                                                           palette tint
 //   closed    lives                                         the game's end closed its window: the run ends
-//   combatant name type shields flags                       every object the robot command made
-//   explosions fireballs debris walls                       explosion and debris objects, exploding
-//                                                           walls; only when there is any
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
