@@ -1,5 +1,6 @@
 #include "front/menu.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "data/gamefont.h"
@@ -199,10 +200,73 @@ void show_menus()
 	num_hidden = 0;
 }
 
-// Stand-in until the new-game menu is built: level 1 at the pilot's difficulty.
+namespace {
+
+constexpr int LEVEL_INPUT_LEN = 10;
+constexpr int NUM_DIFFICULTY_LEVELS = 5;
+
+const char *game_text(int n)
+{
+	return Text_string[n] ? Text_string[n] : "";
+}
+
+// The level to start at, from 1 to the highest allowed: 0 when the player backs out.
+int ask_start_level(int highest)
+{
+	for (;;) {
+		char info[64];
+		std::snprintf(info, sizeof info, "%s %d", game_text(362), highest);
+		char num[LEVEL_INPUT_LEN + 1] = "1";
+		newmenu_item items[2] = {};
+		items[0].type = NM_TYPE_TEXT;
+		items[0].text = info;
+		items[1].type = NM_TYPE_INPUT;
+		items[1].text = num;
+		items[1].text_len = LEVEL_INPUT_LEN;
+		if (newmenu_do(nullptr, game_text(363), 2, items, nullptr, nullptr) == -1 || !num[0])
+			return 0;
+		const int level = std::atoi(num);
+		if (level >= 1 && level <= highest)
+			return level;
+		nm_messagebox(nullptr, 1, game_text(34), "%s", game_text(365));
+	}
+}
+
+} // namespace
+
+int do_difficulty_menu()
+{
+	newmenu_item items[NUM_DIFFICULTY_LEVELS] = {};
+	for (int i = 0; i < NUM_DIFFICULTY_LEVELS; ++i) {
+		items[i].type = NM_TYPE_MENU;
+		items[i].text = const_cast<char *>(game_text(332 + i));
+	}
+	const int start = Difficulty_level >= 0 && Difficulty_level < NUM_DIFFICULTY_LEVELS ? Difficulty_level : 0;
+	const int choice = newmenu_do1(nullptr, game_text(351), NUM_DIFFICULTY_LEVELS, items, nullptr, nullptr, start);
+	if (choice < 0 || choice >= NUM_DIFFICULTY_LEVELS)
+		return 0;
+	if (choice != Difficulty_level) {
+		PlayerCfg.DifficultyLevel = choice;
+		write_player_file();
+	}
+	Difficulty_level = choice;
+	return 1;
+}
+
 int do_new_game_menu()
 {
+	int highest = get_highest_level();
+	if (Current_mission && highest > Current_mission->last_level)
+		highest = Current_mission->last_level;
+	int level = 1;
+	if (highest >= 2) {
+		level = ask_start_level(highest);
+		if (!level)
+			return 0;
+	}
 	Difficulty_level = PlayerCfg.DifficultyLevel;
-	StartNewGame(1);
+	if (!do_difficulty_menu())
+		return 0;
+	StartNewGame(level);
 	return 1;
 }

@@ -18,3 +18,6 @@ void show_menus();
 // The chosen mission's start: asks for the level and the difficulty and starts the game; 1 when
 // a game was started.
 int do_new_game_menu();
+// The difficulty menu on the current difficulty: 1 with the choice in Difficulty_level (a new
+// one kept in the pilot file), 0 on Esc.
+int do_difficulty_menu();

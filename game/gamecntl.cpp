@@ -3,6 +3,7 @@
 #include "data/text.h"
 #include "front/newdemo.h"
 #include "game/camera.h"
+#include "game/death.h"
 #include "game/endlevel.h"
 #include "game/game.h"
 #include "game/gameseq.h"
@@ -53,6 +54,8 @@ static int HandleSystemKey(int key)
 
 int ReadControls(const event_record *event)
 {
+	if (Player_is_dead && !Endlevel_sequence && Newdemo_state != ND_STATE_PLAYBACK && HandleDeathInput(event))
+		return 1;
 	if (event->type == EVENT_KEY_COMMAND && !Endlevel_sequence && Newdemo_state != ND_STATE_PLAYBACK) {
 		if (HandleSystemKey(event->keycode))
 			return 1;

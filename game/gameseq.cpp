@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdarg>
 
 #include "combat/ai.h"
 #include "combat/aipath.h"
@@ -17,6 +18,8 @@
 #include "data/gamefont.h"
 #include "data/piggy.h"
 #include "data/polyobj.h"
+#include "data/powerup_info.h"
+#include "data/vclip.h"
 #include "data/q1_bitmaps.h"
 #include "data/robot.h"
 #include "data/text.h"
@@ -27,6 +30,7 @@
 #include "game/camera.h"
 #include "game/cheats.h"
 #include "game/checkpoint.h"
+#include "game/death.h"
 #include "game/endlevel.h"
 #include "game/gamepal.h"
 #include "graphics/font.h"
@@ -268,16 +272,6 @@ void update_player_stats()
 	skarnation_frame();
 }
 
-// The dead-player camera and the death message come with the game flow; until then the death is
-// only marked.
-void start_player_death_sequence(object *)
-{
-	Player_is_dead = 1;
-}
-
-// The living ship's return comes with the death sequence; until then there is nothing to undo.
-void dead_player_end() {}
-
 void start_endlevel_sequence()
 {
 	con_printf(CON_DEBUG, "start_endlevel_sequence\n");
@@ -308,8 +302,6 @@ static bool multiplayer()
 {
 	return (Game_mode & GAME_MODE_MULTI_MASK) != 0;
 }
-
-void dead_player_frame() {}
 
 // Stand-in until the secret levels are built.
 void StartNewLevelSecret(int level_num, int page_in_textures)
@@ -504,8 +496,11 @@ void gameseq_init_network_players()
 				o.id = static_cast<uint8_t>(k);
 				Players[k].spectator_flags &= ~(PLAYER_FLAGS_SPECTATING_ME | PLAYER_FLAGS_SPECTATING);
 				++k;
-			} else
+			} else {
+				if (keep)
+					con_printf(CON_URGENT, "player start %d is past the %d kept: deleted\n", i, MAX_PLAYERS);
 				obj_delete(i);
+			}
 			++j;
 		} else if (o.type == OBJ_ROBOT && multiplayer() && o.id < N_robot_types && Robot_info[o.id].companion)
 			obj_delete(i);
@@ -686,4 +681,165 @@ uint16_t netmisc_calc_checksum()
 		add(static_cast<uint32_t>(seg.objects), 4);
 	}
 	return static_cast<uint16_t>(sum1 * 256 + sum2 % 255);
+}
+
+void DoPlayerDead()
+{
+	const bool multi = multiplayer();
+	if (Game_wind)
+		window_set_visible(Game_wind, 0);
+	reset_palette_add();
+	if (grd_curscreen)
+		gr_palette_load(gr_palette);
+	digi_stop_digi_sounds();
+	dead_player_end();
+	player &plr = Players[Player_num];
+	if (multi)
+		multi_do_death(plr.ship_object);
+	else if (plr.lives == 0 && !(Game_mode & GAME_MODE_COOP)) {
+		DoGameOver();
+		return;
+	}
+	if (Control_center_destroyed) {
+		plr.hostages_on_board = 0;
+		plr.energy = 0;
+		plr.shields = 0;
+		plr.connection_state = 3;
+		do_screen_message("%s", Text_string[515] ? Text_string[515] : "");
+		if (Current_level_num > 0) {
+			AdvanceLevel(0);
+			init_player_stats_new_ship(Player_num);
+			last_drawn_cockpit = -1;
+		} else
+			DoEndGame();
+	} else if (Current_level_num >= 0) {
+		init_player_stats_new_ship(Player_num);
+		StartLevel(1);
+	} else {
+		// Secret levels come with their own work: the game ends there until then.
+		do_screen_message("%s", Text_string[515] ? Text_string[515] : "");
+		DoEndGame();
+	}
+	if (!Game_wind)
+		return;
+	digi_sync_sounds();
+	window_set_visible(Game_wind, 1);
+	reset_time();
+}
+
+void DoGameOver()
+{
+	// The game ends here: nothing of the death is left for the next one to undo.
+	Player_is_dead = 0;
+	Player_exploded = 0;
+	Death_sequence_aborted = 0;
+	Dead_player_camera = nullptr;
+	if (Game_wind)
+		window_close(Game_wind);
+}
+
+// Stand-ins until the ends of levels and of the game are built: the level's end closes the game
+// window as the game's end does, and the full-screen message goes to the log.
+void AdvanceLevel(int secret_flag)
+{
+	con_printf(CON_DEBUG, "AdvanceLevel %d\n", secret_flag);
+	DoEndGame();
+}
+
+void DoEndGame()
+{
+	if (Game_wind)
+		window_close(Game_wind);
+}
+
+void do_screen_message(const char *fmt, ...)
+{
+	char msg[1024];
+	va_list ap;
+	va_start(ap, fmt);
+	std::vsnprintf(msg, sizeof msg, fmt, ap);
+	va_end(ap);
+	con_printf(CON_DEBUG, "%s\n", msg);
+}
+
+namespace {
+
+// A second-game powerup and its first-game equivalent (-1: none, the powerup goes).
+struct first_game_powerup {
+	int id;
+	int becomes;
+	const char *message;
+};
+
+constexpr first_game_powerup FIRST_GAME_POWERUPS[] = {
+    {28, 13, "bashing gauss to vulcan"},
+    {29, 14, "bashing helix to spread"},
+    {30, 14, "bashing helix to spread"},
+    {31, 16, "bashing omega to fusion"},
+    {34, -1, "bashing energy converter to obj_none"},
+    {36, -1, "bashing afterburner to obj_none"},
+    {37, -1, "bashing headlight to obj_none"},
+    {38, 10, "bashing flash to conc"},
+    {39, 11, "bashing flash 4 pack to conc 4 pack"},
+    {40, 18, "bashing guided to homer"},
+    {41, 19, "bashing guided 4 pack to homer 4 pack"},
+    {42, 17, "bashing smine to proxy "},
+    {43, 20, "bashing merc and merc 4 pack to smart"},
+    {44, 20, "bashing merc and merc 4 pack to smart"},
+    {45, 21, "bashing earthshaker to mega"},
+};
+
+constexpr int POW_SHIELD_BOOST = 2;
+
+void forget_in_mine(int id)
+{
+	if (id >= 0 && id < MAX_POWERUP_TYPES_IN_MINE)
+		MaxPowerupsAllowed[id] = PowerupsInMine[id] = 0;
+}
+
+void set_powerup_clip(object &obj)
+{
+	if (obj.id >= MAX_POWERUP_TYPES)
+		return;
+	const int clip = Powerup_info[obj.id].vclip_num;
+	obj.rtype.vclip_info.vclip_num = clip;
+	obj.rtype.vclip_info.frametime = clip >= 0 && clip < VCLIP_MAXNUM ? Vclip[clip].frame_time : 0;
+}
+
+} // namespace
+
+int bash_to_first(int objnum)
+{
+	if (!Netgame.first_game_weapons || objnum < 0 || objnum >= MAX_OBJECTS)
+		return 0;
+	object &obj = Objects[objnum];
+	forget_in_mine(obj.id);
+	for (const first_game_powerup &p : FIRST_GAME_POWERUPS) {
+		if (p.id != obj.id)
+			continue;
+		HUD_init_message(HUD_MSG_CONSOLE, "%s", p.message);
+		if (p.becomes < 0) {
+			// Gone from the mine: a slot of no kind left linked into a segment would spoil the
+			// table, so it is deleted.
+			obj_delete(objnum);
+			return 1;
+		}
+		obj.id = static_cast<uint8_t>(p.becomes);
+		set_powerup_clip(obj);
+		return 1;
+	}
+	return 0;
+}
+
+void bash_to_shield(int objnum, const char *name)
+{
+	if (objnum < 0 || objnum >= MAX_OBJECTS)
+		return;
+	object &obj = Objects[objnum];
+	forget_in_mine(obj.id);
+	if (bash_to_first(objnum))
+		return;
+	HUD_init_message(HUD_MSG_CONSOLE, "bashing %s to shield", name);
+	obj.id = POW_SHIELD_BOOST;
+	set_powerup_clip(obj);
 }

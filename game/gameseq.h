@@ -180,5 +180,24 @@ void set_sound_sources();
 uint16_t netmisc_calc_checksum();
 void ShowLevelIntro(int level_num);
 void load_level_robots(int level_num);
-// The local player's death frame. Stand-in until deaths are built.
+// The local player's death frame: spin, camera, fireballs, the explosion past two seconds, and
+// the sequence's end once the player asks.
 void dead_player_frame();
+
+// The end of the death sequence: a new ship at the last checkpoint, or the game's end without
+// lives, or the next level after the reactor's destruction.
+void DoPlayerDead();
+// The single-player game's end without lives: the game window closes.
+void DoGameOver();
+// Stand-ins until the ends of levels and of the game are built: each closes the game window.
+void AdvanceLevel(int secret_flag);
+void DoEndGame();
+#include "util/error.h"
+// A full-screen message; the format is the caller's own text.
+void do_screen_message(const char *fmt, ...) Q_PRINTF(1, 2);
+// A second-game powerup becomes its first-game equivalent while the network game plays with the
+// first game's weapons (the id's cap and count in the mine go to 0 first): 1 when replaced or
+// removed, 0 otherwise.
+int bash_to_first(int objnum);
+// A powerup the network game does not allow: its first-game equivalent, else a shield boost.
+void bash_to_shield(int objnum, const char *name);

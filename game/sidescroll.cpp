@@ -419,35 +419,3 @@ void reactor_escape_sequence_speed()
 {
 	level_scroll_rate = escape_sequence_speed;
 }
-
-// Stand-ins until the side-scrolling mode is built.
-void do_skarnation_window_close() {}
-void send_skarnation()
-{
-	con_printf(CON_DEBUG, "send_skarnation\n");
-}
-
-// stand-in until skarnation is built.
-fix give_skarnation_shields(fix damage)
-{
-	if (!ConsoleObject || !ConsoleObject->skarned)
-		return 0;
-	const fix amount = damage / ((Difficulty_level + 2) / 2);
-	Players[Player_num].shields += amount;
-	con_printf(CON_DEBUG, "give_skarnation_shields %d: %d\n", damage, amount);
-	return amount;
-}
-
-// Stand-ins until skarnation is built.
-void do_skarnation_transition()
-{
-	con_printf(CON_DEBUG, "do_skarnation_transition\n");
-}
-
-void kill_onscreen_robots()
-{
-	con_printf(CON_DEBUG, "kill_onscreen_robots\n");
-}
-
-// stand-in until the side-scrolling damage rules are built.
-int last_hit_by = 0;

@@ -9,6 +9,9 @@
 #include "math/vecmat.h"
 #include "world/object.h"
 
+#include "game/lives.h"
+#include "game/skarnation.h"
+
 // Rates and thresholds of the mode.
 constexpr fix SCROLL_SPEED_PER_RATE = 140000;  // camera_speed for each unit of level_scroll_rate
 constexpr fix SCROLL_SHIP_SIZE = 175000;       // the ship's size while the mode runs
@@ -83,23 +86,8 @@ fix onscreen_ratio(const vms_vector &pos);
 // The scroll rate becomes the mission's escape speed (the reactor's destruction).
 void reactor_escape_sequence_speed();
 
-// Stand-ins until the side-scrolling mode is built: the game window's close, the instant
-// skarnation key.
-void do_skarnation_window_close();
-void send_skarnation();
-
 // A skarned ship loses difficulty + 1 shield points a second, never below 0.
 void handle_skarnation_state();
 
-// stand-in until skarnation is built: each call is logged.
-// A skarned local ship gets shields back for damage it did: the amount given.
-fix give_skarnation_shields(fix damage);
-
-// Stand-ins until skarnation is built: one step of the switch into or out of the skarned
-// state while its control is held; the skarned omega cannon's strike on the robots in view.
-void do_skarnation_transition();
-void kill_onscreen_robots();
-
-// stand-in until the side-scrolling damage rules are built: what last hurt the local player
-// (2 a blast).
+// What last hurt the local player: 2 for damage no weapon dealt (a blast, lava).
 extern int last_hit_by;

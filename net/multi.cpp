@@ -159,6 +159,42 @@ void multi_send_sound_function(char whichfunc, char sound)
 	con_printf(CON_DEBUG, "multi_send_sound_function %d %d\n", whichfunc, sound);
 }
 
+// stand-in until the game messages are built.
+uint8_t multibuf[MULTI_BUF_SIZE];
+void (*Multi_send_data_seam)(const uint8_t *buf, int len, int priority) = nullptr;
+
+void multi_send_data(const uint8_t *buf, int len, int priority)
+{
+	if (Multi_send_data_seam)
+		Multi_send_data_seam(buf, len, priority);
+}
+
+// stand-in until the multiplayer work is built.
+void multi_send_kill(int objnum)
+{
+	con_printf(CON_DEBUG, "multi_send_kill %d\n", objnum);
+}
+
+void multi_send_player_explode(char type)
+{
+	con_printf(CON_DEBUG, "multi_send_player_explode %d\n", type);
+}
+
+void multi_send_create_explosion(int pnum)
+{
+	con_printf(CON_DEBUG, "multi_send_create_explosion %d\n", pnum);
+}
+
+void multi_powcap_cap_objects()
+{
+	con_printf(CON_DEBUG, "multi_powcap_cap_objects\n");
+}
+
+void multi_do_death(int objnum)
+{
+	con_printf(CON_DEBUG, "multi_do_death %d\n", objnum);
+}
+
 // Stand-ins until the multiplayer work is built.
 int multi_can_move_robot(int, int)
 {

@@ -129,6 +129,20 @@ void switch_between_piggies();
 void multi_send_decloak();
 void multi_send_sound_function(char whichfunc, char sound);
 
+// stand-in until the game messages are built: the shared building buffer of outgoing messages,
+// and the send of its first len bytes at a priority. Nothing reaches the network yet; the seam
+// sees every message handed over, for tests (null in the program).
+constexpr int MULTI_BUF_SIZE = 1024;
+extern uint8_t multibuf[MULTI_BUF_SIZE];
+extern void (*Multi_send_data_seam)(const uint8_t *buf, int len, int priority);
+void multi_send_data(const uint8_t *buf, int len, int priority);
+// stand-in until the multiplayer work is built; each call is logged. The local ship's death,
+// its explosion, a small fireball on an object, the powerup caps and a death's end.
+void multi_send_kill(int objnum);
+void multi_send_player_explode(char type);
+void multi_send_create_explosion(int pnum);
+void multi_powcap_cap_objects();
+void multi_do_death(int objnum);
 // Stand-ins until the multiplayer work is built: whether this machine may move the robot at
 // this action level (1 until robots are shared), the robot's position, and a robot's shot
 // (gun -1 a proximity bomb, -2 a smart mine). The sends are logged.

@@ -1,5 +1,5 @@
 // A new user's first game: the program on the demonstration data set under its own X server,
-// New game chosen in the main menu, the game window in front; Esc and the first answer return
+// New game and a difficulty chosen in the main menu, the game window in front; Esc and the first answer return
 // to the menu; a quit request while playing asks, the second answer plays on, the first ends.
 #include <gtest/gtest.h>
 
@@ -38,6 +38,8 @@ bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds lim
 const std::string MENU_ACTIVATED = "Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 182x244";
 const std::string GAME_ACTIVATED = "Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 640x480";
 const std::string GAME_CLOSED = "Sending event EVENT_WINDOW_CLOSE to window of dimensions 640x480";
+// The difficulty menu after New game (a new pilot starts at level 1 unasked).
+const std::string DIFFICULTY_ACTIVATED = "Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 228x220";
 
 class NewGame : public ::testing::Test {
 protected:
@@ -80,6 +82,9 @@ protected:
 	void start_game()
 	{
 		const std::size_t since = log().size();
+		ASSERT_EQ(xdo({"key", "Return"}), 0);
+		ASSERT_TRUE(wait_for(DIFFICULTY_ACTIVATED, 20s, since)) << log().substr(since);
+		std::this_thread::sleep_for(300ms);
 		ASSERT_EQ(xdo({"key", "Return"}), 0);
 		ASSERT_TRUE(wait_for(GAME_ACTIVATED, 20s, since)) << log().substr(since);
 		// Frames run: the ship's appearance effect is an explosion object in the frame's move.

@@ -113,6 +113,10 @@ TEST(ScrollWindow, NewGameScrollsTheDemonstrationLevelAndPgUpRaisesTheRate)
 	ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
 	ASSERT_EQ(xdo({"windowfocus", "--sync", out.substr(0, out.find('\n'))}), 0);
 	ASSERT_EQ(xdo({"key", "Return"}), 0);  // New game
+	// The difficulty menu (a new pilot starts at level 1 unasked): the pilot's last choice.
+	ASSERT_TRUE(wait_for("Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 228x220")) << log();
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	ASSERT_EQ(xdo({"key", "Return"}), 0);
 	ASSERT_TRUE(wait_for("Sending event EVENT_WINDOW_ACTIVATED to window of dimensions 640x480")) << log();
 	ASSERT_TRUE(wait_for("do_explosion_sequence")) << log();
 	// The camera passes the level's first trigger wall, then End gives the mission's rate back.

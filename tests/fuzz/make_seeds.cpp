@@ -531,6 +531,20 @@ std::vector<seed> controls_seeds()
 	return out;
 }
 
+// Each of the four messages, the bad ones too: a count at its ends, a player past the table.
+std::vector<seed> lives_seeds()
+{
+	auto msg = [](std::initializer_list<int> bytes) {
+		std::string s;
+		for (int b : bytes)
+			s += static_cast<char>(b);
+		return s;
+	};
+	return {{"fuzz_lives_messages", "single", msg({0, 1, 3, 0, 85, 84, 86, 5, 87, 0})},
+	        {"fuzz_lives_messages", "network", msg({0x07, 4, 0, 1, 85, 87, 3, 87, 12, 84, 86})},
+	        {"fuzz_lives_messages", "full_count", msg({0x01, 2, 255, 0, 84, 87})}};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -544,7 +558,7 @@ int main(int argc, char **argv)
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
 		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds, render_seeds,
 		                   pilot_seeds, ai_block_seeds, controls_seeds,
-		                   expl_wall_seeds})
+		                   expl_wall_seeds, lives_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {

@@ -192,9 +192,15 @@ TEST_F(ScrollRunner, TriggerWallsOnTheCameraLaneSwitchTheRateInOrder)
 	EXPECT_LT(r.scroll.at(changes[0].first - 1).number("mz"), 80 * UNIT + UNIT);
 	EXPECT_GE(r.scroll.at(changes[1].first).number("mz"), 140 * UNIT);
 	EXPECT_GE(r.scroll.at(499).number("mz"), 160 * UNIT) << "the third wall is passed and changes nothing";
-	const std::vector<std::string> h = hud_texts(r);
-	EXPECT_EQ(std::count(h.begin(), h.end(), "level_scroll_rate_changed_to:_40"), 1);
-	EXPECT_EQ(std::count(h.begin(), h.end(), "level_scroll_rate_changed_to:_5"), 1);
+	// From the log: the trace shows a frame's newest HUD line, and a checkpoint may come after.
+	auto logged = [&](const std::string &text) {
+		std::size_t n = 0;
+		for (std::size_t at = r.result.out.find(text); at != std::string::npos; at = r.result.out.find(text, at + 1))
+			n += r.result.out.compare(at, text.size() + 1, text + "\n") == 0;
+		return n;
+	};
+	EXPECT_EQ(logged("] level scroll rate changed to: 40"), 1u);
+	EXPECT_EQ(logged("] level scroll rate changed to: 5"), 1u);
 }
 
 TEST_F(ScrollRunner, ALiveReactorStopsTheScrollAtTheViewAndItsDeathGivesTheEscapeSpeed)

@@ -1,6 +1,7 @@
 // The weapon and item keys: fire gates, the fusion cannon's charge, flares, bombs and their
 // toggle, Instagib, the weapon keys and the skarnation control.
 #include "combat/combat_fixture.h"
+#include "game/sidescroll.h"
 
 namespace {
 
@@ -166,11 +167,11 @@ TEST_F(WeaponKeys, WeaponKeysCyclesAndTheSkarnationControl)
 	do_weapon_n_item_stuff();
 	EXPECT_EQ(Controls.cycle_primary_presses, 0);
 	EXPECT_EQ(Primary_weapon, VULCAN_INDEX);
-	start_log();
 	Controls.skarnation_held = 1;
+	last_key_state = 0;
 	do_weapon_n_item_stuff();
 	do_weapon_n_item_stuff();
-	EXPECT_EQ(logged("do_skarnation_transition").size(), 2u);
+	EXPECT_EQ(ctt, -2 * FrameTime) << "each pass holds the skarnation control one frame longer";
 }
 
 TEST_F(WeaponKeys, DeadOrSpectatingShipsMayNotFire)

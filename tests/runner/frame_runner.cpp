@@ -61,6 +61,9 @@
 #include "game/camera.h"
 #include "game/sidescroll.h"
 #include "world/collide.h"
+#include "game/checkpoint.h"
+#include "game/death.h"
+#include "game/gamepal.h"
 
 namespace frame_runner {
 
@@ -881,8 +884,15 @@ void runner::run()
 			if (!Game_wind)
 				break;
 			event_process();
-		} else
-			game_frame(frame_time);
+		} else {
+			// The game's end closes its window, which leaves the event loop: the run ends there.
+			try {
+				game_frame(frame_time);
+			} catch (const leave_events &) {
+				out.line(frame, "closed", {kv("lives", Players[Player_num].lives)});
+				break;
+			}
+		}
 		trace_frame();
 		trace_hud();
 		trace_sound_calls();
@@ -890,6 +900,7 @@ void runner::run()
 		if (combat)
 			trace_combat();
 		trace_scroll(out, frame);
+		trace_lives(out, frame);
 	}
 	out.finish(frames);
 }
@@ -944,6 +955,17 @@ void trace_scroll(trace &out, int frame)
 	          kv("by", b.y), kv("bz", b.z), kv("sx", ship.x), kv("sy", ship.y), kv("sz", ship.z),
 	          kv("ratio", ConsoleObject ? onscreen_ratio(ConsoleObject->pos) : 0), kv("wall", camera_wall_state),
 	          kv("trigger", cam_trigger_num), kv("dead", Player_is_dead)});
+}
+
+// Lives, the skarned state, the checkpoint, the death and the tint after each frame.
+void trace_lives(trace &out, int frame)
+{
+	const player &plr = Players[Player_num];
+	out.line(frame, "lives",
+	         {kv("lives", plr.lives), kv("skarned", ConsoleObject ? ConsoleObject->skarned : 0),
+	          kv("bits", plr.skarned_bits), kv("checkpoint", last_checkpoint), kv("dead", Player_is_dead),
+	          kv("exploded", Player_exploded), kv("aborted", Death_sequence_aborted), kv("time_dead", time_dead),
+	          kv("red", PaletteRedAdd), kv("green", PaletteGreenAdd), kv("blue", PaletteBlueAdd)});
 }
 
 } // namespace frame_runner

@@ -31,6 +31,10 @@
 //                                                           sub cameras, the pushbox, the ship, its
 //                                                           on-screen ratio, the wall state, the next
 //                                                           trigger rate, the death
+//   lives     lives skarned bits checkpoint dead exploded   lives, the skarned byte and bits, the last
+//             aborted time_dead red green blue              checkpoint, the death's flags and time, the
+//                                                           palette tint
+//   closed    lives                                         the game's end closed its window: the run ends
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -205,5 +209,7 @@ private:
 
 // The side-scrolling mode's line of a frame.
 void trace_scroll(trace &out, int frame);
+// The lives line of a frame: lives, skarned state, checkpoint, death and tint.
+void trace_lives(trace &out, int frame);
 
 } // namespace frame_runner

@@ -288,6 +288,7 @@ TEST_F(Table, TheSweepSparesShipsAndDetachesWhatItDeletes)
 	for (int n : {0, robot, other_ship})
 		Objects[n].flags |= OF_SHOULD_BE_DEAD;
 	ASSERT_EQ(table_problems(), "");
+	Player_is_dead = 0;
 
 	obj_delete_all_that_should_be_dead();
 	EXPECT_EQ(Player_is_dead, 1);  // the local ship's death began
@@ -295,7 +296,8 @@ TEST_F(Table, TheSweepSparesShipsAndDetachesWhatItDeletes)
 	EXPECT_EQ(Objects[other_ship].type, OBJ_PLAYER);
 	EXPECT_EQ(Objects[robot].type, OBJ_NONE);
 	EXPECT_EQ(Objects[robot].signature, -1);
-	EXPECT_EQ(Viewer, ConsoleObject);
+	// The death camera watches the ship, or where none could be made, the ship's own view.
+	EXPECT_TRUE(Viewer == ConsoleObject || (Viewer == Dead_player_camera && Viewer->type == OBJ_CAMERA));
 	for (int fb : {fb1, fb2}) {
 		EXPECT_EQ(Objects[fb].type, OBJ_FIREBALL);
 		EXPECT_FALSE(Objects[fb].flags & OF_ATTACHED);
@@ -314,6 +316,8 @@ TEST_F(Table, TheSweepSparesShipsAndDetachesWhatItDeletes)
 	EXPECT_EQ(Objects[fb3].ctype.expl_info.next_attach, fb1);
 	EXPECT_EQ(Objects[fb1].ctype.expl_info.prev_attach, fb3);
 	EXPECT_EQ(table_problems(), "");
+	Player_is_dead = 0;
+	Dead_player_camera = nullptr;
 }
 
 TEST_F(Table, ClearingTransientObjectsKeepsMinesAndLiveObjects)

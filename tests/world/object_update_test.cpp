@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/checkpoint.h"
 #include "combat/laser.h"
 #include "data/weapon_info.h"
 #include "fatal.h"
@@ -185,11 +186,12 @@ TEST_F(ObjectUpdate, TheLocalShipsStationsAndSpecialsAreAskedEachFrame)
 	Players[0].energy = 60 * F1_0;
 	Players[0].shields = 90 * F1_0;
 	const int seg = ConsoleObject->segnum;
+	last_player_segnum = -1;
 	start_log();
 	object_move_one(ConsoleObject);
-	EXPECT_EQ(logged("fuelcen_"), (std::vector<std::string>{"fuelcen_check_for_gradius_special " + std::to_string(seg),
-	                                                         "fuelcen_give_fuel " + std::to_string(seg) + " " +
-	                                                             std::to_string(40 * F1_0)}));
+	EXPECT_EQ(last_player_segnum, seg) << "the specials are checked with the segment";
+	EXPECT_EQ(logged("fuelcen_"), (std::vector<std::string>{"fuelcen_give_fuel " + std::to_string(seg) + " " +
+	                                                         std::to_string(40 * F1_0)}));
 	EXPECT_EQ(logged("repaircen_"), std::vector<std::string>{"repaircen_give_shields " + std::to_string(seg) + " " +
 	                                                         std::to_string(10 * F1_0)});
 	Game_mode = GAME_MODE_NETWORK | GAME_MODE_CAPTURE_FLAG;

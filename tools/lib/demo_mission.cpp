@@ -7,7 +7,8 @@
 // door, stand on the first two levels; the third level's exit is open. On the first level a
 // lamp in the corridor's ceiling goes out while the ship is in the room beside it (triggers on
 // the room's doorway, both ways: a light switch), and the room with the secret exit lies behind
-// a blue door whose key waits in the corridor.
+// a blue door whose key waits in the corridor. The first level's corridor also holds three more
+// player starts (checkpoints with the first), a water cell and a lava cell.
 #include <stdexcept>
 
 #include "demodata.h"
@@ -48,6 +49,11 @@ const char *const Level_1 = R"(
 	object 0 0 10 reactor id 0 model_num 80
 	special 0 0 10 reactor
 	special 2 0 3 energy
+	special 0 0 1 5
+	special 0 0 8 6
+	object 0 0 3 player id 1 model_num 76
+	object 0 0 6 player id 2 model_num 76
+	object 0 0 9 player id 3 model_num 76
 	trigger 0 0 3 +z open_door
 	trigger 0 0 6 +z open_door
 	trigger 0 0 9 +z open_door
