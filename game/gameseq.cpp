@@ -687,3 +687,9 @@ uint16_t netmisc_calc_checksum()
 	}
 	return static_cast<uint16_t>(sum1 * 256 + sum2 % 255);
 }
+
+// stand-in until the skarnation and death work is built.
+void DoPlayerDead()
+{
+	con_printf(CON_DEBUG, "DoPlayerDead\n");
+}

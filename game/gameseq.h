@@ -182,3 +182,7 @@ void ShowLevelIntro(int level_num);
 void load_level_robots(int level_num);
 // The local player's death frame. Stand-in until deaths are built.
 void dead_player_frame();
+
+// stand-in until the skarnation and death work is built: the end of the local player's life
+// (after a death, or when the reactor's countdown runs out), logged.
+void DoPlayerDead();
