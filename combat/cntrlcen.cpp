@@ -401,7 +401,9 @@ void do_countdown_frame()
 	PaletteRedAdd = PaletteGreenAdd = PaletteBlueAdd = flash_value;
 	gr_palette_step_up(flash_value, flash_value, flash_value);
 	if (flash_value > 64) {
-		gr_clear_canvas(gr_find_closest_color(62, 62, 62));
+		// The world also runs without a screen.
+		if (grd_curcanv)
+			gr_clear_canvas(gr_find_closest_color(62, 62, 62));
 		reset_palette_add();
 		gr_palette_step_up(0, 0, 0);
 		DoPlayerDead();
