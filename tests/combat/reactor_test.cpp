@@ -9,7 +9,7 @@
 
 #include "combat/ai.h"
 #include "combat/cntrlcen.h"
-#include "combat_fixture.h"
+#include "ship_level.h"
 #include "data/reactor_info.h"
 #include "game/endlevel.h"
 #include "game/gamepal.h"
@@ -20,14 +20,14 @@ namespace {
 
 using namespace combat_test;
 
-class Reactor : public combat {
+class Reactor : public ship_level {
 protected:
 	int cc = -1;  // the reactor's object number
 	std::set<int32_t> seen_;
 
 	void SetUp() override
 	{
-		combat::SetUp();
+		ship_level::SetUp();
 		Control_center_destroyed = 0;
 		Control_center_present = 0;
 		Control_center_been_hit = Control_center_player_been_seen = 0;
@@ -41,37 +41,21 @@ protected:
 		Current_level_num = 1;
 		Endlevel_sequence = 0;
 		Current_mission = nullptr;
-		FrameTime = F1_0 / 20;
 		reset_palette_add();
 	}
 	void TearDown() override
 	{
 		Current_mission = nullptr;
 		Control_center_destroyed = 0;
-		combat::TearDown();
+		ship_level::TearDown();
 	}
 
 	// The level with a reactor in the first cell, the ship parked in the last one.
 	void level(const std::string &description, const std::string &extra = "object 0 0 0 reactor\n")
 	{
-		ship_level(description + extra);
+		ship_build(description + extra);
 		cc = obj_find_first_of_type(OBJ_CNTRLCEN);
 		init_controlcen_for_level();
-	}
-
-	// The level read, the ship (the level's last object) made the console object, parked and armed.
-	void ship_level(const std::string &description)
-	{
-		build(description);
-		const int ship = obj_find_first_of_type(OBJ_PLAYER);
-		ASSERT_GE(ship, 0);
-		ConsoleObject = &Objects[ship];
-		park_console();
-		ConsoleObject->control_type = CT_NONE;
-		ConsoleObject->mtype.phys_info.velocity = {0, 0, 0};
-		Players[0] = {};
-		Players[0].ship_object = ship;
-		Players[0].energy = Players[0].shields = 100 * F1_0;
 	}
 
 	// Weapons of the reactor made since the last call, each once; they are removed so that
@@ -86,27 +70,6 @@ protected:
 		return n;
 	}
 
-	// One frame as the game runs it for the objects, each a 20 Hz tick; the robots' belief of
-	// where the player is follows the ship, as the AI frame keeps it.
-	void tick()
-	{
-		Believed_player_pos = ConsoleObject->pos;
-		d_tick_step = 1;
-		frame();
-	}
-
-	static double seconds(fix64 t) { return static_cast<double>(t) / F1_0; }
-
-	// The ship to a point of the mine.
-	static bool move_ship(const vms_vector &p)
-	{
-		const int seg = find_point_seg(p, ConsoleObject->segnum);
-		if (seg < 0)
-			return false;
-		ConsoleObject->pos = p;
-		obj_relink(objnum_of(ConsoleObject), seg);
-		return true;
-	}
 };
 
 TEST_F(Reactor, ShieldsFollowTheLevelAndItsStrength)
@@ -152,7 +115,7 @@ TEST_F(Reactor, ABossLevelsReactorIsAGhostUnlessTheNetworkGameHasNoRobots)
 {
 	for (const int mode : {0, GAME_MODE_NETWORK | GAME_MODE_ROBOTS, int{GAME_MODE_NETWORK}}) {
 		Game_mode = 0;
-		ship_level(std::string(HALL) + "object 0 0 0 reactor\nobject 2 2 0 robot id 17\n");
+		ship_build(std::string(HALL) + "object 0 0 0 reactor\nobject 2 2 0 robot id 17\n");
 		Game_mode = mode;
 		cc = obj_find_first_of_type(OBJ_CNTRLCEN);
 		ASSERT_GE(cc, 0);
@@ -511,7 +474,7 @@ TEST_F(Reactor, LevelValuesThatWouldOverflowAreKeptInRange)
 	            {"reactor -5 -7\n", 0, -1},
 	            {"reactor 45 800\n", 45, 800}};
 	for (const row &r : rows) {
-		ship_level(std::string(r.words) + HALL);
+		ship_build(std::string(r.words) + HALL);
 		EXPECT_EQ(Base_control_center_explosion_time, r.time) << r.words;
 		EXPECT_EQ(Reactor_strength, r.strength) << r.words;
 	}
