@@ -155,6 +155,19 @@ bool control_center_triggers_check(control_center_triggers &cct, const char *whe
 	return true;
 }
 
+bool control_center_triggers_read_block(PHYSFS_File *fp, int swap)
+{
+	control_center_triggers cct;
+	if (control_center_triggers_read_n_swap(&cct, 1, swap, fp) != 1) {
+		con_printf(CON_URGENT, "saved game: the reactor triggers are cut short\n");
+		return false;
+	}
+	if (!control_center_triggers_check(cct, "saved game"))
+		return false;
+	ControlCenterTriggers = cct;
+	return true;
+}
+
 void calc_controlcen_gun_point(vms_vector &gun_point, vms_vector &gun_dir, const object *obj, int gun_num)
 {
 	const int id = obj->id < Num_reactors ? obj->id : 0;

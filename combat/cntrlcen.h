@@ -80,3 +80,6 @@ int calc_best_gun(int num_guns, const vms_vector *gun_pos, const vms_vector *gun
 // A record from a level or saved game made safe: the count within 0 to 10, then false when a
 // side lies outside the mine (the record is refused).
 bool control_center_triggers_check(control_center_triggers &cct, const char *where);
+// The saved game's record, read, byte-swapped on request and checked before it replaces the
+// level's; false, with the level's kept, for a short or refused record.
+bool control_center_triggers_read_block(PHYSFS_File *fp, int swap);

@@ -493,3 +493,39 @@ bool matcen_info_check_n(const matcen_info *mi, int n, const char *where)
 		}
 	return true;
 }
+
+bool fuelcen_read_block(PHYSFS_File *fp, int n, int swap)
+{
+	if (n < 0 || n > MAX_NUM_FUELCENS) {
+		con_printf(CON_URGENT, "saved game: %d stations refused (at most %d)\n", n, MAX_NUM_FUELCENS);
+		return false;
+	}
+	static fuelcen block[MAX_NUM_FUELCENS];
+	if (fuelcen_read_n_swap(block, n, swap, fp) != n) {
+		con_printf(CON_URGENT, "saved game: the stations are cut short\n");
+		return false;
+	}
+	if (!fuelcen_check_n(block, n, "saved game"))
+		return false;
+	std::copy(block, block + n, Station);
+	Num_fuelcenters = n;
+	return true;
+}
+
+bool matcen_info_read_block(PHYSFS_File *fp, int n, int swap)
+{
+	if (n < 0 || n > MAX_ROBOT_CENTERS) {
+		con_printf(CON_URGENT, "saved game: %d robot makers refused (at most %d)\n", n, MAX_ROBOT_CENTERS);
+		return false;
+	}
+	static matcen_info block[MAX_ROBOT_CENTERS];
+	if (matcen_info_read_n_swap(block, n, swap, fp) != n) {
+		con_printf(CON_URGENT, "saved game: the robot makers are cut short\n");
+		return false;
+	}
+	if (!matcen_info_check_n(block, n, "saved game"))
+		return false;
+	std::copy(block, block + n, RobotCenters);
+	Num_robot_centers = n;
+	return true;
+}

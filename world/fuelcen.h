@@ -106,3 +106,9 @@ void disable_matcens();
 // segment, or a robot maker's segment or station, lies outside the level.
 bool fuelcen_check_n(const fuelcen *fc, int n, const char *where);
 bool matcen_info_check_n(const matcen_info *mi, int n, const char *where);
+
+// Saved-game blocks of n stations and of n robot makers (stations first): read whole, byte-swapped
+// on request, checked, and only then put in the tables; false, with the tables as they were,
+// for a count past the table, a short block or a refused record.
+bool fuelcen_read_block(PHYSFS_File *fp, int n, int swap);
+bool matcen_info_read_block(PHYSFS_File *fp, int n, int swap);
