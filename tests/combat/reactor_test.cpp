@@ -334,6 +334,18 @@ TEST_F(Reactor, AnExtensionAddsToARunningCountdownOnly)
 	EXPECT_EQ(Total_countdown_time, 70 + 2) << "its whole seconds and two";
 }
 
+TEST_F(Reactor, OnASecretLevelItsSaveIsDeleted)
+{
+	level(HALL);
+	for (const int level_num : {2, -1}) {
+		put("secret.sgc", "saved");
+		Current_level_num = level_num;
+		Control_center_destroyed = 0;
+		do_controlcen_destroyed_stuff(&Objects[cc]);
+		EXPECT_EQ(has("secret.sgc"), level_num > 0) << level_num;
+	}
+}
+
 TEST_F(Reactor, ANetworkGameWithRobotsDestroysItOnce)
 {
 	level(HALL);
