@@ -1,6 +1,8 @@
 // The reactor through the headless frame runner on a mission of our own: the ship shoots it from
 // across a corridor while it fires, it dies, the countdown runs with its sounds and the screen
-// whitens to the death; the run repeats to one hash.
+// whitens to the death; the run repeats to one hash. And the demonstration mission's first level
+// from the data set's archive: among its robots the ship shoots the reactor, the countdown runs
+// out and the screen whitens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,9 +43,9 @@ protected:
 		std::vector<frame_runner::trace_line> lines;
 	};
 
-	result run(const std::string &script) const
+	result run(const std::string &script, const std::string &mission = "turret") const
 	{
-		box.write_file("script.txt", "mission turret\ncombat on\n" + script);
+		box.write_file("script.txt", "mission " + mission + "\ncombat on\n" + script);
 		harness::run_options o;
 		o.timeout_seconds = 240;
 		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
@@ -96,6 +98,37 @@ TEST_F(ReactorScenario, ShotItFiresBackDiesAndTheCountdownWhitensTheScreen)
 				return l.fields.at("fnv1a");
 		return std::string();
 	}());
+}
+
+TEST_F(ReactorScenario, OnTheFirstDemonstrationLevelTheCountdownRunsOutAmongItsRobots)
+{
+	// Parked in the corridor two cells before the reactor, facing it; difficulty 4: 30 s.
+	const result r = run("frames 1300\nseed 2\ndifficulty 4\nplayer shields 5000\nplace viewer 8\nface viewer 0 0 1\n"
+	                     "hold fire_primary 1\nat 150 hold fire_primary 0\n",
+	                     "q2");
+	ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);
+	int first_second = -1, countdown_end = -1, white = -1;
+	long long first_shields = -1, last_shields = -1;
+	for (const frame_runner::trace_line &l : r.lines) {
+		if (l.kind == "frame") {
+			if (first_shields < 0)
+				first_shields = l.number("shields");
+			last_shields = l.number("shields");
+		}
+		if (l.kind == "sound" && l.fields.at("op") == "start_sound") {
+			if (l.number("sound") == 114 && first_second < 0)
+				first_second = l.frame;
+			if (l.number("sound") == 33 && countdown_end < 0)
+				countdown_end = l.frame;
+		}
+		if (l.kind == "flash" && l.number("r") >= 60 && l.number("r") == l.number("b") && white < 0)
+			white = l.frame;
+	}
+	EXPECT_LT(last_shields, first_shields) << "the robots and the reactor hit the ship";
+	ASSERT_GE(first_second, 0) << "the reactor dies";
+	ASSERT_GT(countdown_end, first_second);
+	EXPECT_NEAR((countdown_end - first_second) / 30.0, 30 - 0.875, 0.1);
+	EXPECT_GT(white, countdown_end);
 }
 
 } // namespace
