@@ -15,7 +15,6 @@
 #include "game/gameseq.h"
 #include "game/gametime.h"
 #include "graphics/gr.h"
-#include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
 #include "net/multi.h"
 #include "util/args.h"
@@ -412,13 +411,11 @@ void do_countdown_frame()
 	// The screen whitens, 16 steps a second; past full white the player dies.
 	const int flash_value = f2i(-Countdown_timer * 16);
 	PaletteRedAdd = PaletteGreenAdd = PaletteBlueAdd = flash_value;
-	gr_palette_step_up(flash_value, flash_value, flash_value);
 	if (flash_value > 64) {
 		// The world also runs without a screen.
 		if (grd_curcanv)
 			gr_clear_canvas(gr_find_closest_color(62, 62, 62));
 		reset_palette_add();
-		gr_palette_step_up(0, 0, 0);
 		DoPlayerDead();
 	}
 }
