@@ -494,38 +494,34 @@ bool matcen_info_check_n(const matcen_info *mi, int n, const char *where)
 	return true;
 }
 
+// n records of a saved game's block into a copy, checked, then into the table.
+template <class T, int N>
+static bool read_block(PHYSFS_File *fp, int n, int swap, const char *what, T (&table)[N], int &count,
+                       int (*read)(T *, int, int, PHYSFS_File *), bool (*check)(const T *, int, const char *))
+{
+	if (n < 0 || n > N) {
+		con_printf(CON_URGENT, "saved game: %d %s refused (at most %d)\n", n, what, N);
+		return false;
+	}
+	static T block[N];
+	if (read(block, n, swap, fp) != n) {
+		con_printf(CON_URGENT, "saved game: the %s are cut short\n", what);
+		return false;
+	}
+	if (!check(block, n, "saved game"))
+		return false;
+	std::copy(block, block + n, table);
+	count = n;
+	return true;
+}
+
 bool fuelcen_read_block(PHYSFS_File *fp, int n, int swap)
 {
-	if (n < 0 || n > MAX_NUM_FUELCENS) {
-		con_printf(CON_URGENT, "saved game: %d stations refused (at most %d)\n", n, MAX_NUM_FUELCENS);
-		return false;
-	}
-	static fuelcen block[MAX_NUM_FUELCENS];
-	if (fuelcen_read_n_swap(block, n, swap, fp) != n) {
-		con_printf(CON_URGENT, "saved game: the stations are cut short\n");
-		return false;
-	}
-	if (!fuelcen_check_n(block, n, "saved game"))
-		return false;
-	std::copy(block, block + n, Station);
-	Num_fuelcenters = n;
-	return true;
+	return read_block(fp, n, swap, "stations", Station, Num_fuelcenters, fuelcen_read_n_swap, fuelcen_check_n);
 }
 
 bool matcen_info_read_block(PHYSFS_File *fp, int n, int swap)
 {
-	if (n < 0 || n > MAX_ROBOT_CENTERS) {
-		con_printf(CON_URGENT, "saved game: %d robot makers refused (at most %d)\n", n, MAX_ROBOT_CENTERS);
-		return false;
-	}
-	static matcen_info block[MAX_ROBOT_CENTERS];
-	if (matcen_info_read_n_swap(block, n, swap, fp) != n) {
-		con_printf(CON_URGENT, "saved game: the robot makers are cut short\n");
-		return false;
-	}
-	if (!matcen_info_check_n(block, n, "saved game"))
-		return false;
-	std::copy(block, block + n, RobotCenters);
-	Num_robot_centers = n;
-	return true;
+	return read_block(fp, n, swap, "robot makers", RobotCenters, Num_robot_centers, matcen_info_read_n_swap,
+	                  matcen_info_check_n);
 }

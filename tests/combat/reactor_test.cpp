@@ -58,6 +58,16 @@ protected:
 		init_controlcen_for_level();
 	}
 
+	// One turret frame that fires: it has seen the ship, its next shot is due.
+	void volley()
+	{
+		Control_center_player_been_seen = 1;
+		Last_time_cc_vis_check = GameTime64;
+		Control_center_next_fire_time = -1;
+		Believed_player_pos = ConsoleObject->pos;
+		do_controlcen_frame(&Objects[cc]);
+	}
+
 	// Weapons of the reactor made since the last call, each once; they are removed so that
 	// none reaches the ship.
 	int new_shots()
@@ -176,11 +186,7 @@ TEST_F(Reactor, FiresOnceItHasSeenThePlayerAtItsDifficultysInterval)
 TEST_F(Reactor, AimsFromTheGunFacingThePlayerAtThePlayer)
 {
 	level(HALL);
-	Control_center_been_hit = 1;
-	Last_time_cc_vis_check = GameTime64;
-	Control_center_next_fire_time = -1;
-	Believed_player_pos = ConsoleObject->pos;
-	do_controlcen_frame(&Objects[cc]);
+	volley();
 	const std::vector<int> shots = weapons(6);
 	ASSERT_EQ(shots.size(), 1u);
 	const object &w = Objects[shots[0]];
@@ -263,11 +269,7 @@ TEST_F(Reactor, ExtraShotsGrowWithTheLevel)
 		int volleys = 0, with_extra = 0, most = 0;
 		for (unsigned seed = 1; seed <= 600; ++seed) {
 			d_srand(seed);
-			Control_center_player_been_seen = 1;
-			Last_time_cc_vis_check = GameTime64;
-			Control_center_next_fire_time = -1;
-			Believed_player_pos = ConsoleObject->pos;
-			do_controlcen_frame(&Objects[cc]);
+			volley();
 			const int n = static_cast<int>(weapons(6).size());
 			delete_weapons();
 			ASSERT_GE(n, 1);
