@@ -68,3 +68,6 @@ void newdemo_record_effect_blowup(int segnum, int side, const vms_vector &pnt);
 void newdemo_record_guided_end();
 // The screen tint of the frame. Stand-in until demo recording is built: logged.
 void newdemo_record_palette_effect(short r, short g, short b);
+
+// A morphing object's frame. Stand-in until demos record morphs: logged.
+void newdemo_record_morph_frame(const struct object *obj);
