@@ -382,9 +382,10 @@ TEST_F(Reactor, TheCountdownsSoundsWhiteOutAndDeath)
 						played.push_back({t, s});
 		if (Countdown_timer <= 0 && zero_at < 0)
 			zero_at = t;
-		max_flash = std::max(max_flash, PaletteRedAdd);
-		if (!logged("DoPlayerDead").empty())
+		// The death clears the offsets of the full white-out.
+		if (max_flash >= 63 && PaletteRedAdd == 0)
 			dead_at = t;
+		max_flash = std::max(max_flash, PaletteRedAdd);
 	}
 	ASSERT_GT(zero_at, 0);
 	EXPECT_NEAR(zero_at, 30, 0.06);
