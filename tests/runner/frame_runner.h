@@ -16,7 +16,7 @@
 //                                                           (spaces and line ends as "_")
 //   event     cmd a0 a1 ... [what it gave]                  a script command as it ran, its words as a0 on
 //   sound     op [its arguments by name] result             a call the recording back end took
-//   object    name num seg x y z                            every named object after the frame
+//   object    name num seg x y z type shields               every named object after the frame
 //   soundobj  entry signature flags volume pan channel      every sound object in use after the frame
 //   made      num type id parent seg time                   with `combat on`: an object new in its slot
 //   removed   num type id time                              ... and one gone from it
@@ -31,6 +31,13 @@
 //                                                           sub cameras, the pushbox, the ship, its
 //                                                           on-screen ratio, the wall state, the next
 //                                                           trigger rate, the death
+//   moving    num type seg x y z vx vy vz                   every object that moves by physics with a
+//                                                           velocity, or whose position changed in the frame
+//   wall      num seg side type flags state cloak tmap hps  a wall whose record or overlay changed (all in
+//                                                           the first frame)
+//   door      entry parts front back time                   every door in motion after the frame
+//   message   class text time                               a HUD message taken, with its class bits
+//   net       msg args time                                 a message to the other players (args comma-joined)
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -42,10 +49,14 @@
 // seed, mission, level, sound) take effect when the script is read. Positions and offsets are
 // in units, sides are numbered 0 to 5, objects are named ("viewer" is the local ship, the
 // listener unless `viewer` names another).
+// Flight words: thrust and turn hold the ship's controls as shares of full, physics sets an object
+// moving by physics, puppet leaves it to the script alone; fly_through and shoot set a side off
+// as a crossing or a shot would; rand decides d_rand's next single draw.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/vecmat.h"
@@ -125,7 +136,19 @@ void advance_time(fix frame_time);
 int send_to_game(const event_record &event);
 // One pass of the event loop for the game window at a fixed frame length: an idle event, then a
 // draw event, whose frame measurement takes the fixed length and runs GameProcessFrame.
-void game_frame(fix frame_time);
+// before_draw, when given, runs between the two (the runner's scripted controls go in there, after
+// the idle event's control reading).
+void game_frame(fix frame_time, const std::function<void()> &before_draw = {});
+
+// A shot of the local ship hits the side's centre: when it breaks something there
+// (check_effect_blowup) the side's trigger acts as for a shot, then the wall takes the hit;
+// wall_hit_process's result, -1 when no shot could be made.
+int shoot_side(int segnum, int sidenum, fix damage);
+// The local ship crosses the side into the segment beyond (to its centre) and the side's trigger
+// acts as for a crossing; 0 when the side leads nowhere.
+int fly_through_side(int segnum, int sidenum);
+// d_rand's state set so that its next draw gives value (0 to 32767); later draws follow from it.
+void set_next_rand(int value);
 
 // Opens or closes the door on a side and the one facing it at once, without the door's motion;
 // 0 when the side has no wall.
@@ -159,6 +182,12 @@ public:
 
 	trace out;
 	sound_test::recording_backend *recording = nullptr;
+
+	// The ship's flight controls held from frame to frame, shares of full (fix 1.0): each headless
+	// frame adds them to the control record scaled by the frame time, after the keys were read.
+	struct held_controls {
+		fix forward = 0, up = 0, pitch = 0, heading = 0, bank = 0;
+	} flight;
 
 	// Reads a script: settings at once, commands for their frames. Throws std::invalid_argument
 	// "line N: ..." for a line that cannot be run.
@@ -201,6 +230,20 @@ private:
 	int seen_flash_[3] = {0, 0, 0};
 	void snapshot_objects();
 	void trace_combat();
+
+	// Flights, walls and doors: what the wall lines last showed of each wall.
+	struct wall_seen {
+		int type = 0, flags = 0, state = 0, cloak = 0, tmap = 0;
+		fix hps = 0;
+		bool known = false;
+	};
+	std::vector<wall_seen> walls_;
+	void apply_flight_controls() const;
+	// before: each slot's signature (-1 free) and position before the frame's motion.
+	void trace_moving(const std::vector<std::pair<int32_t, vms_vector>> &before);
+	void trace_walls();
+	// HUD messages and network sends taken by the hooks during the frame.
+	void trace_messages();
 };
 
 // The side-scrolling mode's line of a frame.
