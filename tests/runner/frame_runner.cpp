@@ -248,7 +248,7 @@ void game_frame(fix frame_time, const std::function<void()> &before_draw)
 	send_to_game(draw);
 }
 
-int shoot_side(int segnum, int sidenum, fix damage)
+int shoot_side(int segnum, int sidenum, fix damage, int *broke)
 {
 	if (segnum < 0 || segnum > Highest_segment_index || sidenum < 0 || sidenum >= MAX_SIDES_PER_SEGMENT ||
 	    !ConsoleObject)
@@ -267,7 +267,10 @@ int shoot_side(int segnum, int sidenum, fix damage)
 	w.ctype.laser_info.last_hitobj = -1;
 	w.ctype.laser_info.track_goal = -1;
 	// As a shot's hit on a wall has it: the trigger only when the shot broke something on the side.
-	if (check_effect_blowup(&Segments[segnum], sidenum, p, &w, 0, 0))
+	const int blown = check_effect_blowup(&Segments[segnum], sidenum, p, &w, 0, 0);
+	if (broke)
+		*broke = blown;
+	if (blown)
 		check_trigger(&Segments[segnum], sidenum, static_cast<int16_t>(ship), 1);
 	const int result = wall_hit_process(segnum, sidenum, damage, Player_num, &w);
 	obj_delete(shot);
@@ -796,8 +799,10 @@ const std::vector<script_word> &script_words()
 		          "side's trigger, then the wall takes the hit (damage 10.0 unless given)",
 		 2, 3,
 		 [](runner &, A a, F out) {
-			 out.push_back(
-				 kv("result", shoot_side(to_segment(a[0]), to_side(a[1]), a.size() > 2 ? to_units(a[2]) : 10 * F1_0)));
+			 int broke = 0;
+			 const int result = shoot_side(to_segment(a[0]), to_side(a[1]), a.size() > 2 ? to_units(a[2]) : 10 * F1_0, &broke);
+			 out.push_back(kv("result", result));
+			 out.push_back(kv("broke", broke));
 		 }},
 		{"rand", "rand VALUE: d_rand's next draw gives the value (0 to 32767); the ones after follow from it", 1, 1,
 		 [](runner &, A a, F) {
@@ -1007,6 +1012,7 @@ void runner::run()
 	// Flights, walls and doors: every wall is traced in the first frame; the hooks take the
 	// frame's HUD messages and network sends.
 	walls_.clear();
+	sides_.clear();
 	taken_messages.clear();
 	taken_sends.clear();
 	HUD_message_hook = take_message;
@@ -1116,6 +1122,20 @@ void runner::trace_walls()
 		out.line(frame, "wall",
 		         {kv("num", i), kv("seg", w.segnum), kv("side", w.sidenum), kv("type", w.type), kv("flags", w.flags),
 		          kv("state", w.state), kv("cloak", w.cloak_value), kv("tmap", tmap), kv("hps", w.hps)});
+	}
+	// Sides whose textures changed (a monitor broken, a wall blown); the first frame only learns them.
+	const std::size_t n_sides = static_cast<std::size_t>(std::max(Highest_segment_index + 1, 0)) * MAX_SIDES_PER_SEGMENT;
+	const bool first = sides_.size() != n_sides;
+	sides_.resize(n_sides);
+	for (std::size_t k = 0; k < n_sides; ++k) {
+		const side &sd = Segments[k / MAX_SIDES_PER_SEGMENT].sides[k % MAX_SIDES_PER_SEGMENT];
+		const std::pair<int, int> now{sd.tmap_num, sd.tmap_num2};
+		if (!first && now != sides_[k])
+			out.line(frame, "side",
+			         {kv("seg", static_cast<long long>(k / MAX_SIDES_PER_SEGMENT)),
+			          kv("side", static_cast<long long>(k % MAX_SIDES_PER_SEGMENT)), kv("tmap", now.first),
+			          kv("tmap2", now.second)});
+		sides_[k] = now;
 	}
 	for (int i = 0; i < Num_open_doors && i < MAX_DOORS; ++i) {
 		const active_door &d = ActiveDoors[i];

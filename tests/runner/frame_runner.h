@@ -35,6 +35,7 @@
 //                                                           velocity, or whose position changed in the frame
 //   wall      num seg side type flags state cloak tmap hps  a wall whose record or overlay changed (all in
 //                                                           the first frame)
+//   side      seg side tmap tmap2                           a side whose textures changed in the frame
 //   door      entry parts front back time                   every door in motion after the frame
 //   message   class text time                               a HUD message taken, with its class bits
 //   net       msg args time                                 a message to the other players (args comma-joined)
@@ -143,7 +144,8 @@ void game_frame(fix frame_time, const std::function<void()> &before_draw = {});
 // A shot of the local ship hits the side's centre: when it breaks something there
 // (check_effect_blowup) the side's trigger acts as for a shot, then the wall takes the hit;
 // wall_hit_process's result, -1 when no shot could be made.
-int shoot_side(int segnum, int sidenum, fix damage);
+// broke, when given, takes check_effect_blowup's result.
+int shoot_side(int segnum, int sidenum, fix damage, int *broke = nullptr);
 // The local ship crosses the side into the segment beyond (to its centre) and the side's trigger
 // acts as for a crossing; 0 when the side leads nowhere.
 int fly_through_side(int segnum, int sidenum);
@@ -238,6 +240,7 @@ private:
 		bool known = false;
 	};
 	std::vector<wall_seen> walls_;
+	std::vector<std::pair<int, int>> sides_;  // each side's textures as last seen
 	void apply_flight_controls() const;
 	// before: each slot's signature (-1 free) and position before the frame's motion.
 	void trace_moving(const std::vector<std::pair<int32_t, vms_vector>> &before);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -45,6 +46,15 @@ protected:
 		level("cells 0..1 0..1 0..29\nobject 0 0 0 player\n"),
 		level("cells 0 0 0..7\ncells 1 0 4\nobject 0 0 0 player\ndoor 0 0 4 +x auto clip 0\n"
 		      "trigger 0 0 1 +z open_door link 0 0 4 +x\n"),
+		// 4: a corridor of eight cells: a blastable wall at the end of cell 6, a plain closed wall
+		// between cells 3 and 4 that a trigger between cells 1 and 2 opens, a lamp above cell 2.
+		level("cells 0 0 0..7\nobject 0 0 0 player\nwall 0 0 6 +z blastable clip 0\nwall 0 0 3 +z closed\n"
+		      "trigger 0 0 1 +z open_wall link 0 0 3 +z\nlamp 0 0 2 +y 1.0\n"),
+		// 5: a corridor of eight cells with rooms beside cell 3 behind a door on either side, and
+		// cell 5 with a waterfall on its right and a lavafall above.
+		level("cells 1 0 0..7\ncells 0 0 3\ncells 2 0 3\nobject 1 0 0 player\ndoor 1 0 3 +x clip 0\n"
+		      "door 1 0 3 -x clip 0\ncells 2 0 5\ncells 1 1 5\nwall 1 0 5 +x illusion\nwall 1 0 5 +y illusion\n"
+		      "texture 1 0 5 +x 3\ntexture 1 0 5 +y 5\n"),
 	};
 
 	static qtools::grid_level level(const std::string &description)
@@ -244,6 +254,207 @@ TEST_F(FlightProgram, FlyingThroughOrShootingASideSetsItOff)
 		EXPECT_EQ(result, c.result);
 		EXPECT_EQ(opened, c.opened) << r.out;
 	}
+}
+
+// Lines of one kind, in order.
+std::vector<frame_runner::trace_line> lines_of(const std::string &out, const std::string &kind)
+{
+	std::vector<frame_runner::trace_line> found;
+	for (frame_runner::trace_line &l : frame_runner::parse_trace(out))
+		if (l.kind == kind)
+			found.push_back(std::move(l));
+	return found;
+}
+
+// The blastable wall at the end of cell 6 (a 5-frame clip, textures 100 to 104) takes three shots
+// of 30.0: each shows the highest frame i for which the hit points are below 100.0 x (5 - i) / 5,
+// and below 20.0 the wall is blasted and shows its last frame; the side beyond shows the same.
+// A fourth shot changes nothing.
+TEST_F(FlightProgram, AShotWallShowsItsFramesAndBlasts)
+{
+	const harness::run_result r =
+		run("mission flights\nlevel 4\nframes 7\nat 2 shoot 6 4 30\nat 3 shoot 6 4 30\nat 4 shoot 6 4 30\nat 5 shoot 6 4 30\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	SCOPED_TRACE(r.out);
+	const struct {
+		int frame;
+		long long hps, flags, overlay;
+	} expected[] = {
+		{0, 100 * F1_0, 0, 0},
+		{2, 70 * F1_0, 0, 101},
+		{3, 40 * F1_0, 0, 102},
+		{4, 10 * F1_0, WALL_BLASTED, 104},
+	};
+	for (const int seg : {6, 7}) {
+		std::vector<frame_runner::trace_line> walls;
+		for (const frame_runner::trace_line &l : lines_of(r.out, "wall"))
+			if (l.number("seg") == seg)
+				walls.push_back(l);
+		ASSERT_EQ(walls.size(), std::size(expected)) << "segment " << seg;
+		for (std::size_t i = 0; i < walls.size(); ++i) {
+			EXPECT_EQ(walls[i].frame, expected[i].frame);
+			EXPECT_EQ(walls[i].number("hps"), expected[i].hps);
+			EXPECT_EQ(walls[i].number("flags") & WALL_BLASTED, expected[i].flags);
+			EXPECT_EQ(walls[i].number("tmap"), expected[i].overlay);
+		}
+	}
+	for (const frame_runner::trace_line &l : lines_of(r.out, "event"))
+		EXPECT_EQ(l.number("result"), WHP_BLASTABLE) << "frame " << l.frame;
+}
+
+// Flying through the trigger between cells 1 and 2 cloaks the closed wall between cells 3 and 4:
+// in the frame of the crossing the wall starts cloaking; for half a second its corners darken, then
+// its cloak value rises to full, and a second after the crossing it is open; the ship flies on
+// through it.
+TEST_F(FlightProgram, AFlightThroughATriggerCloaksAWallOpen)
+{
+	const harness::run_result r = run("mission flights\nlevel 4\nframes 90\nthrust 1.0\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	SCOPED_TRACE(r.out.substr(0, 30000));
+	int crossed = -1, beyond = -1;
+	for (const auto &[frame, l] : ship_by_frame(frame_runner::parse_trace(r.out))) {
+		if (crossed < 0 && l.number("seg") == 2)
+			crossed = frame;
+		if (beyond < 0 && l.number("seg") == 4)
+			beyond = frame;
+	}
+	ASSERT_GT(crossed, 0) << "the ship crossed the trigger";
+	std::vector<frame_runner::trace_line> wall;
+	for (const frame_runner::trace_line &l : lines_of(r.out, "wall"))
+		if (l.number("seg") == 3 && l.frame > 0)
+			wall.push_back(l);
+	ASSERT_FALSE(wall.empty());
+	EXPECT_EQ(wall.front().frame, crossed);
+	EXPECT_EQ(wall.front().number("state"), WALL_DOOR_CLOAKING);
+	EXPECT_EQ(wall.front().number("cloak"), 0);
+	long long cloak = 0;
+	int first_rise = -1, opened = -1;
+	for (const frame_runner::trace_line &l : wall) {
+		EXPECT_GE(l.number("cloak"), cloak) << "frame " << l.frame;
+		if (first_rise < 0 && l.number("cloak") > 0)
+			first_rise = l.frame;
+		cloak = l.number("cloak");
+		if (opened < 0 && l.number("type") == WALL_OPEN)
+			opened = l.frame;
+	}
+	EXPECT_EQ(cloak, 31);
+	EXPECT_NEAR(first_rise - crossed, 15, 1) << "the corners first, for half a second";
+	EXPECT_NEAR(opened - crossed, 30, 1) << "open after one second";
+	EXPECT_GT(beyond, opened) << "the ship flew through the opened wall";
+}
+
+// The lamp above cell 2 breaks under a shot into its destroyed texture; a second shot at the broken
+// lamp breaks nothing.
+TEST_F(FlightProgram, AShotBreaksALampOnce)
+{
+	const harness::run_result r = run("mission flights\nlevel 4\nframes 4\nat 1 shoot 2 1\nat 2 shoot 2 1\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	const std::vector<frame_runner::trace_line> shots = lines_of(r.out, "event"), sides = lines_of(r.out, "side");
+	ASSERT_EQ(shots.size(), 2u) << r.out;
+	EXPECT_EQ(shots[0].number("broke"), 1);
+	EXPECT_EQ(shots[1].number("broke"), 0);
+	ASSERT_EQ(sides.size(), 1u) << r.out;
+	EXPECT_EQ(sides[0].frame, 1);
+	EXPECT_EQ(sides[0].number("seg"), 2);
+	EXPECT_EQ(sides[0].number("side"), 1);
+	EXPECT_EQ(sides[0].number("tmap2"), 100) << "the lamp's texture 180 broken";
+}
+
+// The ship rams a robot that physics moves, resting in cell 2: both are hurt in the frame of the
+// ram, the robot-hit sound plays once, and the robot flies off ahead of the ship.
+TEST_F(FlightProgram, ARammedRobotIsHurtAndKnockedAway)
+{
+	const harness::run_result r =
+		run("mission flights\nlevel 5\nframes 40\nthrust 1.0\nobject bot robot 2\nphysics bot 0 0 0\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	SCOPED_TRACE(r.out.substr(0, 30000));
+	std::map<int, frame_runner::trace_line> bot, ship;
+	for (frame_runner::trace_line &l : lines_of(r.out, "object"))
+		if (l.fields.at("name") == "bot")
+			bot[l.frame] = l;
+	for (frame_runner::trace_line &l : lines_of(r.out, "frame"))
+		ship[l.frame] = l;
+	int rammed = -1;
+	for (int f = 1; f < 40 && rammed < 0; ++f)
+		if (bot.at(f).number("shields") < bot.at(f - 1).number("shields"))
+			rammed = f;
+	ASSERT_GT(rammed, 0) << "the robot was hurt";
+	EXPECT_LT(ship.at(rammed).number("shields"), ship.at(rammed - 1).number("shields")) << "the ship too";
+	EXPECT_EQ(bot.at(39).number("shields"), bot.at(rammed).number("shields")) << "hurt once";
+	EXPECT_GT(bot.at(39).number("z"), bot.at(rammed - 1).number("z") + 5 * F1_0) << "knocked ahead";
+	int hit_sounds = 0;
+	for (const frame_runner::trace_line &l : lines_of(r.out, "sound"))
+		hit_sounds += l.fields.at("op") == "start_sound" && l.number("sound") == 17 && l.frame == rammed;
+	EXPECT_EQ(hit_sounds, 1);
+}
+
+// Two robots fly into the doors on either side of cell 3: the door-opening kind (id 7) opens the
+// one it hits, with the door's sound; a robot of another kind leaves the other door shut.
+TEST_F(FlightProgram, OnlyADoorOpeningRobotOpensADoor)
+{
+	const harness::run_result r = run("mission flights\nlevel 5\nframes 30\nobject opener robot 3\nset opener id 7\n"
+	                                  "physics opener 30 0 0\nobject plain robot 3 30 15 70\nphysics plain -30 0 0\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	SCOPED_TRACE(r.out);
+	int opened = -1;
+	for (const frame_runner::trace_line &l : lines_of(r.out, "wall")) {
+		const bool other_door = (l.number("seg") == 3 && l.number("side") == 0) || (l.number("seg") == 8 && l.number("side") == 2);
+		EXPECT_FALSE(l.frame > 0 && other_door) << "the other door moved, frame " << l.frame;
+		if (l.number("seg") == 3 && l.number("side") == 2 && l.number("state") == WALL_DOOR_OPENING && opened < 0)
+			opened = l.frame;
+	}
+	ASSERT_GT(opened, 0) << "the +x door opened";
+	bool sound = false;
+	for (const frame_runner::trace_line &l : lines_of(r.out, "sound"))
+		sound |= l.frame == opened && l.fields.at("op") == "start_sound" && l.number("sound") == 140;
+	EXPECT_TRUE(sound) << "the door's opening sound";
+}
+
+// A small ship in cell 5 against its edge, where a waterfall on the right and a lavafall above both
+// reach into its sphere: the hiss of the first side found (the lavafall, side 1) starts once and
+// loops, the lava burns the ship every frame, and when the ship moves into the cell's middle the
+// hiss stops and the burning ends.
+TEST_F(FlightProgram, TheLavafallHissStartsOnceAndStopsWhenTheShipLeaves)
+{
+	const harness::run_result r = run("mission flights\nlevel 5\nframes 20\nset viewer size 3\nplace viewer 5 38.5 18.5 105\n"
+	                                  "physics viewer 0 0 10\nat 10 physics viewer -30 -30 0\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	SCOPED_TRACE(r.out);
+	std::vector<std::pair<int, std::string>> calls;
+	for (const frame_runner::trace_line &l : lines_of(r.out, "sound"))
+		calls.push_back({l.frame, l.fields.at("op") + (l.fields.count("sound") ? " " + l.fields.at("sound") : "")});
+	ASSERT_EQ(calls.size(), 2u);
+	EXPECT_EQ(calls[0], (std::pair<int, std::string>{0, "start_sound 150"}));
+	EXPECT_EQ(calls[1].second, "stop_sound");
+	const int left = calls[1].first;
+	EXPECT_GT(left, 10);
+	EXPECT_LT(left, 14) << "soon after the ship turned to the middle";
+	std::map<int, long long> shields;
+	for (const frame_runner::trace_line &l : lines_of(r.out, "frame"))
+		shields[l.frame] = l.number("shields");
+	for (int f = 1; f < 20; ++f)
+		if (f < left)
+			EXPECT_LT(shields.at(f), shields.at(f - 1)) << "burnt in frame " << f;
+		else if (f > left)
+			EXPECT_EQ(shields.at(f), shields.at(f - 1)) << "no longer burnt in frame " << f;
+}
+
+// The hooks' lines: a HUD message with its class (the bomb toggle without bombs, through the
+// control reading's weapon and item step), and in a network game the door-open message a blasted
+// wall sends.
+TEST_F(FlightProgram, HudMessagesAndNetworkSendsAreTraced)
+{
+	const harness::run_result r = run("mission flights\nlevel 4\nframes 3\nat 1 tap toggle_bomb\nat 1 gamemode 4\n"
+	                                  "at 1 shoot 6 4 30\nat 1 shoot 6 4 30\nat 1 shoot 6 4 30\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	const std::vector<frame_runner::trace_line> messages = lines_of(r.out, "message"), sends = lines_of(r.out, "net");
+	ASSERT_EQ(messages.size(), 1u) << r.out;
+	EXPECT_EQ(messages[0].frame, 1);
+	EXPECT_EQ(messages[0].number("class"), 1);
+	EXPECT_EQ(messages[0].fields.at("text"), "No_bombs_available!");
+	ASSERT_EQ(sends.size(), 1u) << r.out;
+	EXPECT_EQ(sends[0].fields.at("msg"), "multi_send_door_open");
+	EXPECT_EQ(sends[0].fields.at("args"), "6,4," + std::to_string(WALL_BLASTED));
 }
 
 TEST_F(FlightProgram, BadFlightWordsAreRefused)
