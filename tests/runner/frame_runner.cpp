@@ -595,7 +595,7 @@ const std::vector<script_word> &script_words()
 			 ev.joy.value = to_int(a[1]);
 			 out.push_back(kv("consumed", send_to_game(ev)));
 		 }},
-		{"combat", "combat on|off: each frame reads the fire controls and moves every object", 1, 1,
+		{"combat", "combat on|off: the ship starts as a new ship flown by the control record; objects made and removed, the player traced", 1, 1,
 		 [](runner &r, A a, F) {
 			 if (a[0] != "on" && a[0] != "off")
 				 throw std::invalid_argument("combat on or off");

@@ -179,7 +179,8 @@ public:
 	int level = 1;
 	bool device_sound = false;
 	bool windowed = false;
-	// With combat on, each frame also reads the fire controls and moves every object.
+	// With combat on, the ship starts as a new ship flown by the control record (the game's control
+	// reading fires it), and the trace adds objects made and removed and the player.
 	bool combat = false;
 
 	trace out;
