@@ -125,6 +125,18 @@ std::vector<trace_line> parse_trace(const std::string &text)
 	return out;
 }
 
+std::string trace_text(const std::string &out)
+{
+	std::string t;
+	for (const trace_line &l : parse_trace(out)) {
+		t += std::to_string(l.frame) + " " + l.kind;
+		for (const auto &[k, v] : l.fields)
+			t += " " + k + "=" + v;
+		t += "\n";
+	}
+	return t;
+}
+
 void start_world(const start_options &o)
 {
 	std::vector<std::string> words = {o.program};

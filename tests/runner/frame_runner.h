@@ -101,6 +101,9 @@ struct trace_line {
 	long long number(const std::string &key) const;  // throws std::out_of_range when absent
 };
 std::vector<trace_line> parse_trace(const std::string &text);
+// The trace's lines of a program's output alone, fields in key order, one per line: what two runs
+// compare (the console's time-stamped lines between them left out).
+std::string trace_text(const std::string &out);
 
 // What a run starts from.
 struct start_options {

@@ -22,19 +22,6 @@
 
 namespace {
 
-// The trace's lines, without the console's time-stamped ones between them.
-std::string trace_of(const std::string &out)
-{
-	std::string t;
-	for (const frame_runner::trace_line &l : frame_runner::parse_trace(out)) {
-		t += std::to_string(l.frame) + " " + l.kind;
-		for (const auto &[k, v] : l.fields)
-			t += " " + k + "=" + v;
-		t += "\n";
-	}
-	return t;
-}
-
 class FlightProgram : public ::testing::Test {
 protected:
 	harness::sandbox box{"flights"};
@@ -148,8 +135,8 @@ TEST_F(FlightProgram, AFlightAmongBouncingRobotsGivesOneTrace)
 	}
 	const harness::run_result first = run(script), second = run(script);
 	ASSERT_EQ(first.status, 0) << first.describe();
-	const std::string trace = trace_of(first.out);
-	EXPECT_EQ(trace_of(second.out), trace) << "the same run twice";
+	const std::string trace = frame_runner::trace_text(first.out);
+	EXPECT_EQ(frame_runner::trace_text(second.out), trace) << "the same run twice";
 	// Each robot's velocity turns back at least once: it bounced off a wall or another body. The
 	// robots meeting the ship stop where they are, as the physics has it.
 	std::map<long long, std::array<long long, 3>> last;
@@ -177,7 +164,7 @@ TEST_F(FlightProgram, AFlightAmongBouncingRobotsGivesOneTrace)
 		GTEST_SKIP() << "no tree at " << other;
 	const harness::run_result there = run(script, other);
 	ASSERT_EQ(there.status, 0) << there.describe();
-	EXPECT_EQ(trace_of(there.out), trace) << "the other build tree";
+	EXPECT_EQ(frame_runner::trace_text(there.out), trace) << "the other build tree";
 }
 
 // The ship flies through the trigger that opens the room's door, and on down the corridor; the door
