@@ -22,6 +22,21 @@
 
 namespace {
 
+// Where two long traces part: the first line that differs in each, or nothing when they agree.
+std::string first_difference(const std::string &a, const std::string &b)
+{
+	std::size_t at = 0;
+	while (at < a.size() && at < b.size() && a[at] == b[at])
+		++at;
+	if (at == a.size() && at == b.size())
+		return "";
+	const auto line = [at](const std::string &t) {
+		const std::size_t start = at == 0 ? 0 : t.rfind('\n', at - 1) + 1;
+		return t.substr(start, t.find('\n', start) - start);
+	};
+	return line(a) + "\n  against\n" + line(b);
+}
+
 class FlightProgram : public ::testing::Test {
 protected:
 	harness::sandbox box{"flights"};
@@ -136,7 +151,7 @@ TEST_F(FlightProgram, AFlightAmongBouncingRobotsGivesOneTrace)
 	const harness::run_result first = run(script), second = run(script);
 	ASSERT_EQ(first.status, 0) << first.describe();
 	const std::string trace = frame_runner::trace_text(first.out);
-	EXPECT_EQ(frame_runner::trace_text(second.out), trace) << "the same run twice";
+	EXPECT_EQ(first_difference(frame_runner::trace_text(second.out), trace), "") << "the same run twice";
 	// Each robot's velocity turns back at least once: it bounced off a wall or another body. The
 	// robots meeting the ship stop where they are, as the physics has it.
 	std::map<long long, std::array<long long, 3>> last;
@@ -164,7 +179,7 @@ TEST_F(FlightProgram, AFlightAmongBouncingRobotsGivesOneTrace)
 		GTEST_SKIP() << "no tree at " << other;
 	const harness::run_result there = run(script, other);
 	ASSERT_EQ(there.status, 0) << there.describe();
-	EXPECT_EQ(frame_runner::trace_text(there.out), trace) << "the other build tree";
+	EXPECT_EQ(first_difference(frame_runner::trace_text(there.out), trace), "") << "the other build tree";
 }
 
 // The ship flies through the trigger that opens the room's door, and on down the corridor; the door
