@@ -5,7 +5,8 @@
 // the mine and gives input events by frame, and the trace is what scenarios are checked by. The
 // runner program (tests/programs/frames.cpp), tests and benchmarks share it; each part of the
 // game adds its script words to script_words and its trace lines to the frame's end, here,
-// never in a second runner.
+// never in a second runner. A headless frame ends with the main view worked out as a drawn frame
+// would leave it (render_headless_view: what homing and waking robots read).
 //
 // Trace: one line per fact, "FRAME KIND key=value key=value ...", numbers in decimal (fix values
 // raw). Kinds so far:
