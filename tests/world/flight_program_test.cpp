@@ -434,11 +434,13 @@ TEST_F(FlightProgram, TheLavafallHissStartsOnceAndStopsWhenTheShipLeaves)
 	std::map<int, long long> shields;
 	for (const frame_runner::trace_line &l : lines_of(r.out, "frame"))
 		shields[l.frame] = l.number("shields");
-	for (int f = 1; f < 20; ++f)
-		if (f < left)
+	for (int f = 1; f < 20; ++f) {
+		if (f < left) {
 			EXPECT_LT(shields.at(f), shields.at(f - 1)) << "burnt in frame " << f;
-		else if (f > left)
+		} else if (f > left) {
 			EXPECT_EQ(shields.at(f), shields.at(f - 1)) << "no longer burnt in frame " << f;
+		}
+	}
 }
 
 // The hooks' lines: a HUD message with its class (the bomb toggle without bombs, through the
