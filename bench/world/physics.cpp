@@ -118,7 +118,7 @@ std::size_t place_crowd(int my, int mz)
 		if (std::find(segments.begin(), segments.end(), seg) == segments.end())
 			segments.push_back(seg);
 		object &robot = Objects[n];
-		robot.shields = 1000000 * F1_0;  // bumps hurt: none may die during the runs
+		robot.shields = 30000 * F1_0;  // bumps hurt: none may die during the runs
 		physics_info &pi = robot.mtype.phys_info;
 		pi.mass = 4 * F1_0;
 		pi.flags = PF_BOUNCE;
