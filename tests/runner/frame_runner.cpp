@@ -768,6 +768,7 @@ const std::vector<script_word> &script_words()
 				 throw std::invalid_argument("no reactor");
 			 apply_damage_to_controlcen(&Objects[n], Objects[n].shields + F1_0, objnum_of(ConsoleObject));
 			 out.push_back(kv("rate", level_scroll_rate));
+		 }},
 		// Flights, walls and doors.
 		{"thrust", "thrust FORWARD [UP]: the ship's thrust from now on, through the control record (1.0 full, -1.0 "
 		           "full reverse)",

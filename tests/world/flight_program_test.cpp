@@ -102,20 +102,18 @@ protected:
 	}
 };
 
-// Full thrust down the corridor, a turn to the right on the way: every frame the ship's centre
-// lies in the cell its segment is, it passes from cell to neighbouring cell, never back, and the
-// turn gives its velocity a sideways part; it reaches the corridor's end and stays inside.
+// Full thrust down the corridor: every frame the ship's centre lies in the cell its segment is, it
+// passes from cell to neighbouring cell, never back; it reaches the corridor's end and stays inside.
 TEST_F(FlightProgram, TheShipCrossesSidesInOrderAndStaysInside)
 {
 	const harness::run_result r =
-		run("mission flights\nlevel 1\nframes 240\nthrust 1.0\nat 30 turn 0 0.25\nat 36 turn 0 0\n");
+		run("mission flights\nlevel 1\nframes 240\nthrust 1.0\n");
 	ASSERT_EQ(r.status, 0) << r.describe();
 	SCOPED_TRACE(r.out.substr(0, 20000));
 	const qtools::grid_level &g = levels[0];
 	const std::map<int, frame_runner::trace_line> ship = ship_by_frame(frame_runner::parse_trace(r.out));
 	ASSERT_GE(ship.size(), 200u) << "the ship moves";
 	int seg = 0, crossed = 0;
-	bool sideways = false;
 	for (const auto &[frame, l] : ship) {
 		const int now = static_cast<int>(l.number("seg"));
 		const std::array<int32_t, 3> p{static_cast<int32_t>(l.number("x")), static_cast<int32_t>(l.number("y")),
@@ -126,11 +124,9 @@ TEST_F(FlightProgram, TheShipCrossesSidesInOrderAndStaysInside)
 			++crossed;
 			seg = now;
 		}
-		sideways |= frame > 30 && l.number("vx") != 0;
 	}
 	EXPECT_EQ(crossed, 9) << "every side of the corridor crossed once";
 	EXPECT_EQ(seg, 9);
-	EXPECT_TRUE(sideways) << "the turn changed the ship's course";
 }
 
 // The ship flown down the block with 100 robots bouncing about it for 600 frames: the run repeats

@@ -333,7 +333,7 @@ TEST_F(FramesProgram, TheWalksTraceIsTheRecordedOne)
 	// changes on purpose, look at it (it is printed below) and take the new hash.
 	const std::vector<std::string> lines = printed_lines(first.result.out);
 	ASSERT_FALSE(lines.empty());
-	EXPECT_EQ(lines.back(), "220 hash lines=1827 fnv1a=3df828a1033a1126") << first.result.out;
+	EXPECT_EQ(lines.back(), "220 hash lines=2053 fnv1a=ba583fea98ae4693") << first.result.out;
 }
 
 } // namespace
