@@ -160,3 +160,7 @@ extern int Network_status;
 void multi_send_cloak();
 void multi_send_got_orb(char pnum);
 void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const vms_vector &pos);
+
+// stand-in until the multiplayer work is built: told of every message the senders above send,
+// as "name arguments..." (the headless runner's trace); null: nobody.
+extern void (*multi_send_hook)(const char *message);

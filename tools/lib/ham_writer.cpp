@@ -653,7 +653,10 @@ void add_clips(ham_data &d, references &refs)
 		set_value(v, ec, "wall_texture", e < N_ANIMATED_WALLS ? ANIMATED_WALLS + e : -1);
 		set_value(v, ec, "object_texture", e >= N_ANIMATED_WALLS && e < 80 ? e - N_ANIMATED_WALLS : -1);
 		set_value(v, ec, "critical_clip", -1);
-		set_value(v, ec, "destroyed_bitmap", -1);
+		// The lights' clips (textures 180 on) break into their texture's destroyed one: shootable
+		// monitors and lamps.
+		const int texture = e < N_ANIMATED_WALLS ? ANIMATED_WALLS + e : -1;
+		set_value(v, ec, "destroyed_bitmap", texture >= 180 ? texture - 80 : -1);
 		set_value(v, ec, "destroyed_vclip", e < N_ANIMATED_WALLS && e % 6 == 0 ? ROBOT_DEATH_CLIP : -1);
 		set_value(v, ec, "destroyed_eclip", -1);
 		set_value(v, ec, "destroyed_size", e % 6 == 0 ? f(20) : 0);
