@@ -451,3 +451,9 @@ void kill_onscreen_robots()
 
 // stand-in until the side-scrolling damage rules are built.
 int last_hit_by = 0;
+
+// stand-in until skarnation is built.
+void do_skarnation_filter()
+{
+	con_printf(CON_DEBUG, "do_skarnation_filter\n");
+}

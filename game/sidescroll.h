@@ -103,3 +103,6 @@ void kill_onscreen_robots();
 // stand-in until the side-scrolling damage rules are built: what last hurt the local player
 // (2 a blast).
 extern int last_hit_by;
+
+// stand-in until skarnation is built: inverts the colours of what is drawn so far.
+void do_skarnation_filter();

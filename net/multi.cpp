@@ -194,3 +194,9 @@ void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const v
 {
 	con_printf(CON_DEBUG, "multi_send_create_powerup %d %d %d\n", powerup_type, segnum, objnum);
 }
+
+// Stand-ins until chat messages and the observer's status are built.
+int multi_sending_message[MAX_PLAYERS];
+int multi_defining_message = 0;
+char Network_message[MAX_MESSAGE_LEN];
+void render_spec_status() {}

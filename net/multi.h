@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "data/piggy.h"
+#include "front/playsave.h"
 #include "game/gameseq.h"
 #include "math/fix.h"
 
@@ -146,3 +147,10 @@ extern int Network_status;
 void multi_send_cloak();
 void multi_send_got_orb(char pnum);
 void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const vms_vector &pos);
+
+// Stand-ins until chat messages and the observer's status are built: what the frame's typing
+// line reads, and the observer's status line.
+extern int multi_sending_message[MAX_PLAYERS];
+extern int multi_defining_message;
+extern char Network_message[MAX_MESSAGE_LEN];
+void render_spec_status();
