@@ -196,7 +196,7 @@ static void game_draw_marker_message()
 }
 
 // The banner's text: the built line, with each "%%" shown as one '%' as the printed form has it.
-static std::string demo_banner()
+std::string demo_banner_text()
 {
 	char built[200];
 	if (Newdemo_state == ND_STATE_PLAYBACK) {
@@ -240,7 +240,7 @@ void game_draw_hud_stuff()
 
 	if ((Newdemo_state == ND_STATE_PLAYBACK || Newdemo_state == ND_STATE_RECORDING) && mode != COCKPIT_MODE_REAR &&
 	    small_font(54, 0, 0)) {
-		const std::string banner = demo_banner();
+		const std::string banner = demo_banner_text();
 		const int y = mode == COCKPIT_MODE_FULL ? static_cast<int>(H / 1.2) : static_cast<int>(H - 2 * m.line);
 		gr_string(0x8000, y, banner.c_str());
 		drawn("banner");

@@ -3,6 +3,7 @@
 // overlays, the full-screen HUD and the cockpit windows, in that order; the boxed message of
 // the pause screen and level loading; and the main view of a headless run.
 #include <cstdint>
+#include <string>
 
 // Which view is being drawn: 0 the main view, 16 x window + kind for a cockpit window, 255 a view
 // that is not recorded.
@@ -31,6 +32,8 @@ void update_cockpits();
 // The text overlays over the view and the full-screen HUD.
 void game_draw_hud_stuff();
 void show_framerate();
+// The demo banner as drawn: game texts never act as a format, "%%" shows as one '%'.
+std::string demo_banner_text();
 // The two cockpit windows.
 void show_extra_views();
 // A text in a menu box at the centre of the screen; the page is flipped unless keep_page is set.
