@@ -2,7 +2,6 @@
 
 #include "game/gameseq.h"
 #include "util/console.h"
-
 #include "view/hud.h"
 
 int Color_0_31_0 = -1;

@@ -31,6 +31,7 @@
 //                                                           sub cameras, the pushbox, the ship, its
 //                                                           on-screen ratio, the wall state, the next
 //                                                           trigger rate, the death
+//   picture   file                                          with `render`: the frame's picture was written
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -103,6 +104,10 @@ struct start_options {
 	unsigned seed = 1;           // d_rand's seed before the game starts
 	fix frame_time = F1_0 / 30;  // every frame's length
 	bool windowed = false;       // a window at real time, its input from the window system too
+	// With render_every above 0: a screen of render_w x render_h (the display's) at the fixed
+	// frame time, every render_every-th frame's picture written as a PNG.
+	int render_every = 0;
+	int render_w = 640, render_h = 480;
 };
 
 // Start-up as the game has it, less the window: the file layer on the data directory, the log,
@@ -156,6 +161,10 @@ public:
 	bool windowed = false;
 	// With combat on, each frame also reads the fire controls and moves every object.
 	bool combat = false;
+	// `render EVERY [W H]`: frames 0, EVERY, 2 x EVERY ... drawn on a screen and written to
+	// "frameNNNNN.png" in the write directory.
+	int render_every = 0;
+	int render_w = 640, render_h = 480;
 
 	trace out;
 	sound_test::recording_backend *recording = nullptr;
@@ -201,9 +210,14 @@ private:
 	int seen_flash_[3] = {0, 0, 0};
 	void snapshot_objects();
 	void trace_combat();
+	void write_picture();
 };
 
 // The side-scrolling mode's line of a frame.
 void trace_scroll(trace &out, int frame);
+
+// The screen's back buffer (the frame just drawn, before its flip) as a PNG; false when the
+// file cannot be written.
+bool write_screen_png(const std::string &path, int w, int h);
 
 } // namespace frame_runner
