@@ -24,6 +24,8 @@
 #include "data/weapon_info.h"
 #include "data/text.h"
 #include "game/controls.h"
+#include "game/screen.h"
+#include "front/playsave.h"
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
@@ -679,6 +681,15 @@ const std::vector<script_word> &script_words()
 				 throw std::invalid_argument("no render " + a[0]);
 		 },
 		 true},
+		{"cockpit", "cockpit MODE: the pilot's cockpit mode (0 full, 1 rear view, 2 status bar, 3 full screen, 4 letterbox) in effect",
+		 1, 1,
+		 [](runner &, A a, F) {
+			 const int mode = to_int(a[0]);
+			 if (mode < COCKPIT_MODE_FULL || mode > COCKPIT_MODE_LETTERBOX)
+				 throw std::invalid_argument("no cockpit " + a[0]);
+			 PlayerCfg.CockpitMode[0] = mode;
+			 select_cockpit(mode);
+		 }},
 		{"message", "message TEXT...: posts the text to the HUD as a general message", 1, 40,
 		 [](runner &, A a, F out) {
 			 std::string text;

@@ -251,3 +251,38 @@ TEST_F(Frame, TheDemoBannerIsPlainTextWithEachDoublePercentShownAsOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Frame, TheBoxedMessageSitsCentredRoundItsMeasuredText)
+{
+	put("medium.fnt", qtools::write_font_file(qtools::design_font(qtools::font_kind::proportional, 2)));
+	Gamefonts[GFONT_MEDIUM_1] = gr_init_font("medium.fnt");
+	ASSERT_TRUE(Gamefonts[GFONT_MEDIUM_1]);
+	const uint8_t backdrop = static_cast<uint8_t>(render_test::WHITE);
+	std::fill(screen_pixels.begin(), screen_pixels.end(), backdrop);
+	const char text[] = "Loading the level";
+	show_boxed_message(text, 1);
+	gr_set_curfont(Gamefonts[GFONT_MEDIUM_1]);
+	int w, h, aw;
+	gr_get_string_size(text, &w, &h, &aw);
+	int left = SW, right = -1, top = SH, bottom = -1;
+	for (int y = 0; y < SH; ++y)
+		for (int x = 0; x < SW; ++x)
+			if (screen_pixels[static_cast<std::size_t>(y) * SW + x] != backdrop) {
+				left = std::min(left, x);
+				right = std::max(right, x);
+				top = std::min(top, y);
+				bottom = std::max(bottom, y);
+			}
+	// Borders of 640 / 320 x 15 and 480 / 200 x 15 round the text, corners included.
+	EXPECT_EQ(right - left, w + 2 * 30);
+	EXPECT_EQ(bottom - top, h + 2 * 30);
+	EXPECT_EQ(left, (SW - w) / 2 - 30);
+	EXPECT_EQ(top, (SH - h) / 2 - 30);
+	EXPECT_EQ(drawn_parts, (std::vector<std::string>{"boxed_message"}));
+	gr_close_font(Gamefonts[GFONT_MEDIUM_1]);
+	Gamefonts[GFONT_MEDIUM_1] = nullptr;
+}
+
+} // namespace
