@@ -1,5 +1,6 @@
 // The frame runner's pictures under a private X server with Mesa's llvmpipe: a HUD message
-// posted by the script shows centred in the view's top rows from its frame on, and one
+// posted by the script shows centred in the view's top rows from its frame on, drawn messages
+// age by the runner's fixed frame time, and one
 // composed frame (the view, the status bar, four HUD lines) is compared pixel for pixel with
 // tests/view/golden/composed.png (Q_UPDATE_GOLDENS=1 writes it anew; a person looks at it).
 #include <gtest/gtest.h>
@@ -92,6 +93,18 @@ TEST_F(RunnerRender, AScriptedHudMessageShowsCentredInTheTopRowsFromItsFrame)
 	EXPECT_GE(top, 1);
 	EXPECT_LT(bottom, 30) << "in the top rows";
 	EXPECT_GT(right - left, 60) << "the whole line";
+}
+
+TEST_F(RunnerRender, DrawnMessagesAgeByTheFixedFrameTime)
+{
+	// Three seconds at a tenth of a second a frame: the message of frame 0 goes in frame 29,
+	// the one of frame 5 in frame 34.
+	const std::string trace = run("mission hall\nrender 1000\nframetime 0.1\nframes 40\n0 message One\n5 message Two\n");
+	std::vector<std::string> changes;
+	for (const frame_runner::trace_line &l : frame_runner::parse_trace(trace))
+		if (l.kind == "hud")
+			changes.push_back(std::to_string(l.frame) + " " + l.fields.at("count") + " " + l.fields.at("text"));
+	EXPECT_EQ(changes, (std::vector<std::string>{"0 1 One", "5 2 Two", "29 1 Two"})) << trace;
 }
 
 TEST_F(RunnerRender, TheComposedFrameIsTheGoldenOne)

@@ -25,6 +25,7 @@
 #include "view/game_frame.h"
 #include "view/gauges.h"
 #include "view/hud.h"
+#include "world/lighting.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ protected:
 		MarkerObject[0] = -1;
 		weapon_box_user[0] = weapon_box_user[1] = 0;
 		Players[1] = {};
+		// The frames lit the ship: its smoothed light would carry into the next case's.
+		for (int i = 0; i < MAX_OBJECTS; ++i)
+			object_sig[i] = -1;
 		view::TearDown();
 	}
 	// The cockpit mode in effect with its view, then one whole frame.
