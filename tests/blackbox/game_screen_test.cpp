@@ -24,16 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds limit = 20s)
-{
-	const auto deadline = std::chrono::steady_clock::now() + limit;
-	while (std::chrono::steady_clock::now() < deadline) {
-		if (done())
-			return true;
-		std::this_thread::sleep_for(20ms);
-	}
-	return done();
-}
+using harness::wait_until;
 
 struct screen_case {
 	int w, h;
