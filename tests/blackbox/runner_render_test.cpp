@@ -62,9 +62,10 @@ protected:
 
 TEST_F(RunnerRender, AScriptedHudMessageShowsCentredInTheTopRowsFromItsFrame)
 {
-	const std::string script = "mission hall\nrender 5\nframes 11\ncockpit 2\n";
-	const std::string before = (run(script), pixels("frame00005.png"));
-	const std::string trace = run(script + "5 message Hello there, pilot\n");
+	// Past the 3 s of what the level's start posted.
+	const std::string script = "mission hall\nrender 95\nframes 96\ncockpit 2\n";
+	const std::string before = (run(script), pixels("frame00095.png"));
+	const std::string trace = run(script + "95 message Hello there, pilot\n");
 	std::vector<int> pictured;
 	for (const frame_runner::trace_line &l : frame_runner::parse_trace(trace))
 		if (l.kind == "picture") {
@@ -73,8 +74,8 @@ TEST_F(RunnerRender, AScriptedHudMessageShowsCentredInTheTopRowsFromItsFrame)
 			std::snprintf(name, sizeof name, "frame%05d.png", l.frame);
 			EXPECT_EQ(l.fields.at("file"), name);
 		}
-	ASSERT_EQ(pictured, (std::vector<int>{0, 5, 10}));
-	const std::string at = pixels("frame00005.png");
+	ASSERT_EQ(pictured, (std::vector<int>{0, 95}));
+	const std::string at = pixels("frame00095.png");
 	ASSERT_EQ(before.size(), at.size());
 	// The same run without the message: what changed is the message.
 	int left = W, right = -1, top = H, bottom = -1;
@@ -97,14 +98,14 @@ TEST_F(RunnerRender, AScriptedHudMessageShowsCentredInTheTopRowsFromItsFrame)
 
 TEST_F(RunnerRender, DrawnMessagesAgeByTheFixedFrameTime)
 {
-	// Three seconds at a tenth of a second a frame: the message of frame 0 goes in frame 29,
-	// the one of frame 5 in frame 34.
-	const std::string trace = run("mission hall\nrender 1000\nframetime 0.1\nframes 40\n0 message One\n5 message Two\n");
+	// Three seconds at a tenth of a second a frame: the message of frame 40 goes in frame 69,
+	// the one of frame 45 in frame 74 (what the level's start posted is gone by frame 40).
+	const std::string trace = run("mission hall\nrender 1000\nframetime 0.1\nframes 80\n40 message One\n45 message Two\n");
 	std::vector<std::string> changes;
 	for (const frame_runner::trace_line &l : frame_runner::parse_trace(trace))
-		if (l.kind == "hud")
+		if (l.kind == "hud" && l.frame >= 40)
 			changes.push_back(std::to_string(l.frame) + " " + l.fields.at("count") + " " + l.fields.at("text"));
-	EXPECT_EQ(changes, (std::vector<std::string>{"0 1 One", "5 2 Two", "29 1 Two"})) << trace;
+	EXPECT_EQ(changes, (std::vector<std::string>{"40 1 One", "45 2 Two", "69 1 Two"})) << trace;
 }
 
 TEST_F(RunnerRender, TheComposedFrameIsTheGoldenOne)
