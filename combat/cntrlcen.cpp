@@ -69,3 +69,6 @@ void special_reactor_stuff()
 {
 	con_printf(CON_DEBUG, "special_reactor_stuff\n");
 }
+
+// stand-in until the countdown is built.
+int Countdown_seconds_left = -1;

@@ -49,3 +49,6 @@ void init_controlcen_for_level();
 void do_controlcen_destroyed_stuff(object *objp);
 // A robot of type 65 died: the countdown grows.
 void special_reactor_stuff();
+
+// stand-in until the countdown is built: whole seconds left, -1 none.
+extern int Countdown_seconds_left;

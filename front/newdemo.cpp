@@ -144,3 +144,18 @@ void newdemo_record_palette_effect(short r, short g, short b)
 {
 	con_printf(CON_DEBUG, "newdemo_record_palette_effect %d %d %d\n", r, g, b);
 }
+
+// Stand-ins until demo recording and playback are built.
+int Newdemo_game_mode = 0;
+int Newdemo_show_percentage = 0;
+int Newdemo_num_written = 0;
+int newdemo_get_percent_done()
+{
+	return 0;
+}
+uint8_t DemoDoLeft = 0, DemoDoRight = 0;
+object *DemoLeftExtra = nullptr, *DemoRightExtra = nullptr;
+void newdemo_record_restore_rearview()
+{
+	con_printf(CON_DEBUG, "newdemo_record_restore_rearview\n");
+}

@@ -253,3 +253,8 @@ void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const v
 }
 
 void (*multi_send_hook)(const char *message) = nullptr;
+// Stand-ins until chat messages and the observer's status are built.
+int multi_sending_message[MAX_PLAYERS];
+int multi_defining_message = 0;
+char Network_message[MAX_MESSAGE_LEN];
+void render_spec_status() {}

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "data/piggy.h"
+#include "front/playsave.h"
 #include "game/gameseq.h"
 #include "math/fix.h"
 
@@ -164,3 +165,9 @@ void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const v
 // stand-in until the multiplayer work is built: told of every message the senders above send,
 // as "name arguments..." (the headless runner's trace); null: nobody.
 extern void (*multi_send_hook)(const char *message);
+// Stand-ins until chat messages and the observer's status are built: what the frame's typing
+// line reads, and the observer's status line.
+extern int multi_sending_message[MAX_PLAYERS];
+extern int multi_defining_message;
+extern char Network_message[MAX_MESSAGE_LEN];
+void render_spec_status();

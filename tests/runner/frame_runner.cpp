@@ -24,6 +24,8 @@
 #include "data/weapon_info.h"
 #include "data/text.h"
 #include "game/controls.h"
+#include "game/screen.h"
+#include "front/playsave.h"
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
@@ -38,6 +40,9 @@
 #include "platform/mouse.h"
 #include "platform/window.h"
 #include "view/hud.h"
+#include "data/gamefont.h"
+#include "graphics/ogl_entry.h"
+#include "graphics/ogl_screen.h"
 #include "main/program.h"
 #include "math/fix.h"
 #include "platform/timer.h"
@@ -173,6 +178,18 @@ void start_world(const start_options &o)
 		gr_set_mode(SM(640, 480));
 		gr_use_palette_table("default.256");
 		set_default_handler(standard_handler);
+	}
+	if (o.render_every > 0 && !o.windowed) {
+		// The program's screen start at the fixed frame time: the game window's frames drawn
+		// as the program draws them, with the game's fonts.
+		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0)
+			Error("SDL library initialisation failed: %s.", SDL_GetError());
+		if (const int t = gr_init(0))
+			Error("Cannot initialize graphics (error %d)", t);
+		Game_screen_mode = SM(o.render_w, o.render_h);
+		gr_set_mode(Game_screen_mode);
+		gr_use_palette_table("default.256");
+		gamefont_init();
 	}
 	if (o.recording) {
 		digi_select_backend(o.recording);
@@ -757,6 +774,36 @@ const std::vector<script_word> &script_words()
 		 [](runner &r, A a, F) { explode_object(&Objects[r.object_named(a[0]).objnum], to_units(a[1])); }},
 		{"explode_wall", "explode_wall SEG SIDE: the side's wall explodes", 2, 2,
 		 [](runner &, A a, F) { explode_wall(to_segment(a[0]), to_side(a[1])); }},
+		// The frame's composition: pictures of the drawn frames, and messages to the player.
+		{"render", "render EVERY [W H]: a screen of W x H (640 x 480) at the fixed frame time; every EVERY-th frame as a PNG", 1, 3,
+		 [](runner &r, A a, F) {
+			 if (a.size() == 2)
+				 throw std::invalid_argument("render EVERY [W H]");
+			 r.render_every = to_int(a[0]);
+			 if (a.size() == 3) {
+				 r.render_w = to_int(a[1]);
+				 r.render_h = to_int(a[2]);
+			 }
+			 if (r.render_every < 1 || r.render_w < 320 || r.render_h < 200)
+				 throw std::invalid_argument("no render " + a[0]);
+		 },
+		 true},
+		{"cockpit", "cockpit MODE: the pilot's cockpit mode (0 full, 1 rear view, 2 status bar, 3 full screen, 4 letterbox) in effect",
+		 1, 1,
+		 [](runner &, A a, F) {
+			 const int mode = to_int(a[0]);
+			 if (mode < COCKPIT_MODE_FULL || mode > COCKPIT_MODE_LETTERBOX)
+				 throw std::invalid_argument("no cockpit " + a[0]);
+			 PlayerCfg.CockpitMode[0] = mode;
+			 select_cockpit(mode);
+		 }},
+		{"message", "message TEXT...: posts the text to the HUD as a general message", 1, 40,
+		 [](runner &, A a, F out) {
+			 std::string text;
+			 for (const std::string &w : a)
+				 text += (text.empty() ? "" : " ") + w;
+			 out.push_back(kv("taken", HUD_init_message(HUD_MSG_GENERAL, "%s", text.c_str())));
+		 }},
 		{"kill", "kill NAME: ends the sounds on the object", 1, 1,
 		 [](runner &r, A a, F) { digi_kill_sound_linked_to_object(r.object_named(a[0]).objnum); }},
 		{"kill_side", "kill_side SEG SIDE [SOUND]: ends the side's sounds (of that sound)", 2, 3,
@@ -1078,6 +1125,8 @@ void runner::run()
 			// What the view saw, as a drawn frame would leave it (homing, waking robots).
 			render_headless_view();
 		}
+		if (render_every > 0 && frame % render_every == 0)
+			write_picture();
 		trace_frame();
 		trace_hud();
 		trace_sound_calls();
@@ -1250,6 +1299,92 @@ void trace_lives(trace &out, int frame)
 	          kv("bits", plr.skarned_bits), kv("checkpoint", last_checkpoint), kv("dead", Player_is_dead),
 	          kv("exploded", Player_exploded), kv("aborted", Death_sequence_aborted), kv("time_dead", time_dead),
 	          kv("red", PaletteRedAdd), kv("green", PaletteGreenAdd), kv("blue", PaletteBlueAdd)});
+}
+
+} // namespace frame_runner
+
+namespace frame_runner {
+
+// A PNG of stored (uncompressed) deflate blocks: no library needed, any reader takes it.
+static void png_chunk(std::string &out, const char *type, const std::string &data)
+{
+	static uint32_t table[256];
+	if (!table[1])
+		for (uint32_t n = 0; n < 256; ++n) {
+			uint32_t c = n;
+			for (int k = 0; k < 8; ++k)
+				c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+			table[n] = c;
+		}
+	auto be32 = [&](uint32_t v) {
+		for (int k = 3; k >= 0; --k)
+			out += static_cast<char>(v >> (8 * k));
+	};
+	be32(static_cast<uint32_t>(data.size()));
+	const std::string body = std::string(type, 4) + data;
+	out += body;
+	uint32_t crc = 0xffffffffu;
+	for (unsigned char ch : body)
+		crc = table[(crc ^ ch) & 0xff] ^ (crc >> 8);
+	be32(crc ^ 0xffffffffu);
+}
+
+bool write_screen_png(const std::string &path, int w, int h)
+{
+	std::vector<uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+	dglPixelStorei(GL_PACK_ALIGNMENT, 1);
+	dglReadBuffer(GL_BACK);
+	dglReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+	// Rows top first, each behind its filter byte 0.
+	std::string raw;
+	for (int y = h - 1; y >= 0; --y) {
+		raw += '\0';
+		raw.append(reinterpret_cast<const char *>(rgb.data()) + static_cast<std::size_t>(y) * w * 3, static_cast<std::size_t>(w) * 3);
+	}
+	std::string z = "\x78\x01";
+	uint32_t a = 1, b = 0;
+	for (unsigned char ch : raw) {
+		a = (a + ch) % 65521;
+		b = (b + a) % 65521;
+	}
+	for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+		const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+		z += static_cast<char>(at + n >= raw.size() ? 1 : 0);
+		z += static_cast<char>(n & 0xff);
+		z += static_cast<char>(n >> 8);
+		z += static_cast<char>(~n & 0xff);
+		z += static_cast<char>((~n >> 8) & 0xff);
+		z.append(raw, at, n);
+	}
+	const uint32_t adler = b << 16 | a;
+	for (int k = 3; k >= 0; --k)
+		z += static_cast<char>(adler >> (8 * k));
+	std::string header;
+	for (uint32_t v : {static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
+		for (int k = 3; k >= 0; --k)
+			header += static_cast<char>(v >> (8 * k));
+	header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+	std::string png = "\x89PNG\r\n\x1a\n";
+	png_chunk(png, "IHDR", header);
+	png_chunk(png, "IDAT", z);
+	png_chunk(png, "IEND", "");
+	FILE *f = std::fopen(path.c_str(), "wb");
+	if (!f)
+		return false;
+	const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+	return std::fclose(f) == 0 && ok;
+}
+
+void runner::write_picture()
+{
+	char name[32];
+	std::snprintf(name, sizeof name, "frame%05d.png", frame);
+	const char *dir = PHYSFS_getWriteDir();
+	const std::string path = std::string(dir ? dir : ".") + "/" + name;
+	if (!grd_curscreen || !write_screen_png(path, SWIDTH, SHEIGHT))
+		throw std::invalid_argument(std::string("cannot write ") + name);
+	gr_flip();
+	out.line(frame, "picture", {kv("file", name)});
 }
 
 } // namespace frame_runner

@@ -44,6 +44,7 @@
 //   door      entry parts front back time                   every door in motion after the frame
 //   message   class text time                               a HUD message taken, with its class bits
 //   net       msg args time                                 a message to the other players (args comma-joined)
+//   picture   file                                          with `render`: the frame's picture was written
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -123,6 +124,10 @@ struct start_options {
 	unsigned seed = 1;           // d_rand's seed before the game starts
 	fix frame_time = F1_0 / 30;  // every frame's length
 	bool windowed = false;       // a window at real time, its input from the window system too
+	// With render_every above 0: a screen of render_w x render_h (the display's) at the fixed
+	// frame time, every render_every-th frame's picture written as a PNG.
+	int render_every = 0;
+	int render_w = 640, render_h = 480;
 };
 
 // Start-up as the game has it, less the window: the file layer on the data directory, the log,
@@ -190,6 +195,10 @@ public:
 	// With combat on, the ship starts as a new ship flown by the control record (the game's control
 	// reading fires it), and the trace adds objects made and removed and the player.
 	bool combat = false;
+	// `render EVERY [W H]`: frames 0, EVERY, 2 x EVERY ... drawn on a screen and written to
+	// "frameNNNNN.png" in the write directory.
+	int render_every = 0;
+	int render_w = 640, render_h = 480;
 
 	trace out;
 	sound_test::recording_backend *recording = nullptr;
@@ -256,11 +265,16 @@ private:
 	void trace_walls();
 	// HUD messages and network sends taken by the hooks during the frame.
 	void trace_messages();
+	void write_picture();
 };
 
 // The side-scrolling mode's line of a frame.
 void trace_scroll(trace &out, int frame);
 // The lives line of a frame: lives, skarned state, checkpoint, death and tint.
 void trace_lives(trace &out, int frame);
+
+// The screen's back buffer (the frame just drawn, before its flip) as a PNG; false when the
+// file cannot be written.
+bool write_screen_png(const std::string &path, int w, int h);
 
 } // namespace frame_runner

@@ -757,10 +757,11 @@ ham_data complete_ham()
 	for (int g = 0; g < 8; ++g)
 		set_values(d.player_ship, sl, "gun_points", {f(g % 2 ? 1.5 : -1.5), f(g / 2 % 2 ? 0.25 : -0.25), f(2 - 0.5 * (g / 4))}, 3 * g);
 
+	// The status bar (mode 2) is the strip under the 3D view; the others cover the screen.
 	for (int c = 0; c < N_COCKPITS / 2; ++c)
-		d.cockpits.push_back(refs.bitmap(numbered("cock%d", c), -1, 320, 200));
+		d.cockpits.push_back(refs.bitmap(numbered("cock%d", c), -1, 320, c == 2 ? 53 : 200));
 	for (int c = 0; c < N_COCKPITS / 2; ++c)
-		d.cockpits.push_back(refs.bitmap(numbered("cockh%d", c), -1, 640, 480));
+		d.cockpits.push_back(refs.bitmap(numbered("cockh%d", c), -1, 640, c == 2 ? 111 : 480));
 
 	const record_layout rl = reactor_layout();
 	for (int i = 0; i < N_REACTORS; ++i) {
