@@ -66,7 +66,12 @@ TEST_P(GameScreen, NewGameShowsTheViewAboveTheStatusBarAndTheFrameRate)
 	ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
 	const std::string wid = out.substr(0, out.find('\n'));
 	ASSERT_EQ(xdo({"windowfocus", "--sync", wid}), 0);
-	const std::size_t since = log().size();
+	std::size_t since = log().size();
+	ASSERT_EQ(xdo({"key", "Return"}), 0);
+	// New game asks for the difficulty: the menu's default is taken.
+	ASSERT_TRUE(wait_until([&] { return log().find("EVENT_WINDOW_ACTIVATED to window of dimensions", since) != std::string::npos; }))
+	    << log().substr(since);
+	since = log().size();
 	ASSERT_EQ(xdo({"key", "Return"}), 0);
 	const std::string activated = "EVENT_WINDOW_ACTIVATED to window of dimensions " + size;
 	ASSERT_TRUE(wait_until([&] { return log().find(activated, since) != std::string::npos; })) << log().substr(since);
