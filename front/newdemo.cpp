@@ -150,3 +150,18 @@ void newdemo_record_morph_frame(const object *obj)
 {
 	con_printf(CON_DEBUG, "newdemo_record_morph_frame %d\n", objnum_of(obj));
 }
+
+// Stand-ins until demo recording and playback are built.
+int Newdemo_game_mode = 0;
+int Newdemo_show_percentage = 0;
+int Newdemo_num_written = 0;
+int newdemo_get_percent_done()
+{
+	return 0;
+}
+uint8_t DemoDoLeft = 0, DemoDoRight = 0;
+object *DemoLeftExtra = nullptr, *DemoRightExtra = nullptr;
+void newdemo_record_restore_rearview()
+{
+	con_printf(CON_DEBUG, "newdemo_record_restore_rearview\n");
+}

@@ -71,3 +71,17 @@ void newdemo_record_palette_effect(short r, short g, short b);
 
 // A morphing object's frame. Stand-in until demos record morphs: logged.
 void newdemo_record_morph_frame(const struct object *obj);
+// Stand-ins until demo recording and playback are built: what the frame's banner and cockpit
+// windows read.
+// The kind of game the demo played back was recorded in.
+extern int Newdemo_game_mode;
+// Playback shows how far it has come; bytes written by the recording.
+extern int Newdemo_show_percentage;
+extern int Newdemo_num_written;
+int newdemo_get_percent_done();
+// The demo view kinds the recorded frame asks of the left and right cockpit windows, and the
+// objects they show.
+extern uint8_t DemoDoLeft, DemoDoRight;
+extern object *DemoLeftExtra, *DemoRightExtra;
+// The rear view ended while recording.
+void newdemo_record_restore_rearview();

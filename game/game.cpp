@@ -26,6 +26,7 @@
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
+#include "view/game_frame.h"
 #include "view/gauges.h"
 #include "view/render.h"
 #include "world/collide.h"
@@ -87,16 +88,6 @@ void close_game()
 	close_gauges();
 	restore_effect_bitmap_icons();
 }
-
-// The screen modes and the cockpit come with the screen work; until then the mode is recorded.
-void set_screen_mode(int mode)
-{
-	Screen_mode = mode;
-}
-
-// Stand-ins until the cockpit is built.
-void init_cockpit() {}
-void reset_rear_view() {}
 
 void game_flush_inputs()
 {

@@ -1,9 +1,11 @@
 #include "game/gamecntl.h"
 
+#include "combat/weapon.h"
 #include "data/text.h"
 #include "front/newdemo.h"
 #include "game/camera.h"
 #include "game/death.h"
+#include "game/controls.h"
 #include "game/endlevel.h"
 #include "game/game.h"
 #include "game/gameseq.h"
@@ -54,6 +56,7 @@ static int HandleSystemKey(int key)
 
 int ReadControls(const event_record *event)
 {
+	Player_fired_laser_this_frame = -1;
 	if (Player_is_dead && !Endlevel_sequence && Newdemo_state != ND_STATE_PLAYBACK && HandleDeathInput(event))
 		return 1;
 	if (event->type == EVENT_KEY_COMMAND && !Endlevel_sequence && Newdemo_state != ND_STATE_PLAYBACK) {
@@ -65,6 +68,7 @@ int ReadControls(const event_record *event)
 	if (Endlevel_sequence || Player_is_dead || Newdemo_state == ND_STATE_PLAYBACK)
 		return 0;
 	kconfig_read_controls(*event, 0);
+	do_weapon_n_item_stuff();
 	return 0;
 }
 

@@ -57,6 +57,7 @@
 #include "game/sidescroll.h"
 #include "game/variants.h"
 #include "net/multi.h"
+#include "view/game_frame.h"
 #include "view/gauges.h"
 #include "world/object.h"
 #include "world/object_sounds.h"

@@ -1,6 +1,10 @@
 #include "net/multi.h"
 
 #include "game/gameseq.h"
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
 #include "util/console.h"
 #include "world/object.h"
 
@@ -25,24 +29,41 @@ int piggy_num = 0;
 
 void do_spectator_frame() {}
 
+// A message for the other players: logged, and told to the hook.
+static void sent(const char *format, ...) Q_PRINTF(1, 2);
+static void sent(const char *format, ...)
+{
+	char text[160];
+	va_list args;
+	va_start(args, format);
+	std::vsnprintf(text, sizeof text, format, args);
+	va_end(args);
+	con_printf(CON_DEBUG, "%s", text);
+	if (multi_send_hook) {
+		if (char *end = std::strchr(text, '\n'))
+			*end = 0;
+		multi_send_hook(text);
+	}
+}
+
 void multi_send_door_open(int segnum, int side, uint8_t flag)
 {
-	con_printf(CON_DEBUG, "multi_send_door_open %d %d %d\n", segnum, side, flag);
+	sent("multi_send_door_open %d %d %d\n", segnum, side, flag);
 }
 
 void multi_send_flags(char pnum)
 {
-	con_printf(CON_DEBUG, "multi_send_flags %d\n", pnum);
+	sent("multi_send_flags %d\n", pnum);
 }
 
 void multi_send_trigger(int trigger_num)
 {
-	con_printf(CON_DEBUG, "multi_send_trigger %d\n", trigger_num);
+	sent("multi_send_trigger %d\n", trigger_num);
 }
 
 void multi_send_drop_blobs(char pnum)
 {
-	con_printf(CON_DEBUG, "multi_send_drop_blobs %d\n", pnum);
+	sent("multi_send_drop_blobs %d\n", pnum);
 }
 
 // stand-in until the multiplayer work is built.
@@ -50,12 +71,12 @@ int console_kill = 0;
 
 void multi_send_play_sound(int sound_num, fix volume)
 {
-	con_printf(CON_DEBUG, "multi_send_play_sound %d %d\n", sound_num, volume);
+	sent("multi_send_play_sound %d %d\n", sound_num, volume);
 }
 
 void multi_send_remobj(int objnum)
 {
-	con_printf(CON_DEBUG, "multi_send_remobj %d\n", objnum);
+	sent("multi_send_remobj %d\n", objnum);
 }
 
 int multi_explode_robot_sub(int botnum)
@@ -66,12 +87,12 @@ int multi_explode_robot_sub(int botnum)
 
 void multi_send_robot_explode(int objnum, int killer, char is_thief)
 {
-	con_printf(CON_DEBUG, "multi_send_robot_explode %d by %d thief %d\n", objnum, killer, is_thief);
+	sent("multi_send_robot_explode %d by %d thief %d\n", objnum, killer, is_thief);
 }
 
 void multi_send_finish_game()
 {
-	con_printf(CON_DEBUG, "multi_send_finish_game\n");
+	sent("multi_send_finish_game\n");
 }
 
 void multi_robot_request_change(object *robot, int player_num)
@@ -81,7 +102,7 @@ void multi_robot_request_change(object *robot, int player_num)
 
 void multi_send_destroy_controlcen(int objnum, int player)
 {
-	con_printf(CON_DEBUG, "multi_send_destroy_controlcen %d %d\n", objnum, player);
+	sent("multi_send_destroy_controlcen %d %d\n", objnum, player);
 }
 
 int multi_maybe_disable_friendly_fire(object *killer)
@@ -120,17 +141,17 @@ void reset_network_objects() {}
 // stand-in until the multiplayer work is built
 void multi_send_fire(int weapon, int level, int flags, int nfires, int track)
 {
-	con_printf(CON_DEBUG, "multi_send_fire %d %d %d %d %d\n", weapon, level, flags, nfires, track);
+	sent("multi_send_fire %d %d %d %d %d\n", weapon, level, flags, nfires, track);
 }
 
 void multi_send_drop_weapon(int objnum, int seed)
 {
-	con_printf(CON_DEBUG, "multi_send_drop_weapon %d %d\n", objnum, seed);
+	sent("multi_send_drop_weapon %d %d\n", objnum, seed);
 }
 
 void multi_send_guided_info(object *miss, char done)
 {
-	con_printf(CON_DEBUG, "multi_send_guided_info %d %d\n", miss ? objnum_of(miss) : -1, done);
+	sent("multi_send_guided_info %d %d\n", miss ? objnum_of(miss) : -1, done);
 }
 
 int Net_create_loc = 0;
@@ -152,12 +173,12 @@ void switch_between_piggies()
 
 void multi_send_decloak()
 {
-	con_printf(CON_DEBUG, "multi_send_decloak\n");
+	sent("multi_send_decloak\n");
 }
 
 void multi_send_sound_function(char whichfunc, char sound)
 {
-	con_printf(CON_DEBUG, "multi_send_sound_function %d %d\n", whichfunc, sound);
+	sent("multi_send_sound_function %d %d\n", whichfunc, sound);
 }
 
 // stand-in until the game messages are built.
@@ -204,12 +225,12 @@ int multi_can_move_robot(int, int)
 
 void multi_send_robot_position(int objnum, int force)
 {
-	con_printf(CON_DEBUG, "multi_send_robot_position %d %d\n", objnum, force);
+	sent("multi_send_robot_position %d %d\n", objnum, force);
 }
 
 void multi_send_robot_fire(int objnum, int gun, const vms_vector &)
 {
-	con_printf(CON_DEBUG, "multi_send_robot_fire %d %d\n", objnum, gun);
+	sent("multi_send_robot_fire %d %d\n", objnum, gun);
 }
 
 // stand-in until the multiplayer work is built: the objects made for a network message, the
@@ -219,17 +240,17 @@ int Network_status = 0;
 
 void multi_send_cloak()
 {
-	con_printf(CON_DEBUG, "multi_send_cloak\n");
+	sent("multi_send_cloak\n");
 }
 
 void multi_send_got_orb(char pnum)
 {
-	con_printf(CON_DEBUG, "multi_send_got_orb %d\n", pnum);
+	sent("multi_send_got_orb %d\n", pnum);
 }
 
 void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const vms_vector &)
 {
-	con_printf(CON_DEBUG, "multi_send_create_powerup %d %d %d\n", powerup_type, segnum, objnum);
+	sent("multi_send_create_powerup %d %d %d\n", powerup_type, segnum, objnum);
 }
 
 // stand-in until the multiplayer work is built.
@@ -253,3 +274,9 @@ int multi_i_am_master()
 {
 	return Player_num == 0;
 }
+void (*multi_send_hook)(const char *message) = nullptr;
+// Stand-ins until chat messages and the observer's status are built.
+int multi_sending_message[MAX_PLAYERS];
+int multi_defining_message = 0;
+char Network_message[MAX_MESSAGE_LEN];
+void render_spec_status() {}

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "data/piggy.h"
+#include "front/playsave.h"
 #include "game/gameseq.h"
 #include "math/fix.h"
 
@@ -168,3 +169,12 @@ void multi_send_controlcen_fire(const vms_vector &to_target, int gun_num, int ob
 void multi_send_create_robot(int station, int objnum, int type);
 void multi_send_orb_bonus(char pnum);
 int multi_i_am_master();
+// stand-in until the multiplayer work is built: told of every message the senders above send,
+// as "name arguments..." (the headless runner's trace); null: nobody.
+extern void (*multi_send_hook)(const char *message);
+// Stand-ins until chat messages and the observer's status are built: what the frame's typing
+// line reads, and the observer's status line.
+extern int multi_sending_message[MAX_PLAYERS];
+extern int multi_defining_message;
+extern char Network_message[MAX_MESSAGE_LEN];
+void render_spec_status();

@@ -2,6 +2,7 @@
 
 #include "game/gameseq.h"
 #include "util/console.h"
+#include "view/hud.h"
 
 int Color_0_31_0 = -1;
 int old_weapon[2] = {-1, -1};
@@ -15,12 +16,6 @@ void init_gauges()
 	weapon_box_user[0] = weapon_box_user[1] = 0;
 }
 
-// stand-in until the screen modes are built
-void reset_cockpit()
-{
-	init_gauges();
-}
-
 // Stand-in until the gauges are built.
 void close_gauges() {}
 
@@ -29,3 +24,19 @@ void update_laser_weapon_info()
 {
 	con_printf(CON_DEBUG, "update_laser_weapon_info\n");
 }
+
+// Stand-ins until the gauges, the full-screen HUD, the cockpit windows and the network sheet
+// are built.
+int Coop_view_player[2] = {-1, -1};
+void render_gauges() {}
+void draw_hud()
+{
+	HUD_render_message_frame();
+}
+void do_cockpit_window_view(int win, object *, int, int user, const char *)
+{
+	if (win == 0 || win == 1)
+		weapon_box_user[win] = user;
+}
+void show_netplayerinfo() {}
+void play_homing_warning() {}

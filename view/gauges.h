@@ -14,11 +14,21 @@ extern int weapon_box_user[2];
 // Forgets what the gauges drew, so that the next frame draws the weapon boxes afresh.
 void init_gauges();
 
-// stand-in until the screen modes are built: the cockpit is drawn afresh on the next frame.
-void reset_cockpit();
-
 // Stand-in until the gauges are built: frees what init_gauges made.
 void close_gauges();
 
 // stand-in until the weapon gauges are built: the laser box's redraw is logged.
 void update_laser_weapon_info();
+
+struct object;
+// Stand-ins until the cockpit gauges, the full-screen HUD, the cockpit window views and the
+// network sheet are built: the gauges of the full cockpit and the status bar; the full-screen
+// HUD (for now the message queue); one cockpit window's view of an object (null gives the
+// window back to the weapon display); the network players' sheet; the homing warning.
+// The player whose ship each cockpit window shows, -1 none.
+extern int Coop_view_player[2];
+void render_gauges();
+void draw_hud();
+void do_cockpit_window_view(int win, object *viewer, int rear_view, int user, const char *label);
+void show_netplayerinfo();
+void play_homing_warning();

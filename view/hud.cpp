@@ -97,6 +97,8 @@ int HUD_init_message_va(int class_flag, const char *format, va_list args)
 	find_color();
 	if (Newdemo_state == ND_STATE_RECORDING)
 		newdemo_record_hud_message(text);
+	if (HUD_message_hook)
+		HUD_message_hook(class_flag, text);
 	return 1;
 }
 
@@ -190,3 +192,5 @@ void player_dead_message()
 
 // stand-in until the automap markers are built.
 char MarkerMessage[NUM_MARKERS][MARKER_MESSAGE_LEN];
+
+void (*HUD_message_hook)(int class_flag, const char *text) = nullptr;

@@ -60,3 +60,7 @@ void player_dead_message();
 constexpr int NUM_MARKERS = 16;
 constexpr int MARKER_MESSAGE_LEN = 40;
 extern char MarkerMessage[NUM_MARKERS][MARKER_MESSAGE_LEN];
+
+// Told of every message taken, with its class and its text as queued (the headless runner's
+// trace); null: nobody.
+extern void (*HUD_message_hook)(int class_flag, const char *text);

@@ -902,10 +902,6 @@ void flash_frame()
 	}
 }
 
-// Stand-ins until the frame composition is built.
-int last_drawn_cockpit = -1;
+// Stand-ins until the automap is built.
 int Automap_active = 0;
-int netplayerinfo_on = 0;
-void game_render_frame() {}
 void automap_clear_visited() {}
-void show_boxed_message(const char *, int) {}

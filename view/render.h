@@ -145,16 +145,8 @@ void do_render_object(int objnum, int window_num);
 // Advances the mine's flash once per game frame.
 void flash_frame();
 
-// Stand-ins until the frame composition is built: the game window's frame (the view, the
-// cockpit and the HUD), and what it reads or keeps between frames.
-void game_render_frame();
-// The cockpit mode drawn last; -1 redraws it in full.
-extern int last_drawn_cockpit;
+// Stand-ins until the automap is built: what the game window reads of it.
 // 1 while the automap window is open: the game window draws nothing of its own.
 extern int Automap_active;
 // Forgets which segments the automap showed, at a level start.
 void automap_clear_visited();
-// 1 while the network players' list covers the view.
-extern int netplayerinfo_on;
-// A message in a box over the screen, such as the level's loading notice.
-void show_boxed_message(const char *msg, int redraw);

@@ -12,6 +12,7 @@
 #include "data/wclip.h"
 #include "data/weapon_info.h"
 #include "game/gametime.h"
+#include "game/screen.h"
 #include "view/gauges.h"
 #include "world/fuelcen.h"
 #include "world/object.h"

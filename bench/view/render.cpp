@@ -4,7 +4,8 @@
 // same run. Per strip and screen: frames per second (smallest, median and largest of the runs),
 // frame times at the 50th, 95th and 99th percentile, faces and listed segments a frame, textures
 // uploaded after the warm-up, and allocations a frame (the engine alone in the headless view,
-// and with OpenGL, whose driver allocates too). Uses $DISPLAY when set, else its own X server
+// and with OpenGL, whose driver allocates too); on the 1000-segment strip also the game window's
+// whole frame with the status bar and four HUD lines. Uses $DISPLAY when set, else its own X server
 // with Mesa's llvmpipe.
 //   bench_render [measured frames] [runs]
 #include <SDL.h>
@@ -18,12 +19,19 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "data/gamefont.h"
 #include "data/robot.h"
+#include "font_file.h"
+#include "front/playsave.h"
+#include "game/screen.h"
+#include "graphics/font.h"
+#include "view/hud.h"
 #include "figures.h"
 #include "game/game.h"
 #include "game/gameseq.h"
@@ -231,6 +239,16 @@ int main(int argc, char **argv)
 		return 1;
 	}
 
+	// The HUD's small font, from the writer, beside the data.
+	{
+		const std::string font = qtools::write_font_file(qtools::design_font(qtools::font_kind::proportional));
+		std::ofstream(dir + "/small.fnt", std::ios::binary).write(font.data(), static_cast<std::streamsize>(font.size()));
+	}
+	if (!PHYSFS_mount(dir.c_str(), nullptr, 1)) {
+		std::fprintf(stderr, "the font could not be mounted\n");
+		return 1;
+	}
+
 	GameArg.DbgBitsPerPixel = 32;
 	GameArg.DbgGlIntensity4Ok = GameArg.DbgGlLuminance4Alpha4Ok = GameArg.DbgGlRGBA2Ok = 1;
 	GameArg.DbgGlReadPixelsOk = GameArg.DbgGlGetTexLevelParamOk = 1;
@@ -253,6 +271,9 @@ int main(int argc, char **argv)
 		quad_pixels[i] = static_cast<uint8_t>((i * 7 + i / 64) % 254);
 	grs_bitmap quad{};
 	gr_init_bitmap(&quad, BM_LINEAR, 0, 0, 64, 64, 64, quad_pixels.data());
+
+	Gamefonts[GFONT_SMALL] = gr_init_font("small.fnt");
+	FNTScaleX = FNTScaleY = 1.0f;
 
 	bool printed = false;
 	for (uint32_t mode : {SM(640, 480), SM(1920, 1080)}) {
@@ -310,9 +331,38 @@ int main(int argc, char **argv)
 			const double engine = static_cast<double>(allocations.load() - before) / alloc_frames;
 			g3_set_draw_ops(nullptr);
 
+			// The game window's whole frame on the same strip: the view under the status bar
+			// with its art, four HUD lines, the overlays and the cockpit windows.
+			figures whole;
+			if (s == 1000) {
+				Game_screen_mode = mode;
+				Screen_mode = SCREEN_GAME;
+				PlayerCfg.CockpitMode[0] = PlayerCfg.CockpitMode[1] = COCKPIT_MODE_STATUS_BAR;
+				init_cockpit();
+				HUD_clear_messages();
+				for (const char *line : {"Hello there, pilot", "Second line", "The third", "A fourth, longer line here"})
+					HUD_init_message(HUD_MSG_GENERAL, "%s", line);
+				install_counting(g3_ogl_draw_ops);
+				whole = measure(runs, frames, [&](int frame) {
+					FrameTime = 0;  // the lines stay
+					place_eye(frame);
+					game_render_frame();
+				});
+				g3_set_draw_ops(nullptr);
+				if (HUD_nmessages != 4)
+					std::fprintf(stderr, "the HUD lines went: %d left\n", HUD_nmessages);
+			}
+
 			const bench::spread sp = bench::spread_of(f.fps);
 			std::printf("  strip of %d segments, %d robots: %s (%.0f %% of the bare quad)\n", s, ROBOTS,
 			            bench::spread_text(sp, 1, "fps").c_str(), 100.0 * sp.median / quad_fps);
+			if (!whole.fps.empty()) {
+				const bench::spread ws = bench::spread_of(whole.fps);
+				std::printf("    whole game_render_frame (status bar, 4 HUD lines): %s (%.0f %% of the bare quad); "
+				            "frame time p50 %.2f, p99 %.2f ms\n",
+				            bench::spread_text(ws, 1, "fps").c_str(), 100.0 * ws.median / quad_fps,
+				            percentile(whole.frame_ms, 0.5), percentile(whole.frame_ms, 0.99));
+			}
 			std::printf("    frame time p50 %.2f, p95 %.2f, p99 %.2f ms; %.0f faces, %.1f segments listed a frame\n",
 			            percentile(f.frame_ms, 0.5), percentile(f.frame_ms, 0.95), percentile(f.frame_ms, 0.99),
 			            static_cast<double>(f.faces) / static_cast<double>(f.frames),

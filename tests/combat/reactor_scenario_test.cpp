@@ -24,7 +24,10 @@ protected:
 
 	void SetUp() override
 	{
-		qtools::grid_level g = qtools::parse_grid("size 20\nreactor 10 30\ncells 0 0 0..7\nobject 0 0 0 reactor id 0 model_num 80\n");
+		qtools::grid_level g = qtools::parse_grid(
+		    "size 20\nreactor 10 30\ncells 1 0 0\ncells 0 0 1..7\ncells 0 0 0\nobject 0 0 7 reactor id 0 model_num 80\n"
+		    // The view: a camera beside the ship's cell looking across the play plane.
+		    "object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0\n");
 		g.add_object(static_cast<int>(g.level.segments.size()) - 1, qtools::grid_object(4));
 		qtools::settle_level(g.level, qtools::complete_ham());
 		qtools::mission_package p;
@@ -59,7 +62,7 @@ TEST_F(ReactorScenario, ShotItFiresBackDiesAndTheCountdownWhitensTheScreen)
 {
 	// 30 frames a second: the reactor dies within the first seconds, then 10 + 4 x 10 / 2 = 30 s
 	// of countdown at difficulty 0 and 4 s of white-out.
-	const std::string script = "frames 1500\nseed 3\ndifficulty 0\nplayer shields 200\nface viewer 0 0 -1\n"
+	const std::string script = "frames 1500\nseed 3\ndifficulty 0\nplayer shields 200\nface viewer 0 0 1\n"
 	                           "hold fire_primary 1\nat 200 hold fire_primary 0\n";
 	const result r = run(script);
 	ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);

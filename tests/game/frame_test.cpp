@@ -21,6 +21,7 @@
 #include "sound_recording.h"
 #include "platform/window.h"
 #include "net/multi.h"
+#include "view/game_frame.h"
 #include "view/render.h"
 #include "world/object.h"
 

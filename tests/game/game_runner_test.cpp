@@ -15,19 +15,6 @@
 
 namespace {
 
-// The trace's lines, without the console's time-stamped ones between them.
-std::string trace_of(const std::string &out)
-{
-	std::string t;
-	for (const frame_runner::trace_line &l : frame_runner::parse_trace(out)) {
-		t += std::to_string(l.frame) + " " + l.kind;
-		for (const auto &[k, v] : l.fields)
-			t += " " + k + "=" + v;
-		t += "\n";
-	}
-	return t;
-}
-
 class GameRunner : public ::testing::Test {
 protected:
 	harness::sandbox box{"gamerunner"};
@@ -106,8 +93,8 @@ TEST_F(GameRunner, AHeldKeypad3MovesRightAtTheFullRateAndTheSameRunRepeatsExactl
 	EXPECT_NE(r.out.find("5 event cmd=down a0=PAD3 consumed=0"), std::string::npos) << r.out;
 
 	const harness::run_result again = run(script);
-	EXPECT_EQ(trace_of(again.out), trace_of(r.out)) << "the same script and seed twice";
-	EXPECT_NE(trace_of(r.out).find(" hash "), std::string::npos);
+	EXPECT_EQ(frame_runner::trace_text(again.out), frame_runner::trace_text(r.out)) << "the same script and seed twice";
+	EXPECT_NE(frame_runner::trace_text(r.out).find(" hash "), std::string::npos);
 }
 
 // The release and the sanitizer trees give the same trace: the guard against undefined behaviour
@@ -123,7 +110,7 @@ TEST_F(GameRunner, TheOtherBuildTreeGivesTheSameTrace)
 	const harness::run_result a = run(script), b = run(script, other);
 	ASSERT_EQ(a.status, 0) << a.describe();
 	ASSERT_EQ(b.status, 0) << b.describe();
-	EXPECT_EQ(trace_of(b.out), trace_of(a.out));
+	EXPECT_EQ(frame_runner::trace_text(b.out), frame_runner::trace_text(a.out));
 }
 
 TEST_F(GameRunner, ALevelThatCannotBeReadEndsTheProgram)

@@ -375,4 +375,15 @@ int run_command(const std::vector<std::string> &argv, std::string *out, const st
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds limit)
+{
+	const auto deadline = std::chrono::steady_clock::now() + limit;
+	while (std::chrono::steady_clock::now() < deadline) {
+		if (done())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	return done();
+}
+
 } // namespace harness

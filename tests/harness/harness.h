@@ -4,6 +4,8 @@
 // X server for tests that need a display.
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -106,5 +108,8 @@ int run_command(const std::vector<std::string> &argv, std::string *out = nullptr
 
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
+
+// Polls every 20 ms until done() holds or the limit passes; done()'s last answer.
+bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 } // namespace harness

@@ -48,6 +48,9 @@ int main(int argc, char **argv)
 		o.seed = r.seed;
 		o.frame_time = r.frame_time;
 		o.windowed = r.windowed;
+		o.render_every = r.render_every;
+		o.render_w = r.render_w;
+		o.render_h = r.render_h;
 		o.recording = r.device_sound ? nullptr : &recording;
 		frame_runner::start_world(o);
 		r.recording = o.recording;

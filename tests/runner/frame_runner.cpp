@@ -24,6 +24,8 @@
 #include "data/weapon_info.h"
 #include "data/text.h"
 #include "game/controls.h"
+#include "game/screen.h"
+#include "front/playsave.h"
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
@@ -38,6 +40,9 @@
 #include "platform/mouse.h"
 #include "platform/window.h"
 #include "view/hud.h"
+#include "data/gamefont.h"
+#include "graphics/ogl_entry.h"
+#include "graphics/ogl_screen.h"
 #include "main/program.h"
 #include "math/fix.h"
 #include "platform/timer.h"
@@ -49,6 +54,9 @@
 #include "view/hud.h"
 #include "util/physfsx.h"
 #include "view/render.h"
+#include "view/game_frame.h"
+#include "net/multi.h"
+#include "world/collide.h"
 #include "world/gamesave.h"
 #include "world/gameseg.h"
 #include "world/mission.h"
@@ -125,6 +133,18 @@ std::vector<trace_line> parse_trace(const std::string &text)
 	return out;
 }
 
+std::string trace_text(const std::string &out)
+{
+	std::string t;
+	for (const trace_line &l : parse_trace(out)) {
+		t += std::to_string(l.frame) + " " + l.kind;
+		for (const auto &[k, v] : l.fields)
+			t += " " + k + "=" + v;
+		t += "\n";
+	}
+	return t;
+}
+
 void start_world(const start_options &o)
 {
 	std::vector<std::string> words = {o.program};
@@ -158,6 +178,18 @@ void start_world(const start_options &o)
 		gr_set_mode(SM(640, 480));
 		gr_use_palette_table("default.256");
 		set_default_handler(standard_handler);
+	}
+	if (o.render_every > 0 && !o.windowed) {
+		// The program's screen start at the fixed frame time: the game window's frames drawn
+		// as the program draws them, with the game's fonts.
+		if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0)
+			Error("SDL library initialisation failed: %s.", SDL_GetError());
+		if (const int t = gr_init(0))
+			Error("Cannot initialize graphics (error %d)", t);
+		Game_screen_mode = SM(o.render_w, o.render_h);
+		gr_set_mode(Game_screen_mode);
+		gr_use_palette_table("default.256");
+		gamefont_init();
 	}
 	if (o.recording) {
 		digi_select_backend(o.recording);
@@ -234,16 +266,76 @@ int send_to_game(const event_record &event)
 	return Game_wind ? window_send_event(Game_wind, event) : 0;
 }
 
-void game_frame(fix frame_time)
+void game_frame(fix frame_time, const std::function<void()> &before_draw)
 {
 	F64_RunTime += frame_time;
 	set_fixed_frame_time(frame_time);
 	event_record idle{};
 	idle.type = EVENT_IDLE;
 	send_to_game(idle);
+	if (before_draw)
+		before_draw();
 	event_record draw{};
 	draw.type = EVENT_WINDOW_DRAW;
 	send_to_game(draw);
+}
+
+int shoot_side(int segnum, int sidenum, fix damage, int *broke)
+{
+	if (segnum < 0 || segnum > Highest_segment_index || sidenum < 0 || sidenum >= MAX_SIDES_PER_SEGMENT ||
+	    !ConsoleObject)
+		return -1;
+	vms_vector p;
+	compute_center_point_on_side(p, &Segments[segnum], sidenum);
+	const int ship = objnum_of(ConsoleObject);
+	const int shot = obj_create(OBJ_WEAPON, 0, segnum, p, nullptr, F1_0 / 4, CT_WEAPON, MT_PHYSICS, RT_NONE);
+	if (shot < 0)
+		return -1;
+	object &w = Objects[shot];
+	w.shields = damage;
+	w.ctype.laser_info.parent_type = OBJ_PLAYER;
+	w.ctype.laser_info.parent_num = static_cast<int16_t>(ship);
+	w.ctype.laser_info.parent_signature = ConsoleObject->signature;
+	w.ctype.laser_info.last_hitobj = -1;
+	w.ctype.laser_info.track_goal = -1;
+	// As a shot's hit on a wall has it: the trigger only when the shot broke something on the side.
+	const int blown = check_effect_blowup(&Segments[segnum], sidenum, p, &w, 0, 0);
+	if (broke)
+		*broke = blown;
+	if (blown)
+		check_trigger(&Segments[segnum], sidenum, static_cast<int16_t>(ship), 1);
+	const int result = wall_hit_process(segnum, sidenum, damage, Player_num, &w);
+	obj_delete(shot);
+	return result;
+}
+
+int fly_through_side(int segnum, int sidenum)
+{
+	if (segnum < 0 || segnum > Highest_segment_index || sidenum < 0 || sidenum >= MAX_SIDES_PER_SEGMENT ||
+	    !ConsoleObject)
+		return 0;
+	const int child = Segments[segnum].children[sidenum];
+	if (child < 0)
+		return 0;
+	const int ship = objnum_of(ConsoleObject);
+	vms_vector c;
+	compute_segment_center(c, &Segments[child]);
+	ConsoleObject->pos = c;
+	obj_relink(ship, child);
+	check_trigger(&Segments[segnum], sidenum, static_cast<int16_t>(ship), 0);
+	return 1;
+}
+
+void set_next_rand(int value)
+{
+	// d_rand steps seed = seed * A + C and draws bits 16 to 30: the state wanted after the step is
+	// the value in those bits, and the seed before it follows from A's inverse modulo 2^32.
+	constexpr uint32_t a = 1103515245u, c = 12345u;
+	uint32_t inverse = a;  // Newton's iteration: each step doubles the correct low bits
+	for (int i = 0; i < 5; ++i)
+		inverse *= 2u - a * inverse;
+	const uint32_t next = static_cast<uint32_t>(value & 0x7fff) << 16;
+	d_srand((next - c) * inverse);
 }
 
 int set_side_open(int segnum, int sidenum, bool open)
@@ -371,6 +463,35 @@ int send_button(event_type type, int button)
 	ev.type = type;
 	ev.button = button;
 	return send_to_game(ev);
+}
+
+// Flights, walls and doors.
+
+// A control amount as a share of full, -1.0 to 1.0.
+fix to_control(const std::string &s)
+{
+	const fix v = to_units(s);
+	if (v < -F1_0 || v > F1_0)
+		throw std::invalid_argument("not -1.0 to 1.0: " + s);
+	return v;
+}
+
+// What the hooks took during a frame: HUD messages with their classes, network sends.
+struct taken_message {
+	int class_flag;
+	std::string text;
+};
+std::vector<taken_message> taken_messages;
+std::vector<std::string> taken_sends;
+
+void take_message(int class_flag, const char *text)
+{
+	taken_messages.push_back({class_flag, text});
+}
+
+void take_send(const char *message)
+{
+	taken_sends.emplace_back(message);
 }
 
 } // namespace
@@ -506,7 +627,7 @@ const std::vector<script_word> &script_words()
 			 ev.joy.value = to_int(a[1]);
 			 out.push_back(kv("consumed", send_to_game(ev)));
 		 }},
-		{"combat", "combat on|off: each frame reads the fire controls and moves every object", 1, 1,
+		{"combat", "combat on|off: the ship starts as a new ship flown by the control record; objects made and removed, the player traced", 1, 1,
 		 [](runner &r, A a, F) {
 			 if (a[0] != "on" && a[0] != "off")
 				 throw std::invalid_argument("combat on or off");
@@ -653,6 +774,36 @@ const std::vector<script_word> &script_words()
 		 [](runner &r, A a, F) { explode_object(&Objects[r.object_named(a[0]).objnum], to_units(a[1])); }},
 		{"explode_wall", "explode_wall SEG SIDE: the side's wall explodes", 2, 2,
 		 [](runner &, A a, F) { explode_wall(to_segment(a[0]), to_side(a[1])); }},
+		// The frame's composition: pictures of the drawn frames, and messages to the player.
+		{"render", "render EVERY [W H]: a screen of W x H (640 x 480) at the fixed frame time; every EVERY-th frame as a PNG", 1, 3,
+		 [](runner &r, A a, F) {
+			 if (a.size() == 2)
+				 throw std::invalid_argument("render EVERY [W H]");
+			 r.render_every = to_int(a[0]);
+			 if (a.size() == 3) {
+				 r.render_w = to_int(a[1]);
+				 r.render_h = to_int(a[2]);
+			 }
+			 if (r.render_every < 1 || r.render_w < 320 || r.render_h < 200)
+				 throw std::invalid_argument("no render " + a[0]);
+		 },
+		 true},
+		{"cockpit", "cockpit MODE: the pilot's cockpit mode (0 full, 1 rear view, 2 status bar, 3 full screen, 4 letterbox) in effect",
+		 1, 1,
+		 [](runner &, A a, F) {
+			 const int mode = to_int(a[0]);
+			 if (mode < COCKPIT_MODE_FULL || mode > COCKPIT_MODE_LETTERBOX)
+				 throw std::invalid_argument("no cockpit " + a[0]);
+			 PlayerCfg.CockpitMode[0] = mode;
+			 select_cockpit(mode);
+		 }},
+		{"message", "message TEXT...: posts the text to the HUD as a general message", 1, 40,
+		 [](runner &, A a, F out) {
+			 std::string text;
+			 for (const std::string &w : a)
+				 text += (text.empty() ? "" : " ") + w;
+			 out.push_back(kv("taken", HUD_init_message(HUD_MSG_GENERAL, "%s", text.c_str())));
+		 }},
 		{"kill", "kill NAME: ends the sounds on the object", 1, 1,
 		 [](runner &r, A a, F) { digi_kill_sound_linked_to_object(r.object_named(a[0]).objnum); }},
 		{"kill_side", "kill_side SEG SIDE [SOUND]: ends the side's sounds (of that sound)", 2, 3,
@@ -667,6 +818,78 @@ const std::vector<script_word> &script_words()
 				 throw std::invalid_argument("no reactor");
 			 apply_damage_to_controlcen(&Objects[n], Objects[n].shields + F1_0, objnum_of(ConsoleObject));
 			 out.push_back(kv("rate", level_scroll_rate));
+		 }},
+		// Flights, walls and doors.
+		{"thrust", "thrust FORWARD [UP]: the ship's thrust from now on, through the control record (1.0 full, -1.0 "
+		           "full reverse)",
+		 1, 2,
+		 [](runner &r, A a, F) {
+			 r.flight.forward = to_control(a[0]);
+			 r.flight.up = a.size() > 1 ? to_control(a[1]) : 0;
+		 }},
+		{"turn", "turn PITCH HEADING [BANK]: the ship's turning from now on, through the control record (1.0 full)", 2,
+		 3,
+		 [](runner &r, A a, F) {
+			 r.flight.pitch = to_control(a[0]);
+			 r.flight.heading = to_control(a[1]);
+			 r.flight.bank = a.size() > 2 ? to_control(a[2]) : 0;
+		 }},
+		{"physics", "physics NAME DX DY DZ [bounce]: the object moves by physics from now on, at the velocity in units a "
+		            "second (mass 4.0, no drag)",
+		 4, 5,
+		 [](runner &r, A a, F) {
+			 object &obj = Objects[r.object_named(a[0]).objnum];
+			 if (a.size() > 4 && a[4] != "bounce")
+				 throw std::invalid_argument("physics ends in bounce or nothing, not " + a[4]);
+			 obj.movement_type = MT_PHYSICS;
+			 physics_info &pi = obj.mtype.phys_info;
+			 pi = {};
+			 pi.mass = 4 * F1_0;
+			 pi.velocity = to_point(a, 1);
+			 pi.flags = a.size() > 4 ? PF_BOUNCE : 0;
+		 }},
+		{"puppet", "puppet NAME: the object moves only as the script moves it (no control, no physics)", 1, 1,
+		 [](runner &r, A a, F) {
+			 object &obj = Objects[r.object_named(a[0]).objnum];
+			 obj.control_type = CT_NONE;
+			 obj.movement_type = MT_NONE;
+		 }},
+		{"fly_through", "fly_through SEG SIDE: the ship crosses the side: to the centre of the segment beyond, and the "
+		                "side's trigger as a crossing sets it off",
+		 2, 2,
+		 [](runner &, A a, F out) { out.push_back(kv("result", fly_through_side(to_segment(a[0]), to_side(a[1])))); }},
+		{"shoot", "shoot SEG SIDE [DAMAGE]: a shot of the ship hits the side's centre: what it breaks there sets off the "
+		          "side's trigger, then the wall takes the hit (damage 10.0 unless given)",
+		 2, 3,
+		 [](runner &, A a, F out) {
+			 int broke = 0;
+			 const int result = shoot_side(to_segment(a[0]), to_side(a[1]), a.size() > 2 ? to_units(a[2]) : 10 * F1_0, &broke);
+			 out.push_back(kv("result", result));
+			 out.push_back(kv("broke", broke));
+		 }},
+		{"rand", "rand VALUE: d_rand's next draw gives the value (0 to 32767); the ones after follow from it", 1, 1,
+		 [](runner &, A a, F) {
+			 const int v = to_int(a[0]);
+			 if (v < 0 || v > 0x7fff)
+				 throw std::invalid_argument("not 0 to 32767: " + a[0]);
+			 set_next_rand(v);
+		 }},
+		{"set", "set NAME FIELD VALUE: one field of the object: id N, shields UNITS, size UNITS, mass UNITS", 3, 3,
+		 [](runner &r, A a, F) {
+			 object &obj = Objects[r.object_named(a[0]).objnum];
+			 if (a[1] == "id") {
+				 const int id = to_int(a[2]);
+				 if (id < 0 || id > 255)
+					 throw std::invalid_argument("no id " + a[2]);
+				 obj.id = static_cast<uint8_t>(id);
+			 } else if (a[1] == "shields")
+				 obj.shields = to_units(a[2]);
+			 else if (a[1] == "size")
+				 obj.size = to_units(a[2]);
+			 else if (a[1] == "mass")
+				 obj.mtype.phys_info.mass = to_units(a[2]);
+			 else
+				 throw std::invalid_argument("no object field " + a[1]);
 		 }},
 	};
 	return words;
@@ -762,7 +985,7 @@ void runner::trace_state()
 		const object &obj = Objects[n.objnum];
 		out.line(frame, "object",
 		         {kv("name", name), kv("num", n.objnum), kv("seg", obj.segnum), kv("x", obj.pos.x), kv("y", obj.pos.y),
-		          kv("z", obj.pos.z)});
+		          kv("z", obj.pos.z), kv("type", obj.type), kv("shields", obj.shields)});
 	}
 	for (const std::string &name : combatants) {
 		const object &obj = Objects[objects.at(name).objnum];
@@ -849,6 +1072,15 @@ void runner::run()
 		Controls = {};
 	}
 	snapshot_objects();
+	// Flights, walls and doors: every wall is traced in the first frame; the hooks take the
+	// frame's HUD messages and network sends.
+	walls_.clear();
+	sides_.clear();
+	taken_messages.clear();
+	taken_sends.clear();
+	HUD_message_hook = take_message;
+	multi_send_hook = take_send;
+	std::vector<std::pair<int32_t, vms_vector>> before(MAX_OBJECTS);
 	for (frame = 0; frame < frames; ++frame) {
 		// Commands in the order of their frames, lines in order within one.
 		std::vector<const command *> due;
@@ -867,6 +1099,9 @@ void runner::run()
 			out.line(frame, "event", f);
 			trace_sound_calls();
 		}
+		// Where each object was before the frame's motion (objects made meanwhile are new).
+		for (int i = 0; i < MAX_OBJECTS; ++i)
+			before[static_cast<std::size_t>(i)] = {Objects[i].type != OBJ_NONE ? Objects[i].signature : -1, Objects[i].pos};
 		// Scripted motion, then the game's frame on a draw event.
 		for (auto &[name, n] : objects)
 			if (n.velocity.x || n.velocity.y || n.velocity.z) {
@@ -874,11 +1109,6 @@ void runner::run()
 				vm_vec_scale_add2(p, n.velocity, frame_time);
 				move_object_to(n.objnum, p);
 			}
-		if (combat) {
-			// The fire and item keys, read before the game's frame moves and fires.
-			Player_fired_laser_this_frame = -1;
-			do_weapon_n_item_stuff();
-		}
 		if (windowed) {
 			// A pass of the event loop: the window's own input, then its frame at real time.
 			if (!Game_wind)
@@ -887,12 +1117,16 @@ void runner::run()
 		} else {
 			// The game's end closes its window, which leaves the event loop: the run ends there.
 			try {
-				game_frame(frame_time);
+				game_frame(frame_time, [this] { apply_flight_controls(); });
 			} catch (const leave_events &) {
 				out.line(frame, "closed", {kv("lives", Players[Player_num].lives)});
 				break;
 			}
+			// What the view saw, as a drawn frame would leave it (homing, waking robots).
+			render_headless_view();
 		}
+		if (render_every > 0 && frame % render_every == 0)
+			write_picture();
 		trace_frame();
 		trace_hud();
 		trace_sound_calls();
@@ -901,8 +1135,107 @@ void runner::run()
 			trace_combat();
 		trace_scroll(out, frame);
 		trace_lives(out, frame);
+		trace_moving(before);
+		trace_walls();
+		trace_messages();
 	}
+	HUD_message_hook = nullptr;
+	multi_send_hook = nullptr;
 	out.finish(frames);
+}
+
+void runner::apply_flight_controls() const
+{
+	// Added to what the keys gave, within the control record's limit of one frame.
+	const auto add = [this](fix &amount, fix share) {
+		if (share)
+			amount = std::clamp(amount + fixmul(frame_time, share), -frame_time, frame_time);
+	};
+	add(Controls.horizontal_amount, flight.forward);
+	add(Controls.vertical_amount, flight.up);
+	add(Controls.pitch_amount, flight.pitch);
+	add(Controls.heading_amount, flight.heading);
+	add(Controls.bank_amount, flight.bank);
+}
+
+void runner::trace_moving(const std::vector<std::pair<int32_t, vms_vector>> &before)
+{
+	for (int i = 0; i <= Highest_object_index; ++i) {
+		const object &obj = Objects[i];
+		if (obj.type == OBJ_NONE)
+			continue;
+		const bool physics = obj.movement_type == MT_PHYSICS;
+		const vms_vector &v = obj.mtype.phys_info.velocity;
+		const auto &[signature, p0] = before[static_cast<std::size_t>(i)];
+		const bool moved = signature == obj.signature && (p0.x != obj.pos.x || p0.y != obj.pos.y || p0.z != obj.pos.z);
+		if (!(physics && (v.x || v.y || v.z)) && !moved)
+			continue;
+		out.line(frame, "moving",
+		         {kv("num", i), kv("type", obj.type), kv("seg", obj.segnum), kv("x", obj.pos.x), kv("y", obj.pos.y),
+		          kv("z", obj.pos.z), kv("vx", physics ? v.x : 0), kv("vy", physics ? v.y : 0),
+		          kv("vz", physics ? v.z : 0)});
+	}
+}
+
+void runner::trace_walls()
+{
+	walls_.resize(static_cast<std::size_t>(std::clamp(Num_walls, 0, MAX_WALLS)));
+	for (int i = 0; i < static_cast<int>(walls_.size()); ++i) {
+		const wall &w = Walls[i];
+		const bool on_side = w.segnum >= 0 && w.segnum <= Highest_segment_index && w.sidenum >= 0 &&
+		                     w.sidenum < MAX_SIDES_PER_SEGMENT;
+		const int tmap = on_side ? Segments[w.segnum].sides[w.sidenum].tmap_num2 : 0;
+		const wall_seen now{w.type, w.flags, w.state, w.cloak_value, tmap, w.hps, true};
+		wall_seen &last = walls_[static_cast<std::size_t>(i)];
+		if (last.known && last.type == now.type && last.flags == now.flags && last.state == now.state &&
+		    last.cloak == now.cloak && last.tmap == now.tmap && last.hps == now.hps)
+			continue;
+		last = now;
+		out.line(frame, "wall",
+		         {kv("num", i), kv("seg", w.segnum), kv("side", w.sidenum), kv("type", w.type), kv("flags", w.flags),
+		          kv("state", w.state), kv("cloak", w.cloak_value), kv("tmap", tmap), kv("hps", w.hps)});
+	}
+	// Sides whose textures changed (a monitor broken, a wall blown); the first frame only learns them.
+	const std::size_t n_sides = static_cast<std::size_t>(std::max(Highest_segment_index + 1, 0)) * MAX_SIDES_PER_SEGMENT;
+	const bool first = sides_.size() != n_sides;
+	sides_.resize(n_sides);
+	for (std::size_t k = 0; k < n_sides; ++k) {
+		const side &sd = Segments[k / MAX_SIDES_PER_SEGMENT].sides[k % MAX_SIDES_PER_SEGMENT];
+		const std::pair<int, int> now{sd.tmap_num, sd.tmap_num2};
+		if (!first && now != sides_[k])
+			out.line(frame, "side",
+			         {kv("seg", static_cast<long long>(k / MAX_SIDES_PER_SEGMENT)),
+			          kv("side", static_cast<long long>(k % MAX_SIDES_PER_SEGMENT)), kv("tmap", now.first),
+			          kv("tmap2", now.second)});
+		sides_[k] = now;
+	}
+	for (int i = 0; i < Num_open_doors && i < MAX_DOORS; ++i) {
+		const active_door &d = ActiveDoors[i];
+		out.line(frame, "door",
+		         {kv("entry", i), kv("parts", d.n_parts), kv("front", d.front_wallnum[0]), kv("back", d.back_wallnum[0]),
+		          kv("time", d.time)});
+	}
+}
+
+void runner::trace_messages()
+{
+	for (const taken_message &m : taken_messages) {
+		std::string text = m.text;
+		for (char &c : text)
+			if (c == ' ' || c == '\n')
+				c = '_';
+		out.line(frame, "message", {kv("class", m.class_flag), kv("text", text.empty() ? "-" : text), kv("time", GameTime64)});
+	}
+	taken_messages.clear();
+	for (const std::string &s : taken_sends) {
+		std::istringstream words(s);
+		std::string msg, args;
+		words >> msg;
+		for (std::string w; words >> w;)
+			args += (args.empty() ? "" : ",") + w;
+		out.line(frame, "net", {kv("msg", msg), kv("args", args.empty() ? "-" : args), kv("time", GameTime64)});
+	}
+	taken_sends.clear();
 }
 
 void runner::trace_frame()
@@ -966,6 +1299,92 @@ void trace_lives(trace &out, int frame)
 	          kv("bits", plr.skarned_bits), kv("checkpoint", last_checkpoint), kv("dead", Player_is_dead),
 	          kv("exploded", Player_exploded), kv("aborted", Death_sequence_aborted), kv("time_dead", time_dead),
 	          kv("red", PaletteRedAdd), kv("green", PaletteGreenAdd), kv("blue", PaletteBlueAdd)});
+}
+
+} // namespace frame_runner
+
+namespace frame_runner {
+
+// A PNG of stored (uncompressed) deflate blocks: no library needed, any reader takes it.
+static void png_chunk(std::string &out, const char *type, const std::string &data)
+{
+	static uint32_t table[256];
+	if (!table[1])
+		for (uint32_t n = 0; n < 256; ++n) {
+			uint32_t c = n;
+			for (int k = 0; k < 8; ++k)
+				c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+			table[n] = c;
+		}
+	auto be32 = [&](uint32_t v) {
+		for (int k = 3; k >= 0; --k)
+			out += static_cast<char>(v >> (8 * k));
+	};
+	be32(static_cast<uint32_t>(data.size()));
+	const std::string body = std::string(type, 4) + data;
+	out += body;
+	uint32_t crc = 0xffffffffu;
+	for (unsigned char ch : body)
+		crc = table[(crc ^ ch) & 0xff] ^ (crc >> 8);
+	be32(crc ^ 0xffffffffu);
+}
+
+bool write_screen_png(const std::string &path, int w, int h)
+{
+	std::vector<uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+	dglPixelStorei(GL_PACK_ALIGNMENT, 1);
+	dglReadBuffer(GL_BACK);
+	dglReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+	// Rows top first, each behind its filter byte 0.
+	std::string raw;
+	for (int y = h - 1; y >= 0; --y) {
+		raw += '\0';
+		raw.append(reinterpret_cast<const char *>(rgb.data()) + static_cast<std::size_t>(y) * w * 3, static_cast<std::size_t>(w) * 3);
+	}
+	std::string z = "\x78\x01";
+	uint32_t a = 1, b = 0;
+	for (unsigned char ch : raw) {
+		a = (a + ch) % 65521;
+		b = (b + a) % 65521;
+	}
+	for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+		const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+		z += static_cast<char>(at + n >= raw.size() ? 1 : 0);
+		z += static_cast<char>(n & 0xff);
+		z += static_cast<char>(n >> 8);
+		z += static_cast<char>(~n & 0xff);
+		z += static_cast<char>((~n >> 8) & 0xff);
+		z.append(raw, at, n);
+	}
+	const uint32_t adler = b << 16 | a;
+	for (int k = 3; k >= 0; --k)
+		z += static_cast<char>(adler >> (8 * k));
+	std::string header;
+	for (uint32_t v : {static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
+		for (int k = 3; k >= 0; --k)
+			header += static_cast<char>(v >> (8 * k));
+	header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+	std::string png = "\x89PNG\r\n\x1a\n";
+	png_chunk(png, "IHDR", header);
+	png_chunk(png, "IDAT", z);
+	png_chunk(png, "IEND", "");
+	FILE *f = std::fopen(path.c_str(), "wb");
+	if (!f)
+		return false;
+	const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+	return std::fclose(f) == 0 && ok;
+}
+
+void runner::write_picture()
+{
+	char name[32];
+	std::snprintf(name, sizeof name, "frame%05d.png", frame);
+	const char *dir = PHYSFS_getWriteDir();
+	const std::string path = std::string(dir ? dir : ".") + "/" + name;
+	if (!grd_curscreen || !write_screen_png(path, SWIDTH, SHEIGHT))
+		throw std::invalid_argument(std::string("cannot write ") + name);
+	gr_flip();
+	out.line(frame, "picture", {kv("file", name)});
 }
 
 } // namespace frame_runner

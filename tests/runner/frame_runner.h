@@ -5,7 +5,8 @@
 // the mine and gives input events by frame, and the trace is what scenarios are checked by. The
 // runner program (tests/programs/frames.cpp), tests and benchmarks share it; each part of the
 // game adds its script words to script_words and its trace lines to the frame's end, here,
-// never in a second runner.
+// never in a second runner. A headless frame ends with the main view worked out as a drawn frame
+// would leave it (render_headless_view: what homing and waking robots read).
 //
 // Trace: one line per fact, "FRAME KIND key=value key=value ...", numbers in decimal (fix values
 // raw). Kinds so far:
@@ -16,7 +17,7 @@
 //                                                           (spaces and line ends as "_")
 //   event     cmd a0 a1 ... [what it gave]                  a script command as it ran, its words as a0 on
 //   sound     op [its arguments by name] result             a call the recording back end took
-//   object    name num seg x y z                            every named object after the frame
+//   object    name num seg x y z type shields               every named object after the frame
 //   soundobj  entry signature flags volume pan channel      every sound object in use after the frame
 //   made      num type id parent seg time                   with `combat on`: an object new in its slot
 //   removed   num type id time                              ... and one gone from it
@@ -35,6 +36,15 @@
 //             aborted time_dead red green blue              checkpoint, the death's flags and time, the
 //                                                           palette tint
 //   closed    lives                                         the game's end closed its window: the run ends
+//   moving    num type seg x y z vx vy vz                   every object that moves by physics with a
+//                                                           velocity, or whose position changed in the frame
+//   wall      num seg side type flags state cloak tmap hps  a wall whose record or overlay changed (all in
+//                                                           the first frame)
+//   side      seg side tmap tmap2                           a side whose textures changed in the frame
+//   door      entry parts front back time                   every door in motion after the frame
+//   message   class text time                               a HUD message taken, with its class bits
+//   net       msg args time                                 a message to the other players (args comma-joined)
+//   picture   file                                          with `render`: the frame's picture was written
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -46,10 +56,14 @@
 // seed, mission, level, sound) take effect when the script is read. Positions and offsets are
 // in units, sides are numbered 0 to 5, objects are named ("viewer" is the local ship, the
 // listener unless `viewer` names another).
+// Flight words: thrust and turn hold the ship's controls as shares of full, physics sets an object
+// moving by physics, puppet leaves it to the script alone; fly_through and shoot set a side off
+// as a crossing or a shot would; rand decides d_rand's next single draw.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/vecmat.h"
@@ -93,6 +107,9 @@ struct trace_line {
 	long long number(const std::string &key) const;  // throws std::out_of_range when absent
 };
 std::vector<trace_line> parse_trace(const std::string &text);
+// The trace's lines of a program's output alone, fields in key order, one per line: what two runs
+// compare (the console's time-stamped lines between them left out).
+std::string trace_text(const std::string &out);
 
 // What a run starts from.
 struct start_options {
@@ -107,6 +124,10 @@ struct start_options {
 	unsigned seed = 1;           // d_rand's seed before the game starts
 	fix frame_time = F1_0 / 30;  // every frame's length
 	bool windowed = false;       // a window at real time, its input from the window system too
+	// With render_every above 0: a screen of render_w x render_h (the display's) at the fixed
+	// frame time, every render_every-th frame's picture written as a PNG.
+	int render_every = 0;
+	int render_w = 640, render_h = 480;
 };
 
 // Start-up as the game has it, less the window: the file layer on the data directory, the log,
@@ -129,7 +150,20 @@ void advance_time(fix frame_time);
 int send_to_game(const event_record &event);
 // One pass of the event loop for the game window at a fixed frame length: an idle event, then a
 // draw event, whose frame measurement takes the fixed length and runs GameProcessFrame.
-void game_frame(fix frame_time);
+// before_draw, when given, runs between the two (the runner's scripted controls go in there, after
+// the idle event's control reading).
+void game_frame(fix frame_time, const std::function<void()> &before_draw = {});
+
+// A shot of the local ship hits the side's centre: when it breaks something there
+// (check_effect_blowup) the side's trigger acts as for a shot, then the wall takes the hit;
+// wall_hit_process's result, -1 when no shot could be made.
+// broke, when given, takes check_effect_blowup's result.
+int shoot_side(int segnum, int sidenum, fix damage, int *broke = nullptr);
+// The local ship crosses the side into the segment beyond (to its centre) and the side's trigger
+// acts as for a crossing; 0 when the side leads nowhere.
+int fly_through_side(int segnum, int sidenum);
+// d_rand's state set so that its next draw gives value (0 to 32767); later draws follow from it.
+void set_next_rand(int value);
 
 // Opens or closes the door on a side and the one facing it at once, without the door's motion;
 // 0 when the side has no wall.
@@ -158,11 +192,22 @@ public:
 	int level = 1;
 	bool device_sound = false;
 	bool windowed = false;
-	// With combat on, each frame also reads the fire controls and moves every object.
+	// With combat on, the ship starts as a new ship flown by the control record (the game's control
+	// reading fires it), and the trace adds objects made and removed and the player.
 	bool combat = false;
+	// `render EVERY [W H]`: frames 0, EVERY, 2 x EVERY ... drawn on a screen and written to
+	// "frameNNNNN.png" in the write directory.
+	int render_every = 0;
+	int render_w = 640, render_h = 480;
 
 	trace out;
 	sound_test::recording_backend *recording = nullptr;
+
+	// The ship's flight controls held from frame to frame, shares of full (fix 1.0): each headless
+	// frame adds them to the control record scaled by the frame time, after the keys were read.
+	struct held_controls {
+		fix forward = 0, up = 0, pitch = 0, heading = 0, bank = 0;
+	} flight;
 
 	// Reads a script: settings at once, commands for their frames. Throws std::invalid_argument
 	// "line N: ..." for a line that cannot be run.
@@ -205,11 +250,31 @@ private:
 	int seen_flash_[3] = {0, 0, 0};
 	void snapshot_objects();
 	void trace_combat();
+
+	// Flights, walls and doors: what the wall lines last showed of each wall.
+	struct wall_seen {
+		int type = 0, flags = 0, state = 0, cloak = 0, tmap = 0;
+		fix hps = 0;
+		bool known = false;
+	};
+	std::vector<wall_seen> walls_;
+	std::vector<std::pair<int, int>> sides_;  // each side's textures as last seen
+	void apply_flight_controls() const;
+	// before: each slot's signature (-1 free) and position before the frame's motion.
+	void trace_moving(const std::vector<std::pair<int32_t, vms_vector>> &before);
+	void trace_walls();
+	// HUD messages and network sends taken by the hooks during the frame.
+	void trace_messages();
+	void write_picture();
 };
 
 // The side-scrolling mode's line of a frame.
 void trace_scroll(trace &out, int frame);
 // The lives line of a frame: lives, skarned state, checkpoint, death and tint.
 void trace_lives(trace &out, int frame);
+
+// The screen's back buffer (the frame just drawn, before its flip) as a PNG; false when the
+// file cannot be written.
+bool write_screen_png(const std::string &path, int w, int h);
 
 } // namespace frame_runner

@@ -333,7 +333,7 @@ TEST_F(FramesProgram, TheWalksTraceIsTheRecordedOne)
 	// changes on purpose, look at it (it is printed below) and take the new hash.
 	const std::vector<std::string> lines = printed_lines(first.result.out);
 	ASSERT_FALSE(lines.empty());
-	EXPECT_EQ(lines.back(), "220 hash lines=1830 fnv1a=052ed6eed2d4fbcf") << first.result.out;
+	EXPECT_EQ(lines.back(), "220 hash lines=2273 fnv1a=68a464bcb87730c7") << first.result.out;
 }
 
 } // namespace

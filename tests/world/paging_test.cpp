@@ -15,7 +15,8 @@
 #include "data/vclip.h"
 #include "data/weapon_info.h"
 #include "flight_fixture.h"
-#include "view/gauges.h"
+#include "game/game.h"
+#include "view/game_frame.h"
 #include "world/paging.h"
 
 namespace {
@@ -175,7 +176,8 @@ TEST_F(Paging, TheLevelStartPagesEveryWeaponPowerupGaugeAndTheCommonClips)
 	build("cells 0..1 0 0\n");
 	piggy_bitmap_page_out_all();
 	const int flushed = piggy_page_flushed;
-	old_weapon[0] = 5;
+	force_cockpit_redraw = 0;
+	last_drawn_cockpit = 2;
 	paging_touch_all();
 	for (int w = 0; w < N_weapon_types; ++w)
 		if (Weapon_info[w].picture.index)
@@ -191,7 +193,8 @@ TEST_F(Paging, TheLevelStartPagesEveryWeaponPowerupGaugeAndTheCommonClips)
 	EXPECT_TRUE(clip_paged(Player_ship->expl_vclip_num)) << "the ship's explosion";
 	EXPECT_TRUE(model_paged(ConsoleObject->rtype.pobj_info.model_num)) << "the ship";
 	EXPECT_EQ(piggy_page_flushed, flushed) << "the cache holds it all";
-	EXPECT_EQ(old_weapon[0], -1) << "the cockpit is drawn afresh";
+	EXPECT_EQ(force_cockpit_redraw, 1) << "the cockpit is rebuilt before the next frame";
+	EXPECT_EQ(last_drawn_cockpit, -1) << "and its gauges set up again";
 }
 
 } // namespace

@@ -415,7 +415,7 @@ rgb style_colour(uint32_t h)
 	return colours[h % 4];
 }
 
-void paint_bitmap(canvas &cv, bitmap_style style, uint32_t h, int frame, std::vector<bool> &clear)
+void paint_bitmap(canvas &cv, bitmap_style style, uint32_t h, int frame, std::vector<bool> &clear, int cockpit_mode)
 {
 	const int w = cv.w, ht = cv.h;
 	const double phase = frame < 0 ? 0 : frame;
@@ -472,10 +472,17 @@ void paint_bitmap(canvas &cv, bitmap_style style, uint32_t h, int frame, std::ve
 				break;
 			}
 			case bitmap_style::cockpit: {
-				const bool window = std::abs(cu) < 0.42 && v > 0.08 && v < 0.7;
+				// By cockpit mode: the full cockpit sees through its upper two thirds, the
+				// rear-view cockpit through a window in its top middle; the status bar is a
+				// solid bar with a bright top edge.
+				bool window = false;
+				if (cockpit_mode == 0)
+					window = y < ht * 2 / 3;
+				else if (cockpit_mode == 1)
+					window = x >= w / 4 && x < w * 3 / 4 && y >= ht / 20 && y < ht * 2 / 5;
 				hole = window;
 				const double n = fbm(u * 10, v * 10, h, 3);
-				c = rgb{0.22, 0.24, 0.28} * (0.7 + 0.3 * n);
+				c = cockpit_mode == 2 && y < std::max(2, ht / 25) ? rgb{0.75, 0.78, 0.82} : rgb{0.22, 0.24, 0.28} * (0.7 + 0.3 * n);
 				break;
 			}
 			}
@@ -562,7 +569,9 @@ pig_bitmap demo_bitmap_pixels(const demo_manifest &m, const demo_bitmap &bitmap)
 	const uint32_t h = name_hash(bitmap.name);
 	canvas cv(bitmap.width, bitmap.height);
 	std::vector<bool> clear(cv.px.size());
-	paint_bitmap(cv, style_of(bitmap.name, h), h, bitmap.frame, clear);
+	// Cockpit pictures are named by their mode's digit last.
+	const int cockpit_mode = bitmap.name.empty() ? -1 : bitmap.name.back() - '0';
+	paint_bitmap(cv, style_of(bitmap.name, h), h, bitmap.frame, clear, cockpit_mode);
 
 	pig_bitmap out;
 	out.name = bitmap.name;

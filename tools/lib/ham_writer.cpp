@@ -653,7 +653,10 @@ void add_clips(ham_data &d, references &refs)
 		set_value(v, ec, "wall_texture", e < N_ANIMATED_WALLS ? ANIMATED_WALLS + e : -1);
 		set_value(v, ec, "object_texture", e >= N_ANIMATED_WALLS && e < 80 ? e - N_ANIMATED_WALLS : -1);
 		set_value(v, ec, "critical_clip", -1);
-		set_value(v, ec, "destroyed_bitmap", -1);
+		// The lights' clips (textures 180 on) break into their texture's destroyed one: shootable
+		// monitors and lamps.
+		const int texture = e < N_ANIMATED_WALLS ? ANIMATED_WALLS + e : -1;
+		set_value(v, ec, "destroyed_bitmap", texture >= 180 ? texture - 80 : -1);
 		set_value(v, ec, "destroyed_vclip", e < N_ANIMATED_WALLS && e % 6 == 0 ? ROBOT_DEATH_CLIP : -1);
 		set_value(v, ec, "destroyed_eclip", -1);
 		set_value(v, ec, "destroyed_size", e % 6 == 0 ? f(20) : 0);
@@ -754,10 +757,11 @@ ham_data complete_ham()
 	for (int g = 0; g < 8; ++g)
 		set_values(d.player_ship, sl, "gun_points", {f(g % 2 ? 1.5 : -1.5), f(g / 2 % 2 ? 0.25 : -0.25), f(2 - 0.5 * (g / 4))}, 3 * g);
 
+	// The status bar (mode 2) is the strip under the 3D view; the others cover the screen.
 	for (int c = 0; c < N_COCKPITS / 2; ++c)
-		d.cockpits.push_back(refs.bitmap(numbered("cock%d", c), -1, 320, 200));
+		d.cockpits.push_back(refs.bitmap(numbered("cock%d", c), -1, 320, c == 2 ? 53 : 200));
 	for (int c = 0; c < N_COCKPITS / 2; ++c)
-		d.cockpits.push_back(refs.bitmap(numbered("cockh%d", c), -1, 640, 480));
+		d.cockpits.push_back(refs.bitmap(numbered("cockh%d", c), -1, 640, c == 2 ? 111 : 480));
 
 	const record_layout rl = reactor_layout();
 	for (int i = 0; i < N_REACTORS; ++i) {
