@@ -105,9 +105,9 @@ TEST_F(ReactorScenario, ShotItFiresBackDiesAndTheCountdownWhitensTheScreen)
 
 TEST_F(ReactorScenario, OnTheFirstDemonstrationLevelTheCountdownRunsOutAmongItsRobots)
 {
-	// Parked in the corridor two cells before the reactor, facing it; difficulty 4: 30 s.
-	const result r = run("frames 1300\nseed 2\ndifficulty 4\nplayer shields 5000\nplace viewer 8\nface viewer 0 0 1\n"
-	                     "hold fire_primary 1\nat 150 hold fire_primary 0\n",
+	// The ship rides the scroll firing ahead until the reactor falls; difficulty 4: 30 s.
+	const result r = run("frames 1800\nseed 2\ndifficulty 4\nplayer shields 5000\n"
+	                     "hold fire_primary 1\nat 600 hold fire_primary 0\n",
 	                     "q2");
 	ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);
 	int first_second = -1, countdown_end = -1, white = -1;
