@@ -860,9 +860,3 @@ void maybe_drop_net_powerup(int powerup_type)
 	multi_send_create_powerup(powerup_type, segnum, objnum, new_pos);
 	object_create_explosion(segnum, new_pos, 5 * F1_0, VCLIP_POWERUP_DISAPPEARANCE);
 }
-
-// stand-in until the hostages are built.
-void hostage_rescue(int hostage_number)
-{
-	con_printf(CON_DEBUG, "hostage_rescue %d\n", hostage_number);
-}

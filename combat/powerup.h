@@ -97,5 +97,3 @@ int door_is_openable_by_player(int segnum, int sidenum);
 int weapon_nearby(const object *objp, int weapon_id);
 int segment_contains_object(int obj_type, int obj_id, int segnum);
 
-// stand-in until the hostages are built: the rescue of the hostage of that id is logged.
-void hostage_rescue(int hostage_number);

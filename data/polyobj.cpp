@@ -56,9 +56,11 @@ static vms_vector code_vector(const uint8_t *p)
 
 // The points that begin a sub-object's stream, or none when it does not begin with a point
 // definition that fits the byte code.
-static std::span<const uint8_t> leading_points(const polymodel &pm, int m, int &count)
+static std::span<const uint8_t> leading_points(const polymodel &pm, int m, int &count, int *first_index = nullptr)
 {
 	count = 0;
+	if (first_index)
+		*first_index = 0;
 	const long at = pm.submodel_ptrs[m];
 	if (!pm.model_data || at < 0 || at + 4 > pm.model_data_size)
 		return {};
@@ -69,7 +71,18 @@ static std::span<const uint8_t> leading_points(const polymodel &pm, int m, int &
 	if (!first || n == 0 || at + first + 12 * n > pm.model_data_size)
 		return {};
 	count = static_cast<int>(n);
+	if (first_index && op == MODEL_OP_DEFINE_POINTS_FROM)
+		*first_index = code_u16(p + 4);
 	return {p + first, static_cast<std::size_t>(12 * n)};
+}
+
+int polymodel_submodel_points(const polymodel &pm, int submodel, int &first_index, vms_vector *out, int capacity)
+{
+	int n;
+	const std::span<const uint8_t> points = leading_points(pm, submodel, n, &first_index);
+	for (int i = 0; i < n && i < capacity; ++i)
+		out[i] = code_vector(points.data() + 12 * i);
+	return n;
 }
 
 static void widen(vms_vector &min, vms_vector &max, const vms_vector &v)
@@ -469,15 +482,8 @@ static void page_in_textures(int n)
 			piggy_bitmap_page_in(texture_list_index[i]);
 }
 
-void draw_polygon_model(const vms_vector &pos, const vms_matrix *orient, const vms_angles *anim_angles, int model_num,
-                        int flags, const g3_lrgb &light, const fix *glow_values, const bitmap_index *alt_textures)
+std::span<grs_bitmap *const> page_in_model_textures(const polymodel &po, const bitmap_index *alt_textures)
 {
-	if (!usable_model(model_num))
-		return;
-	if (Polygon_models[model_num].simpler_model && !flags)
-		model_num = model_for_depth(model_num, g3_calc_point_depth(pos));
-	const polymodel &po = Polygon_models[model_num];
-
 	const int n_textures = std::min<int>(po.n_textures, MAX_POLYOBJ_TEXTURES);
 	for (int i = 0; i < n_textures; ++i) {
 		bitmap_index bi = model_texture(po, i, alt_textures);
@@ -491,8 +497,19 @@ void draw_polygon_model(const vms_vector &pos, const vms_matrix *orient, const v
 	// Emptying the cache dropped what was paged in before it.
 	if (piggy_page_flushed)
 		page_in_textures(n_textures);
+	return {texture_list, static_cast<std::size_t>(n_textures)};
+}
 
-	const std::span<grs_bitmap *const> textures(texture_list, static_cast<std::size_t>(n_textures));
+void draw_polygon_model(const vms_vector &pos, const vms_matrix *orient, const vms_angles *anim_angles, int model_num,
+                        int flags, const g3_lrgb &light, const fix *glow_values, const bitmap_index *alt_textures)
+{
+	if (!usable_model(model_num))
+		return;
+	if (Polygon_models[model_num].simpler_model && !flags)
+		model_num = model_for_depth(model_num, g3_calc_point_depth(pos));
+	const polymodel &po = Polygon_models[model_num];
+
+	const std::span<grs_bitmap *const> textures = page_in_model_textures(po, alt_textures);
 	const std::span<const vms_angles> angles =
 		anim_angles ? std::span<const vms_angles>(anim_angles, MAX_SUBMODELS) : std::span<const vms_angles>();
 	const std::span<const fix> glows = glow_values ? std::span<const fix>(glow_values, POLYOBJ_GLOW_VALUES) : std::span<const fix>();

@@ -10,6 +10,7 @@
 #include <physfs.h>
 
 #include <cstdint>
+#include <span>
 
 #include "data/piggy.h"
 #include "graphics/3d.h"
@@ -87,6 +88,12 @@ void free_polygon_models();
 // sub-object's points moved by its offset in its parent.
 void polyobj_find_min_max(polymodel *pm);
 
+// The points a sub-object's stream begins with (up to capacity of them into out) and the index
+// of the first; returns how many it defines, 0 when it begins with no point definition.
+int polymodel_submodel_points(const polymodel &pm, int submodel, int &first_index, vms_vector *out, int capacity);
+// The model's textures (or the alternative ones) into texture_list and texture_list_index, paged
+// in, all of them again when the cache was emptied meanwhile.
+std::span<grs_bitmap *const> page_in_model_textures(const polymodel &po, const bitmap_index *alt_textures);
 // Draws the model at the position (the object's frame), or farther away its simpler model.
 // anim_angles: null, or MAX_SUBMODELS angles; glow_values: null, or POLYOBJ_GLOW_VALUES values;
 // alt_textures: null, or the model's n_textures bitmaps in place of its own. With flags, only

@@ -145,6 +145,12 @@ void newdemo_record_palette_effect(short r, short g, short b)
 	con_printf(CON_DEBUG, "newdemo_record_palette_effect %d %d %d\n", r, g, b);
 }
 
+// stand-in until demos record morphs.
+void newdemo_record_morph_frame(const object *obj)
+{
+	con_printf(CON_DEBUG, "newdemo_record_morph_frame %d\n", objnum_of(obj));
+}
+
 // Stand-ins until demo recording and playback are built.
 int Newdemo_game_mode = 0;
 int Newdemo_show_percentage = 0;

@@ -69,6 +69,8 @@ void newdemo_record_guided_end();
 // The screen tint of the frame. Stand-in until demo recording is built: logged.
 void newdemo_record_palette_effect(short r, short g, short b);
 
+// A morphing object's frame. Stand-in until demos record morphs: logged.
+void newdemo_record_morph_frame(const struct object *obj);
 // Stand-ins until demo recording and playback are built: what the frame's banner and cockpit
 // windows read.
 // The kind of game the demo played back was recorded in.

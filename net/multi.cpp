@@ -1,5 +1,6 @@
 #include "net/multi.h"
 
+#include "game/gameseq.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -252,6 +253,27 @@ void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const v
 	sent("multi_send_create_powerup %d %d %d\n", powerup_type, segnum, objnum);
 }
 
+// stand-in until the multiplayer work is built.
+void multi_send_controlcen_fire(const vms_vector &to_target, int gun_num, int objnum)
+{
+	con_printf(CON_DEBUG, "multi_send_controlcen_fire %d %d %d %d %d\n", to_target.x, to_target.y, to_target.z, gun_num,
+	           objnum);
+}
+
+void multi_send_create_robot(int station, int objnum, int type)
+{
+	con_printf(CON_DEBUG, "multi_send_create_robot %d %d %d\n", station, objnum, type);
+}
+
+void multi_send_orb_bonus(char pnum)
+{
+	con_printf(CON_DEBUG, "multi_send_orb_bonus %d\n", pnum);
+}
+
+int multi_i_am_master()
+{
+	return Player_num == 0;
+}
 void (*multi_send_hook)(const char *message) = nullptr;
 // Stand-ins until chat messages and the observer's status are built.
 int multi_sending_message[MAX_PLAYERS];

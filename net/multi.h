@@ -162,6 +162,13 @@ void multi_send_cloak();
 void multi_send_got_orb(char pnum);
 void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const vms_vector &pos);
 
+// stand-in until the multiplayer work is built; each call is logged. The reactor's shot; a
+// robot a robot maker made; the orbs a player scored in a hoard goal; whether this machine
+// runs the game's robots (1 outside network games).
+void multi_send_controlcen_fire(const vms_vector &to_target, int gun_num, int objnum);
+void multi_send_create_robot(int station, int objnum, int type);
+void multi_send_orb_bonus(char pnum);
+int multi_i_am_master();
 // stand-in until the multiplayer work is built: told of every message the senders above send,
 // as "name arguments..." (the headless runner's trace); null: nobody.
 extern void (*multi_send_hook)(const char *message);

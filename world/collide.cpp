@@ -9,6 +9,7 @@
 #include "combat/cntrlcen.h"
 #include "combat/fireball.h"
 #include "combat/laser.h"
+#include "combat/hostage.h"
 #include "combat/powerup.h"
 #include "combat/weapon.h"
 #include "data/eclip.h"
@@ -55,7 +56,6 @@ fix64 Boss_hit_time = 0;
 fix64 Last_time_buddy_gave_hint = 0;
 int Buddy_gave_hint_count = 5;
 fix64 Last_player_bump_time[8];
-int Control_center_been_hit = 0;
 
 namespace {
 

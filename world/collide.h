@@ -87,6 +87,4 @@ extern fix64 Last_time_buddy_gave_hint;
 extern int Buddy_gave_hint_count;
 // When the local ship last bumped each other player (their bumps hurt at the network's rate).
 extern fix64 Last_player_bump_time[8];
-// The local player hit the reactor.
-extern int Control_center_been_hit;
 

@@ -67,20 +67,48 @@ void fuelcen_swap(fuelcen *fc, int swap);
 int matcen_info_write(const matcen_info *mi, int version, PHYSFS_File *fp);
 
 struct segment;
-// What the ship takes from the segment's energy or repair centre, at most what it lacks; the
-// centres come with combat, until then the calls are logged and give nothing.
+struct object;
+
+constexpr fix Fuelcen_refill_speed = F1_0;
+constexpr fix Fuelcen_give_amount = 25 * F1_0;
+constexpr fix EnergyToCreateOneRobot = F1_0;
+// Robots the makers may add to those the level started with.
+constexpr int Num_extry_robots = 15;
+// The clip of a robot materialising, and the charging sound of the centres.
+constexpr int VCLIP_MORPHING_ROBOT = 10;
+constexpr int SOUND_REFUEL_STATION_GIVING_FUEL = 62;
+
+// The segment the player's ship was last in when asked for energy or shields (null none); the
+// centres do not refill their stock while he is in them.
+extern segment *PlayerSegment;
+
+// What the ship takes from the segment's energy or repair centre this frame: 25.0 a second, at
+// most what it lacks; the centre's stock is not reduced.
 fix fuelcen_give_fuel(segment *segp, fix maxamount_can_take);
 fix repaircen_give_shields(segment *segp, fix maxamount_can_take);
-// The flag goals of capture-the-flag and hoard games.
+// The flag goals of capture-the-flag games (nothing to do) and the orb goals of hoard games.
 void fuelcen_check_for_goal(segment *segp);
 void fuelcen_check_for_hoard_goal(segment *segp);
 
-// A trigger starts the robot maker of the segment. Robot makers run with combat; until then the
-// call is logged.
+// A trigger switches on the robot maker of the segment.
 void trigger_matcen(int segnum);
-
-// Stand-ins until the robot makers run: their frame with the energy centres' refill, and their
-// per-level set-up.
+// Each frame: the centres refill, the robot makers run unless the robots are suspended.
 void fuelcen_update_all();
+// One robot maker's frame.
+void robotmaker_proc(fuelcen *robotcen);
+// A new robot of the type at the position that will morph in; null when none could be made.
+object *create_morph_robot(segment *segp, const vms_vector &object_pos, int object_id);
+// Level start: every robot maker off with 3 lives. Ship start: every robot maker off.
 void init_all_matcens();
 void disable_matcens();
+
+// Records from a saved game made safe: false (with a console line) when a station's type or
+// segment, or a robot maker's segment or station, lies outside the level.
+bool fuelcen_check_n(const fuelcen *fc, int n, const char *where);
+bool matcen_info_check_n(const matcen_info *mi, int n, const char *where);
+
+// Saved-game blocks of n stations and of n robot makers (stations first): read whole, byte-swapped
+// on request, checked, and only then put in the tables; false, with the tables as they were,
+// for a count past the table, a short block or a refused record.
+bool fuelcen_read_block(PHYSFS_File *fp, int n, int swap);
+bool matcen_info_read_block(PHYSFS_File *fp, int n, int swap);

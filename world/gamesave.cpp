@@ -746,6 +746,18 @@ int load_level(const char *filename_passed)
 	}
 	Base_control_center_explosion_time = version >= 3 ? PHYSFSX_readInt(fp) : 30;
 	Reactor_strength = version >= 4 ? PHYSFSX_readInt(fp) : -1;
+	// Kept where the countdown and the reactor's shields fit in fix; any negative strength
+	// means by level.
+	if (Base_control_center_explosion_time < 0 || Base_control_center_explosion_time > MAX_CONTROLCEN_EXPLOSION_TIME) {
+		con_printf(CON_URGENT, "%s: countdown time %d kept within 0 to %d\n", file(), Base_control_center_explosion_time,
+		           MAX_CONTROLCEN_EXPLOSION_TIME);
+		Base_control_center_explosion_time = std::clamp(Base_control_center_explosion_time, 0, MAX_CONTROLCEN_EXPLOSION_TIME);
+	}
+	if (Reactor_strength < -1 || Reactor_strength > MAX_REACTOR_STRENGTH) {
+		con_printf(CON_URGENT, "%s: reactor strength %d kept within -1 to %d\n", file(), Reactor_strength,
+		           MAX_REACTOR_STRENGTH);
+		Reactor_strength = Reactor_strength < 0 ? -1 : MAX_REACTOR_STRENGTH;
+	}
 	Num_flickering_lights = 0;
 	if (version >= 7) {
 		const int n = PHYSFSX_readInt(fp);

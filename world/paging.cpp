@@ -23,7 +23,6 @@ const int super_boss_gate_type_list[N_SUPER_BOSS_GATE_TYPES] = {0, 1, 8, 9, 10, 
 
 namespace {
 
-constexpr int VCLIP_MORPHING_ROBOT = 10;
 constexpr int VCLIP_PLAYER_APPEARANCE = 61;
 constexpr int REACTOR_WEAPON = 6;
 // Weapon render kinds.

@@ -1,6 +1,7 @@
 // make_seeds DIR: the starting inputs of the fuzz targets, written by our data writers into
 // DIR/<target>/<name>, each framed as its target reads it (the mode bytes the target's own
 // comment describes, then the file). Whole files let mutations start at the readers' depth.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -26,6 +27,7 @@
 #include "mve_writer.h"
 #include "pcx_file.h"
 #include "pilot_writer.h"
+#include "record_writer.h"
 #include "pig_writer.h"
 #include "q1_texture_list.h"
 #include "q1pig_writer.h"
@@ -412,6 +414,50 @@ std::vector<seed> expl_wall_seeds()
 	        {"fuzz_expl_wall", "cut", byte(4 << 1) + le.substr(0, 30)}};
 }
 
+std::vector<seed> station_block_seeds()
+{
+	// Three stations, two robot makers and the reactor's sides, in both byte orders.
+	auto be = [](std::string le, const record_layout &layout) {
+		std::vector<int> widths;
+		for (const record_field &f : layout)
+			for (int k = 0; k < f.count; ++k)
+				widths.push_back(field_size(f.kind));
+		for (std::size_t at = 0, i = 0; at < le.size(); at += static_cast<std::size_t>(widths[i]), i = (i + 1) % widths.size())
+			std::reverse(le.begin() + static_cast<long>(at), le.begin() + static_cast<long>(at) + widths[i]);
+		return le;
+	};
+	const record_layout sl = station_layout(), ml = robot_maker_layout(), cl = reactor_sides_layout();
+	std::vector<record_values> stations, makers;
+	for (int i = 0; i < 3; i++) {
+		record_values v = zero_values(sl);
+		set_value(v, sl, "type", 1 + i);
+		set_value(v, sl, "segnum", 2 * i);
+		set_value(v, sl, "capacity", 100 << 16);
+		set_value(v, sl, "max_capacity", 100 << 16);
+		stations.push_back(v);
+	}
+	for (int i = 0; i < 2; i++) {
+		record_values v = zero_values(ml);
+		set_values(v, ml, "robot_flags", {1 << i, 0});
+		set_value(v, ml, "hit_points", 500 << 16);
+		set_value(v, ml, "interval", 5 << 16);
+		set_value(v, ml, "segnum", 4 + i);
+		set_value(v, ml, "fuelcen_num", i);
+		makers.push_back(v);
+	}
+	record_values sides = zero_values(cl);
+	set_value(sides, cl, "num_links", 3);
+	set_values(sides, cl, "seg", {1, 2, 3});
+	set_values(sides, cl, "side", {0, 4, 5});
+	const std::string s = write_records(sl, stations), m = write_records(ml, makers), c = write_records(cl, {sides});
+	return {{"fuzz_station_blocks", "stations", byte(0) + byte(3) + s},
+	        {"fuzz_station_blocks", "stations_swapped", byte(4) + byte(3) + be(s, sl)},
+	        {"fuzz_station_blocks", "makers", byte(1) + byte(2) + m},
+	        {"fuzz_station_blocks", "makers_swapped", byte(1 | 4) + byte(2) + be(m, ml)},
+	        {"fuzz_station_blocks", "sides", byte(2) + byte(1) + c},
+	        {"fuzz_station_blocks", "sides_swapped", byte(2 | 4) + byte(1) + be(c, cl)}};
+}
+
 std::vector<seed> text_seeds()
 {
 	const demo_manifest m = make_demo_manifest();
@@ -556,9 +602,8 @@ int main(int argc, char **argv)
 	try {
 		std::vector<seed> all;
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
-		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, extra_data_seeds, render_seeds,
-		                   pilot_seeds, ai_block_seeds, controls_seeds,
-		                   expl_wall_seeds, lives_seeds})
+		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, station_block_seeds, extra_data_seeds,
+		                   render_seeds, pilot_seeds, ai_block_seeds, controls_seeds, expl_wall_seeds, lives_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {

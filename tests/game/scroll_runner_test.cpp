@@ -67,7 +67,7 @@ protected:
 		const std::string plain = strip(""), blocked = strip("wall 0 0 5 +z closed\n"),
 		                  triggers = strip("trigger 1 0 3 +z open_door\ntrigger 1 0 6 +z open_door\n"
 		                                   "trigger 1 0 7 +z open_door\ntrigger 0 0 4 +z open_door\n"),
-		                  reactor = strip("object 0 0 8 reactor\n");
+		                  reactor = strip("cells -1 0 8\nobject -1 0 8 reactor\n");
 		add_mission("strip", {{"camera_type", "1"}, {"camera_speed", "20"}, {"escape_sequence_speed", "35"}}, {40, 5},
 		            {plain, blocked, triggers, reactor});
 		add_mission("follow", {{"camera_type", "0"}}, {}, {blocked});
@@ -205,7 +205,8 @@ TEST_F(ScrollRunner, TriggerWallsOnTheCameraLaneSwitchTheRateInOrder)
 
 TEST_F(ScrollRunner, ALiveReactorStopsTheScrollAtTheViewAndItsDeathGivesTheEscapeSpeed)
 {
-	const run_output r = run("strip", 4, 400, "300 destroy_reactor\n");
+	// The live reactor fires at the ship meanwhile: shields enough to outlive it.
+	const run_output r = run("strip", 4, 400, "player shields 20000\n300 destroy_reactor\n");
 	ASSERT_EQ(r.result.status, 0) << r.result.describe();
 	int stop = -1;
 	for (const auto &[n, s] : r.scroll)

@@ -1039,11 +1039,12 @@ TEST_F(Collide, HostagesAndPowerupsAreTakenByTheLocalShip)
 {
 	build_level();
 	object &hostage = make(OBJ_HOSTAGE, 0, at(10, 10, 10));
+	const int on_board = Players[0].hostages_on_board;
 	start_log();
 	collide_two_objects(ConsoleObject, &hostage, at(10, 10, 10));
 	EXPECT_EQ(Players[0].score, 1000);
 	EXPECT_TRUE(hostage.flags & OF_SHOULD_BE_DEAD);
-	EXPECT_EQ(logged("hostage_rescue").size(), 1u);
+	EXPECT_EQ(Players[0].hostages_on_board, on_board + 1) << "rescued";
 	// A cooperative partner touching a key gets it.
 	Game_mode = GAME_MODE_NETWORK | GAME_MODE_COOP;
 	object &partner = make(OBJ_PLAYER, 1, at(12, 10, 10));

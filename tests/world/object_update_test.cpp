@@ -4,13 +4,17 @@
 // guided missile at an exit, and a long seeded flight that keeps the ship inside the mine.
 #include <gtest/gtest.h>
 
+
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "combat/cntrlcen.h"
 #include "game/checkpoint.h"
 #include "combat/laser.h"
+#include "combat/weapon.h"
 #include "data/weapon_info.h"
 #include "fatal.h"
 #include "flight_fixture.h"
@@ -19,6 +23,7 @@
 #include "game/gameseq.h"
 #include "world/object_sounds.h"
 #include "world/object_update.h"
+#include "world/segment.h"
 #include "world/physics.h"
 #include "world/switch.h"
 
@@ -138,6 +143,8 @@ TEST_F(ObjectUpdate, DeathsOfAgeByKind)
 struct control_case {
 	uint8_t ctype;
 	std::vector<std::string> calls;
+	std::function<void()> before;              // may be empty
+	std::function<void(const object &)> check;  // may be empty
 };
 
 TEST_F(ObjectUpdate, EachControlTypeGoesToItsFrame)
@@ -151,17 +158,29 @@ TEST_F(ObjectUpdate, EachControlTypeGoesToItsFrame)
 		{CT_EXPLOSION, {"do_explosion_sequence"}},
 		{CT_REPAIRCEN, {"do_powerup_frame"}},
 		{CT_POWERUP, {"do_powerup_frame"}},
-		{CT_MORPH, {"do_morph_frame", "do_ai_frame"}},
+		// A morph without a record ends the object; the AI frame follows the morph step.
+		{CT_MORPH, {"do_ai_frame"}, {}, [](const object &o) { EXPECT_TRUE(o.flags & OF_SHOULD_BE_DEAD); }},
 		{CT_DEBRIS, {"do_debris_frame"}},
-		{CT_CNTRLCEN, {"do_controlcen_frame"}},
+		// A reactor that was hit counts down to its next shot.
+		{CT_CNTRLCEN, {},
+		 [] {
+			 Control_center_present = Control_center_been_hit = 1;
+			 Control_center_next_fire_time = F1_0;
+			 Last_time_cc_vis_check = GameTime64;
+		 },
+		 [](const object &) { EXPECT_EQ(Control_center_next_fire_time, F1_0 - FrameTime); }},
 	};
 	// The weapon flight is no longer a logged stand-in; tests/combat follow it.
 	const std::vector<std::string> frames = {"do_ai_frame",     "do_explosion_sequence", "do_powerup_frame",
 	                                         "do_morph_frame",  "do_debris_frame",       "do_controlcen_frame"};
 	for (const control_case &c : rows) {
 		object &o = make(OBJ_CLUTTER, 0, c.ctype, MT_NONE, at(30, 10, 10));
+		if (c.before)
+			c.before();
 		start_log();
 		object_move_one(&o);
+		if (c.check)
+			c.check(o);
 		std::vector<std::string> calls;
 		for (const std::string &line : logged())
 			for (const std::string &f : frames)
@@ -186,19 +205,24 @@ TEST_F(ObjectUpdate, TheLocalShipsStationsAndSpecialsAreAskedEachFrame)
 	Players[0].energy = 60 * F1_0;
 	Players[0].shields = 90 * F1_0;
 	const int seg = ConsoleObject->segnum;
+	Segment2s[seg].special = SEGMENT_IS_FUELCEN;
 	last_player_segnum = -1;
 	start_log();
 	object_move_one(ConsoleObject);
 	EXPECT_EQ(last_player_segnum, seg) << "the specials are checked with the segment";
-	EXPECT_EQ(logged("fuelcen_"), (std::vector<std::string>{"fuelcen_give_fuel " + std::to_string(seg) + " " +
-	                                                         std::to_string(40 * F1_0)}));
-	EXPECT_EQ(logged("repaircen_"), std::vector<std::string>{"repaircen_give_shields " + std::to_string(seg) + " " +
-	                                                         std::to_string(10 * F1_0)});
-	Game_mode = GAME_MODE_NETWORK | GAME_MODE_CAPTURE_FLAG;
+	EXPECT_EQ(Players[0].energy, 60 * F1_0 + fixmul(FrameTime, 25 * F1_0));
+	EXPECT_EQ(Players[0].shields, 90 * F1_0) << "an energy centre gives no shields";
+	Segment2s[seg].special = SEGMENT_IS_REPAIRCEN;
+	object_move_one(ConsoleObject);
+	EXPECT_EQ(Players[0].shields, 90 * F1_0 + fixmul(FrameTime, 25 * F1_0));
+	// A hoard goal takes the orbs the ship carries.
+	Game_mode = GAME_MODE_NETWORK | GAME_MODE_HOARD;
+	Segment2s[seg].special = SEGMENT_IS_GOAL_BLUE;
+	Players[0].secondary_ammo[PROXIMITY_INDEX] = 3;
 	start_log();
 	object_move_one(ConsoleObject);
-	EXPECT_EQ(logged("fuelcen_check_for_goal").size(), 1u);
-	EXPECT_TRUE(logged("fuelcen_check_for_hoard_goal").empty());
+	EXPECT_EQ(Players[0].secondary_ammo[PROXIMITY_INDEX], 0);
+	EXPECT_EQ(logged("multi_send_orb_bonus").size(), 1u);
 }
 
 TEST_F(ObjectUpdate, ThreeSegmentsCrossedAskForBothTriggersInOrder)

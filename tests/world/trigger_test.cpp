@@ -5,6 +5,7 @@
 #include <string>
 
 #include "combat/cntrlcen.h"
+#include "world/fuelcen.h"
 #include "data/gamedata.h"
 #include "data/robot.h"
 #include "front/playsave.h"
@@ -106,10 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
 		trigger_case{"CloseDoor", "door 1 0 0 +x clip 0\ntrigger 0 0 0 +x close_door link 1 0 0 +x\n", 1,
 		             [] { walls::wall_on(1, 2).state = walls::wall_on(2, 0).state = WALL_DOOR_OPEN; }, 0, "Door closed!",
 		             [] { EXPECT_EQ(walls::wall_on(2, 0).state, WALL_DOOR_CLOSING); }},
-		trigger_case{"RobotMaker", "trigger 0 0 0 +x matcen link 2 0 0 +x\n", 1, {}, 0, "",
-		             [] { EXPECT_TRUE(logged("trigger_matcen 2")); }},
-		trigger_case{"RobotMakerIdlesInMultiplayerWithoutRobots", "trigger 0 0 0 +x matcen link 2 0 0 +x\n", 1,
-		             [] { Game_mode = GAME_MODE_NETWORK | 0x20; }, 0, "", [] { EXPECT_FALSE(logged("trigger_matcen")); }},
+		trigger_case{"RobotMaker", "matcen 2 0 0 robots 0\ntrigger 0 0 0 +x matcen link 2 0 0 +x\n", 1, [] { init_all_matcens(); },
+		             0, "", [] { EXPECT_EQ(Station[RobotCenters[Segment2s[2].matcen_num].fuelcen_num].enabled, 1); }},
+		trigger_case{"RobotMakerIdlesInMultiplayerWithoutRobots",
+		             "matcen 2 0 0 robots 0\ntrigger 0 0 0 +x matcen link 2 0 0 +x\n", 1,
+		             [] {
+			             init_all_matcens();
+			             Game_mode = GAME_MODE_NETWORK | 0x20;
+		             },
+		             0, "", [] { EXPECT_EQ(Station[RobotCenters[Segment2s[2].matcen_num].fuelcen_num].enabled, 0); }},
 		trigger_case{"Exit", "trigger 0 0 0 +x exit\n", 0, {}, 1, "",
 		             [] {
 			             EXPECT_EQ(walls::console_lines("start_endlevel_sequence").size(), 1u);

@@ -7,7 +7,9 @@
 // door, stand on the first two levels; the third level's exit is open. On the first level a
 // lamp in the corridor's ceiling goes out while the ship is in the room beside it (triggers on
 // the room's doorway, both ways: a light switch), and the room with the secret exit lies behind
-// a blue door whose key waits in the corridor. The first level's corridor also holds three more
+// a blue door whose key waits in the corridor, with a second hostage. A robot maker in a side
+// room starts when the ship passes the corridor's trigger before it; an energy centre lies beyond
+// the camera lane beside the lamp, a repair centre across the corridor from it. The first level's corridor also holds three more
 // player starts (checkpoints with the first), a water cell and a lava cell.
 #include <stdexcept>
 
@@ -67,6 +69,12 @@ const char *const Level_1 = R"(
 	trigger -1 0 6 -x secret_exit
 	exit 0 0 12 +z
 	trigger 0 0 12 +z exit
+	cells -1 0 8
+	matcen -1 0 8 robots 0,3
+	trigger 0 0 7 +z matcen link -1 0 8 +x
+	cells -1 0 3
+	special -1 0 3 repair
+	object -1 0 6 hostage vclip_num 33
 )";
 
 const char *const Level_2 = R"(

@@ -69,6 +69,24 @@ record_layout reactor_layout()
 	return {{"model_num", k::s32}, {"n_guns", k::s32}, {"gun_points", k::fix, 24}, {"gun_dirs", k::fix, 24}};
 }
 
+record_layout station_layout()
+{
+	return {{"type", k::s32},     {"segnum", k::s32},       {"flag", k::s8},  {"enabled", k::s8},      {"lives", k::s8},
+	        {"pad", k::s8},       {"capacity", k::fix},     {"max_capacity", k::fix}, {"timer", k::fix},
+	        {"disable_time", k::fix}, {"center", k::fix, 3}};
+}
+
+record_layout robot_maker_layout()
+{
+	return {{"robot_flags", k::s32, 2}, {"hit_points", k::fix}, {"interval", k::fix}, {"segnum", k::s16},
+	        {"fuelcen_num", k::s16}};
+}
+
+record_layout reactor_sides_layout()
+{
+	return {{"num_links", k::s16}, {"seg", k::s16, 10}, {"side", k::s16, 10}};
+}
+
 record_layout tmap_info_layout()
 {
 	return {{"flags", k::u8},     {"pad", k::u8, 3},     {"lighting", k::fix}, {"damage", k::fix},

@@ -26,7 +26,12 @@ record_layout powerup_layout();  // 16 bytes
 record_layout vclip_layout();    // 82 bytes
 record_layout eclip_layout();    // 130 bytes: a clip's fields as "vc.NAME", then its own
 record_layout reactor_layout();  // 200 bytes
-record_layout tmap_info_layout();    // 20 bytes
+record_layout tmap_info_layout();
+// The saved game's records of stations (40 bytes), robot makers (20 bytes) and the sides the
+// reactor's death opens (42 bytes).
+record_layout station_layout();
+record_layout robot_maker_layout();
+record_layout reactor_sides_layout();    // 20 bytes
 // 480 bytes; anim_states lists n_joints and offset of each row's states: row 0 state 0, row 0
 // state 1, ... row 8 state 4.
 record_layout robot_info_layout();
