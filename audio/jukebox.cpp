@@ -149,7 +149,7 @@ int jukebox_play()
 		std::snprintf(hud_msg_buf, sizeof hud_msg_buf, "%s", entry.c_str());
 	else
 		std::snprintf(hud_msg_buf, sizeof hud_msg_buf, "...%s", entry.c_str() + entry.size() - 40);
-	HUD_init_message(HM_DEFAULT, "%s %s", "Now playing:", hud_msg_buf);
+	HUD_init_message(HUD_MSG_GENERAL, "%s %s", "Now playing:", hud_msg_buf);
 	return 1;
 }
 

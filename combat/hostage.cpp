@@ -27,5 +27,5 @@ void hostage_rescue(int)
 	++Players[Player_num].hostages_on_board;
 	if (Newdemo_state != ND_STATE_PLAYBACK)
 		digi_play_sample(SOUND_HOSTAGE_RESCUED, F1_0);
-	HUD_init_message(HM_DEFAULT, "%s", Text_string[TEXT_HOSTAGE_RESCUED]);
+	HUD_init_message(HUD_MSG_GENERAL, "%s", Text_string[TEXT_HOSTAGE_RESCUED]);
 }

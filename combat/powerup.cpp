@@ -107,13 +107,13 @@ player &local_player()
 
 void refused_message(const std::string &s)
 {
-	HUD_init_message(HM_REFUSED, "%s", s.c_str());
+	HUD_init_message(HUD_MSG_REFUSED, "%s", s.c_str());
 }
 
 // Owned equipment: refused in multiplayer, energy otherwise.
 int already_have(const char *what)
 {
-	HUD_init_message(HM_REFUSED, "%s %s!", text(TXT_ALREADY_HAVE), what);
+	HUD_init_message(HUD_MSG_REFUSED, "%s %s!", text(TXT_ALREADY_HAVE), what);
 	return is_multiplayer() ? 0 : pick_up_energy();
 }
 
@@ -219,7 +219,7 @@ int pick_up_super_laser()
 	const int limit = Netgame.first_game_weapons && is_multiplayer() ? MAX_LASER_LEVEL_NORMAL : MAX_LASER_LEVEL;
 	if (plr.laser_level >= limit) {
 		plr.laser_level = static_cast<uint8_t>(limit);
-		HUD_init_message(HM_REFUSED, "SUPER LASER MAXED OUT!");
+		HUD_init_message(HUD_MSG_REFUSED, "SUPER LASER MAXED OUT!");
 		return is_multiplayer() ? 0 : pick_up_energy();
 	}
 	if (plr.laser_level < MAX_LASER_LEVEL_NORMAL)
@@ -321,7 +321,7 @@ int apply_powerup(object &obj, bool &partial)
 		return pick_up_vulcan_ammo();
 	case POW_CLOAK:
 		if (plr.flags & PLAYER_FLAGS_CLOAKED) {
-			HUD_init_message(HM_REFUSED, "%s %s!", text(TXT_ALREADY_ARE), text(TXT_CLOAKED));
+			HUD_init_message(HUD_MSG_REFUSED, "%s %s!", text(TXT_ALREADY_ARE), text(TXT_CLOAKED));
 			return 0;
 		}
 		plr.cloak_start_time = GameTime64;
@@ -333,7 +333,7 @@ int apply_powerup(object &obj, bool &partial)
 		return 1;
 	case POW_INVULNERABILITY:
 		if (plr.flags & PLAYER_FLAGS_INVULNERABLE) {
-			HUD_init_message(HM_REFUSED, "%s %s!", text(TXT_ALREADY_ARE), text(TXT_INVULNERABLE));
+			HUD_init_message(HUD_MSG_REFUSED, "%s %s!", text(TXT_ALREADY_ARE), text(TXT_INVULNERABLE));
 			return 0;
 		}
 		plr.invulnerable_start_time = GameTime64;
@@ -363,7 +363,7 @@ int apply_powerup(object &obj, bool &partial)
 		plr.flags |= PLAYER_FLAGS_HEADLIGHT;
 		play_pickup_sound(powerup_sound(obj.id));
 		const bool on = PlayerCfg.HeadlightOnPickup;
-		HUD_init_message(HM_DEFAULT, "HEADLIGHT BOOST! (Headlight is %s)", on ? "ON" : "OFF");
+		HUD_init_message(HUD_MSG_GENERAL, "HEADLIGHT BOOST! (Headlight is %s)", on ? "ON" : "OFF");
 		if (on)
 			plr.flags |= PLAYER_FLAGS_HEADLIGHT_ON;
 		if (is_multiplayer())
@@ -429,7 +429,7 @@ void powerup_basic(int redadd, int greenadd, int blueadd, int score, const char 
 		PALETTE_FLASH_ADD(0, 0, 0);
 	else
 		PALETTE_FLASH_ADD(redadd, greenadd, blueadd);
-	HUD_init_message(HM_DEFAULT, "%s", buf);
+	HUD_init_message(HUD_MSG_GENERAL, "%s", buf);
 	add_points_to_score(score);
 }
 
@@ -457,7 +457,7 @@ int pick_up_vulcan_ammo()
 		used = 1;
 	} else {
 		const int max = Primary_ammo_max[VULCAN_INDEX] * (local_player().flags & PLAYER_FLAGS_AMMO_RACK ? 2 : 1);
-		HUD_init_message(HM_REFUSED, "%s %d %s!", text(TXT_ALREADY_HAVE),
+		HUD_init_message(HUD_MSG_REFUSED, "%s %d %s!", text(TXT_ALREADY_HAVE),
 		                 static_cast<int>(static_cast<int64_t>(max) * 835939 / 65536), text(TXT_VULCAN_ROUNDS));
 	}
 	Primary_weapon = pwsave;

@@ -63,7 +63,7 @@ constexpr fix MAX_SHIELDS = F1_0 * 200;
 constexpr int VULCAN_AMMO_AMOUNT = 98;
 constexpr int VULCAN_WEAPON_AMMO_AMOUNT = 196;
 // HUD class of refusals: default, redundant, not twice.
-constexpr int HM_REFUSED = 13;
+constexpr int HUD_MSG_REFUSED = 13;
 constexpr int MAX_ORBS = 11;
 
 // Animation, once per frame per powerup object; a powerup whose life ran out flashes away.

@@ -225,12 +225,12 @@ void select_weapon(int weapon_num, int secondary_flag, int print_message, int wa
 	}
 	if (print_message) {
 		if (secondary_flag)
-			HUD_init_message(HM_DEFAULT, "%s %s", secondary_name(weapon_num), text(TXT_SELECTED));
+			HUD_init_message(HUD_MSG_GENERAL, "%s %s", secondary_name(weapon_num), text(TXT_SELECTED));
 		else if (weapon_num == LASER_INDEX)
-			HUD_init_message(HM_DEFAULT, "%s Level %d %s", primary_name(weapon_num), plr().laser_level + 1,
+			HUD_init_message(HUD_MSG_GENERAL, "%s Level %d %s", primary_name(weapon_num), plr().laser_level + 1,
 			                 text(TXT_SELECTED));
 		else
-			HUD_init_message(HM_DEFAULT, "%s %s", primary_name(weapon_num), text(TXT_SELECTED));
+			HUD_init_message(HUD_MSG_GENERAL, "%s %s", primary_name(weapon_num), text(TXT_SELECTED));
 	}
 }
 
@@ -257,11 +257,11 @@ void do_weapon_select(int weapon_num, int secondary_flag)
 	}
 	if (!usable(tried)) {
 		if (secondary_flag)
-			HUD_init_message(HM_DEFAULT, "%s %s%s", text(TXT_HAVE_NO), secondary_name(tried), text(TXT_SX));
+			HUD_init_message(HUD_MSG_GENERAL, "%s %s%s", text(TXT_HAVE_NO), secondary_name(tried), text(TXT_SX));
 		else {
 			if (tried == SUPER_LASER_INDEX)
 				return;
-			HUD_init_message(HM_DEFAULT, "%s %s!", text(TXT_DONT_HAVE), primary_name(tried));
+			HUD_init_message(HUD_MSG_GENERAL, "%s %s!", text(TXT_DONT_HAVE), primary_name(tried));
 		}
 		digi_play_sample(SOUND_BAD_SELECTION, F1_0);
 		return;
@@ -330,9 +330,9 @@ void auto_select_weapon(int weapon_type)
 		if (cur == cutoff) {
 			if (looped) {
 				if (secondary)
-					HUD_init_message(HM_DEFAULT, "No secondary weapons selected!");
+					HUD_init_message(HUD_MSG_GENERAL, "No secondary weapons selected!");
 				else {
-					HUD_init_message(HM_DEFAULT, "%s", text(TXT_NO_PRIMARY));
+					HUD_init_message(HUD_MSG_GENERAL, "%s", text(TXT_NO_PRIMARY));
 					select_weapon(LASER_INDEX, 0, 0, 1);
 				}
 				return;
@@ -345,9 +345,9 @@ void auto_select_weapon(int weapon_type)
 		const int slot = list[cur];
 		if (slot == current) {
 			if (secondary)
-				HUD_init_message(HM_DEFAULT, "No secondary weapons available!");
+				HUD_init_message(HUD_MSG_GENERAL, "No secondary weapons available!");
 			else {
-				HUD_init_message(HM_DEFAULT, "%s", text(TXT_NO_PRIMARY));
+				HUD_init_message(HUD_MSG_GENERAL, "%s", text(TXT_NO_PRIMARY));
 				select_weapon(LASER_INDEX, 0, 0, 1);
 			}
 			return;
@@ -392,7 +392,7 @@ int pick_up_primary(int weapon_index)
 	player &p = plr();
 	const uint16_t flag = HAS_PRIMARY_FLAG(weapon_index);
 	if (weapon_index != LASER_INDEX && (p.primary_weapons & flag)) {
-		HUD_init_message(HM_DEFAULT | HM_REDUNDANT | HM_MAYDUPL, "%s %s!", text(TXT_ALREADY_HAVE_THE),
+		HUD_init_message(HUD_MSG_GENERAL | HUD_MSG_REDUNDANT | HUD_MSG_CHECK_ALL, "%s %s!", text(TXT_ALREADY_HAVE_THE),
 		                 primary_name(weapon_index));
 		return 0;
 	}
@@ -404,7 +404,7 @@ int pick_up_primary(int weapon_index)
 	if (!skarned())
 		palette_flash_add(7, 14, 21);
 	if (weapon_index != LASER_INDEX)
-		HUD_init_message(HM_DEFAULT, "%s!", primary_name(weapon_index));
+		HUD_init_message(HUD_MSG_GENERAL, "%s!", primary_name(weapon_index));
 	return 1;
 }
 
@@ -435,7 +435,7 @@ int pick_up_secondary(int weapon_index, int count)
 	player &p = plr();
 	const int max = max_secondary(weapon_index);
 	if (p.secondary_ammo[weapon_index] >= max) {
-		HUD_init_message(HM_DEFAULT | HM_REDUNDANT | HM_MAYDUPL, "%s %i %ss!", text(TXT_ALREADY_HAVE),
+		HUD_init_message(HUD_MSG_GENERAL | HUD_MSG_REDUNDANT | HUD_MSG_CHECK_ALL, "%s %i %ss!", text(TXT_ALREADY_HAVE),
 		                 p.secondary_ammo[weapon_index], secondary_name(weapon_index));
 		return 0;
 	}
@@ -462,11 +462,11 @@ int pick_up_secondary(int weapon_index, int count)
 	if (num_picked_up > 1) {
 		if (!skarned())
 			palette_flash_add(15, 15, 15);
-		HUD_init_message(HM_DEFAULT, "%d %s%s", num_picked_up, secondary_name(weapon_index), text(TXT_SX));
+		HUD_init_message(HUD_MSG_GENERAL, "%d %s%s", num_picked_up, secondary_name(weapon_index), text(TXT_SX));
 	} else {
 		if (!skarned())
 			palette_flash_add(10, 10, 10);
-		HUD_init_message(HM_DEFAULT, "%s!", secondary_name(weapon_index));
+		HUD_init_message(HUD_MSG_GENERAL, "%s!", secondary_name(weapon_index));
 	}
 	return 1;
 }
@@ -546,10 +546,10 @@ void DropCurrentWeapon()
 	if (num_objects > MAX_OBJECTS_FOR_DROPS)
 		return;
 	if (Primary_weapon == LASER_INDEX) {
-		HUD_init_message(HM_DEFAULT, "You cannot drop your base weapon!");
+		HUD_init_message(HUD_MSG_GENERAL, "You cannot drop your base weapon!");
 		return;
 	}
-	HUD_init_message(HM_DEFAULT, "%s dropped!", primary_name(Primary_weapon));
+	HUD_init_message(HUD_MSG_GENERAL, "%s dropped!", primary_name(Primary_weapon));
 	digi_play_sample(SOUND_DROP_WEAPON, F1_0);
 	const int seed = d_rand();
 	const int objnum = spit_powerup(ConsoleObject, Primary_weapon_to_powerup[Primary_weapon], seed);
@@ -577,7 +577,7 @@ void DropSecondaryWeapon()
 		return;
 	player &p = plr();
 	if (p.secondary_ammo[Secondary_weapon] == 0) {
-		HUD_init_message(HM_DEFAULT, "No secondary weapon to drop!");
+		HUD_init_message(HUD_MSG_GENERAL, "No secondary weapon to drop!");
 		return;
 	}
 	int drop_id = Secondary_weapon_to_powerup[Secondary_weapon];
@@ -602,7 +602,7 @@ void DropSecondaryWeapon()
 	case 17:
 	case 42:
 		if (p.secondary_ammo[Secondary_weapon] < 4) {
-			HUD_init_message(HM_DEFAULT, "You need at least 4 to drop!");
+			HUD_init_message(HUD_MSG_GENERAL, "You need at least 4 to drop!");
 			return;
 		}
 		sub = 4;
@@ -610,7 +610,7 @@ void DropSecondaryWeapon()
 	default:
 		break;
 	}
-	HUD_init_message(HM_DEFAULT, "%s dropped!", secondary_name(Secondary_weapon));
+	HUD_init_message(HUD_MSG_GENERAL, "%s dropped!", secondary_name(Secondary_weapon));
 	digi_play_sample(SOUND_DROP_WEAPON, F1_0);
 	const int seed = d_rand();
 	const int objnum = spit_powerup(ConsoleObject, drop_id, seed);

@@ -220,7 +220,7 @@ static void read_bitmap_xlat(PHYSFS_File *fp, long long end)
 int read_hamfile()
 {
 	const char *filename = (Game_mode & GAME_MODE_NETWORK) && Netgame.first_game_weapons ? FIRST_GAME_HAM_FILENAME : HAM_FILENAME;
-	HUD_init_message(HM_CONSOLE, "loading ham: %s", filename);
+	HUD_init_message(HUD_MSG_CONSOLE, "loading ham: %s", filename);
 	PHYSFSX_file f{PHYSFSX_openReadBuffered(filename)};
 	const bool demo = !f;
 	if (demo) {

@@ -267,10 +267,10 @@ void do_weapon_n_item_stuff()
 		const int other = current == SMART_MINE_INDEX ? PROXIMITY_INDEX : SMART_MINE_INDEX;
 		if (!p.secondary_ammo[PROXIMITY_INDEX] && !p.secondary_ammo[SMART_MINE_INDEX]) {
 			digi_play_sample_once(SOUND_BAD_SELECTION, F1_0);
-			HUD_init_message(HM_DEFAULT, "No bombs available!");
+			HUD_init_message(HUD_MSG_GENERAL, "No bombs available!");
 		} else if (!p.secondary_ammo[other]) {
 			digi_play_sample_once(SOUND_BAD_SELECTION, F1_0);
-			HUD_init_message(HM_DEFAULT, "No %s available!",
+			HUD_init_message(HUD_MSG_GENERAL, "No %s available!",
 			                 other == SMART_MINE_INDEX ? "Smart mines" : "Proximity bombs");
 		} else {
 			Secondary_last_was_super[PROXIMITY_INDEX] = !Secondary_last_was_super[PROXIMITY_INDEX];

@@ -46,7 +46,7 @@ void add_points_to_score(int points)
 	plr.lives = static_cast<uint8_t>(plr.lives + lives);
 	// The extra life's announcement: a white flash, its message and another 0 points.
 	PALETTE_FLASH_ADD(20, 20, 20);
-	HUD_init_message(HM_DEFAULT, "%s", Text_string[TXT_EXTRA_LIFE] ? Text_string[TXT_EXTRA_LIFE] : "Extra life!");
+	HUD_init_message(HUD_MSG_GENERAL, "%s", Text_string[TXT_EXTRA_LIFE] ? Text_string[TXT_EXTRA_LIFE] : "Extra life!");
 	add_points_to_score(0);
 	if (Powerup_info[0].hit_sound > -1)
 		digi_play_sample(Powerup_info[0].hit_sound, F1_0);

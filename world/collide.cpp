@@ -416,12 +416,12 @@ void collide_player_and_marker(object *marker, object *playerobj, const vms_vect
 	int shown;
 	if (multiplayer()) {
 		const int pnum = marker->id / 2;
-		shown = HUD_init_message(HM_DEFAULT | HM_MAYDUPL, "MARKER %s: %s", pnum < MAX_PLAYERS ? Players[pnum].callsign : "",
+		shown = HUD_init_message(HUD_MSG_GENERAL | HUD_MSG_CHECK_ALL, "MARKER %s: %s", pnum < MAX_PLAYERS ? Players[pnum].callsign : "",
 		                         message);
 	} else if (message[0])
-		shown = HUD_init_message(HM_DEFAULT | HM_MAYDUPL, "MARKER %d: %s", marker->id + 1, message);
+		shown = HUD_init_message(HUD_MSG_GENERAL | HUD_MSG_CHECK_ALL, "MARKER %d: %s", marker->id + 1, message);
 	else
-		shown = HUD_init_message(HM_DEFAULT | HM_MAYDUPL, "MARKER %d", marker->id + 1);
+		shown = HUD_init_message(HUD_MSG_GENERAL | HUD_MSG_CHECK_ALL, "MARKER %d", marker->id + 1);
 	if (shown)
 		digi_play_sample(SOUND_MARKER_HIT, F1_0);
 	detect_escort_goal_accomplished(objnum_of(marker));
@@ -1196,7 +1196,7 @@ void apply_damage_to_controlcen(object *controlcen, fix damage, int who)
 			if (by_local) {
 				const int secs = static_cast<int>((invul - on_level) >> 16);
 				const char *text = Text_string[TXT_REACTOR_INVULNERABLE] ? Text_string[TXT_REACTOR_INVULNERABLE] : "";
-				HUD_init_message(HM_DEFAULT, "%s %d:%02d.", text, secs / 60, secs % 60);
+				HUD_init_message(HUD_MSG_GENERAL, "%s %d:%02d.", text, secs / 60, secs % 60);
 			}
 			return;
 		}

@@ -587,7 +587,7 @@ void toggle_headlight_active()
 	if (Game_mode & GAME_MODE_MULTI_MASK)
 		multi_send_flags(static_cast<char>(Player_num));
 	if (plr.flags & PLAYER_FLAGS_HEADLIGHT_ON)
-		HUD_init_message(HM_MULTI, "Multishield now shielding energy!");
+		HUD_init_message(HUD_MSG_MULTI, "Multishield now shielding energy!");
 	else
-		HUD_init_message(HM_MULTI, "Multishield now shielding physical!");
+		HUD_init_message(HUD_MSG_MULTI, "Multishield now shielding physical!");
 }

@@ -194,7 +194,7 @@ void print_trigger_message(int pnum, const trigger &t, int shot, const char *mes
 		return;
 	if ((Game_mode & GAME_MODE_MULTI_MASK) && PlayerCfg.MultiMessages)
 		return;
-	HUD_init_message(HM_DEFAULT, message, links_of(t) > 1 ? "s" : "");
+	HUD_init_message(HUD_MSG_GENERAL, message, links_of(t) > 1 ? "s" : "");
 }
 
 // Walls changed to open, closed or illusion; whether any link changed.
@@ -318,7 +318,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 		if (pnum != Player_num || !playing(Player_num))
 			break;
 		if (Game_mode & GAME_MODE_MULTI_MASK) {
-			HUD_init_message(HM_DEFAULT, "Secret Level Teleporter disabled in multiplayer!");
+			HUD_init_message(HUD_MSG_GENERAL, "Secret Level Teleporter disabled in multiplayer!");
 			digi_play_sample(SOUND_BAD_SELECTION, F1_0);
 			break;
 		}
@@ -326,7 +326,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 		if (Newdemo_state == ND_STATE_RECORDING)
 			newdemo_record_secret_exit_blown(truth);
 		if (Newdemo_state != ND_STATE_PLAYBACK && truth) {
-			HUD_init_message(HM_DEFAULT, "Secret Level destroyed.  Exit disabled.");
+			HUD_init_message(HUD_MSG_GENERAL, "Secret Level destroyed.  Exit disabled.");
 			digi_play_sample(SOUND_BAD_SELECTION, F1_0);
 			break;
 		}

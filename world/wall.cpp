@@ -653,7 +653,7 @@ int wall_hit_process(int segnum, int sidenum, fix damage, int playernum, object 
 	for (const auto &k : keys)
 		if (w.keys == k.key && !(plr.flags & k.flag)) {
 			if (show_message)
-				HUD_init_message(HM_DEFAULT, "%s %s", text_entry(k.text), text_entry(TXT_ACCESS_DENIED));
+				HUD_init_message(HUD_MSG_GENERAL, "%s %s", text_entry(k.text), text_entry(TXT_ACCESS_DENIED));
 			return WHP_NO_KEY;
 		}
 	if (w.type == WALL_DOOR) {
@@ -661,7 +661,7 @@ int wall_hit_process(int segnum, int sidenum, fix damage, int playernum, object 
 		const bool special_door = (Game_mode & GAME_MODE_MULTI_MASK) && Current_level_num == 7 && segnum == 595 && sidenum == 5;
 		if ((w.flags & WALL_DOOR_LOCKED) && !special_door) {
 			if (show_message)
-				HUD_init_message(HM_DEFAULT, "%s", text_entry(TXT_CANT_OPEN_DOOR));
+				HUD_init_message(HUD_MSG_GENERAL, "%s", text_entry(TXT_CANT_OPEN_DOOR));
 			return WHP_NO_KEY;
 		}
 		if (w.state != WALL_DOOR_OPENING) {

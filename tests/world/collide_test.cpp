@@ -296,7 +296,7 @@ TEST_F(Collide, TheWallDispatchGoesByTheMovingTypeAndStopsForTypesWithoutAHandle
 	const vms_vector hit = side_centre(0, 0);
 	for (const wall_dispatch_row &r : rows) {
 		SCOPED_TRACE(static_cast<int>(r.type));
-		object &o = r.type == OBJ_PLAYER ? *ConsoleObject : make(r.type == OBJ_NONE ? OBJ_CLUTTER : r.type, 0, at(5, 10, 10));
+		object &o = r.type == OBJ_PLAYER ? *ConsoleObject : make(r.type == OBJ_NONE ? static_cast<int>(OBJ_CLUTTER) : static_cast<int>(r.type), 0, at(5, 10, 10));
 		if (r.type == OBJ_NONE)
 			o.type = OBJ_NONE;
 		start_log();
@@ -417,8 +417,9 @@ TEST_P(Monitor, AShotBreaksItOnlyOnAnOpaqueTexelAndOnlyFromAPlayerWhereATriggerI
 	const int destroyed = r.effect >= 0 ? EFFECT_DESTROYED : MONITOR_DESTROYED;
 	EXPECT_EQ(static_cast<uint16_t>(s.tmap_num2), r.broken ? (destroyed | (r.rotation << 14)) : (MONITOR | (r.rotation << 14)));
 	EXPECT_EQ((Light_subtracted[0] & 1) != 0, r.broken);
-	if (r.effect < 0)
+	if (r.effect < 0) {
 		EXPECT_EQ(volumes_of(157).size(), r.broken ? 1u : 0u);
+	}
 	EXPECT_TRUE(w.flags & OF_SHOULD_BE_DEAD);
 }
 
@@ -951,8 +952,9 @@ TEST_F(Collide, AShipWithAKnownInventoryDropsExactlyTheListedPowerups)
 	};
 	EXPECT_EQ(dropped(), expected);
 	for (int i = 0; i <= Highest_object_index; ++i)
-		if (Objects[i].type == OBJ_POWERUP && Objects[i].id == 13)
+		if (Objects[i].type == OBJ_POWERUP && Objects[i].id == 13) {
 			EXPECT_EQ(Objects[i].ctype.powerup_info.count, 300);
+		}
 }
 
 TEST_F(Collide, VulcanRoundsWithoutTheCannonDropAsAmmunitionOfAtMost200)

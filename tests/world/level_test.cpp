@@ -671,8 +671,9 @@ TEST_F(Levels, EveryCutOfASmallLevelEndsInARefusalOrAReadersMessage)
 	}
 	// The cuts meet every reader.
 	for (const std::string &m : messages) {
-		if (m.find("seeking") == std::string::npos)
+		if (m.find("seeking") == std::string::npos) {
 			EXPECT_TRUE(ends.count(m)) << m;
+		}
 	}
 }
 

@@ -286,7 +286,11 @@ std::vector<mission_case> mission_cases()
 		// Their extra game data, with nothing in it.
 		{"xname", "xname=M\nnum_levels=1\na.rl2\n", {{"m.ham", qtools::write_mission_ham({})}}, 1, {"a.rl2"}, {}, 0, 0, "m.txb", "m.txb", 1},
 		{"zname_after_xname", "name=M\nzname=M\nxname=M\nnum_levels=1\na.rl2\n",
-		 {{"m.ham", qtools::write_mission_ham({.kind = 2})}}, 1, {"a.rl2"}, {}, 0, 0, "m.txb",
+		 {{"m.ham", [] {
+			 qtools::mission_ham h;
+			 h.kind = 2;
+			 return qtools::write_mission_ham(h);
+		 }()}}, 1, {"a.rl2"}, {}, 0, 0, "m.txb",
 		 "m.txb", 2},
 	};
 }
