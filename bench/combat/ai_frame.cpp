@@ -31,6 +31,7 @@ namespace {
 
 using bench_mine::clock_type;
 using bench_mine::nanoseconds_since;
+using bench_mine::point;
 
 constexpr int LENGTH = 12;
 constexpr int CELL = 20;
@@ -44,10 +45,6 @@ struct mine_size {
 
 constexpr mine_size SIZES[] = {{9, 9}, {25, 30}};
 
-vms_vector point(double x, double y, double z)
-{
-	return {static_cast<fix>(x * F1_0), static_cast<fix>(y * F1_0), static_cast<fix>(z * F1_0)};
-}
 
 struct run_result {
 	double mean_ms, p99_ms;
@@ -162,15 +159,7 @@ int main()
 	const std::string dir = tmpl;
 	std::vector<qtools::hog_file> files;
 	for (const mine_size &s : SIZES) {
-		qtools::grid_level g(CELL);
-		g.seed = 5;
-		for (int z = 0; z < s.z; ++z)
-			for (int y = 0; y < s.y; ++y)
-				for (int x = 0; x < LENGTH; ++x)
-					g.add_cell({x, y, z});
-		qtools::level_options o;
-		o.list_fields = false;
-		files.push_back({s.name(), g.write(o).bytes});
+		files.push_back({s.name(), bench_mine::block_level(LENGTH, s.y, s.z, CELL, 5)});
 	}
 	if (!bench_mine::mount_with_levels(dir, files))
 		return 1;

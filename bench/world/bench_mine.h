@@ -14,6 +14,7 @@
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "hog_writer.h"
+#include "math/vecmat.h"
 #include "sound_writer.h"
 #include "util/physfsx.h"
 #include "world/gamesave.h"
@@ -35,6 +36,23 @@ inline void add_block(qtools::grid_level &g, int nx, int ny, int nz, int x0 = 0,
 		for (int y = y0; y < y0 + ny; ++y)
 			for (int x = x0; x < x0 + nx; ++x)
 				g.add_cell({x, y, z});
+}
+
+// A point given in units.
+inline vms_vector point(double x, double y, double z)
+{
+	return {static_cast<fix>(x * F1_0), static_cast<fix>(y * F1_0), static_cast<fix>(z * F1_0)};
+}
+
+// The bytes of a level that is one block of nx by ny by nz cells, without the field list.
+inline std::string block_level(int nx, int ny, int nz, int cell, int seed)
+{
+	qtools::grid_level g(cell);
+	g.seed = seed;
+	add_block(g, nx, ny, nz);
+	qtools::level_options o;
+	o.list_fields = false;
+	return g.write(o).bytes;
 }
 
 // Reads the mine section of a level as the level loader does; false when it was refused.
