@@ -414,9 +414,36 @@ void create_n_segment_path_to_door(object *objp, int path_length, int avoid_seg)
 	create_n_segment_path(objp, path_length, avoid_seg);
 }
 
-void create_path_to_player(object *objp, int max_length, int safety_flag)
+namespace {
+
+// A path from the robot's segment to the goal, polished when asked, which it then follows: on a
+// failed search the robot keeps no path.
+void path_to_goal(object *objp, int goal, int max_length, int safety_flag, bool polish)
 {
 	ai_static &ai = objp->ctype.ai_info;
+	ai_local &ail = Ai_local_info[objnum_of(objp)];
+	point_seg *psegs = Point_segs_free_ptr;
+	if (create_path_points(objp, objp->segnum, goal, psegs, &ai.path_length, max_length, 1, safety_flag, -1,
+	                       room_left()) == -1) {
+		ai.hide_index = -1;
+		ai.path_length = 0;
+		return;
+	}
+	if (polish)
+		ai.path_length = static_cast<int16_t>(polish_path(objp, psegs, ai.path_length));
+	if (!record_path(ai, psegs))
+		return;
+	ai.path_dir = 1;
+	if (polish)
+		ail.mode = AIM_FOLLOW_PATH;
+	ail.player_awareness_type = 0;
+	maybe_ai_path_garbage_collect();
+}
+
+} // namespace
+
+void create_path_to_player(object *objp, int max_length, int safety_flag)
+{
 	ai_local &ail = Ai_local_info[objnum_of(objp)];
 	if (max_length == -1)
 		max_length = MAX_DEPTH_TO_SEARCH_FOR_PLAYER;
@@ -424,50 +451,23 @@ void create_path_to_player(object *objp, int max_length, int safety_flag)
 	ail.goal_segment = Believed_player_seg;
 	if (Believed_player_seg == -1)
 		return;
-	point_seg *psegs = Point_segs_free_ptr;
-	if (create_path_points(objp, objp->segnum, Believed_player_seg, psegs, &ai.path_length, max_length, 1, safety_flag, -1,
-	                       room_left()) == -1) {
-		ai.hide_index = -1;
-		ai.path_length = 0;
-		return;
-	}
-	ai.path_length = static_cast<int16_t>(polish_path(objp, psegs, ai.path_length));
-	if (!record_path(ai, psegs))
-		return;
-	ai.path_dir = 1;
-	ail.mode = AIM_FOLLOW_PATH;
-	ail.player_awareness_type = 0;
-	maybe_ai_path_garbage_collect();
+	path_to_goal(objp, Believed_player_seg, max_length, safety_flag, true);
 }
 
 void create_path_to_station(object *objp, int max_length)
 {
-	ai_static &ai = objp->ctype.ai_info;
-	ai_local &ail = Ai_local_info[objnum_of(objp)];
 	if (max_length == -1)
 		max_length = MAX_DEPTH_TO_SEARCH_FOR_PLAYER;
-	ail.time_player_seen = GameTime64;
-	const int goal = ai.hide_segment;
+	Ai_local_info[objnum_of(objp)].time_player_seen = GameTime64;
+	const int goal = objp->ctype.ai_info.hide_segment;
 	if (goal == -1 || !valid_seg(goal))
 		return;
-	point_seg *psegs = Point_segs_free_ptr;
-	if (create_path_points(objp, objp->segnum, goal, psegs, &ai.path_length, max_length, 1, 1, -1, room_left()) == -1) {
-		ai.hide_index = -1;
-		ai.path_length = 0;
-		return;
-	}
-	ai.path_length = static_cast<int16_t>(polish_path(objp, psegs, ai.path_length));
-	if (!record_path(ai, psegs))
-		return;
-	ai.path_dir = 1;
-	ail.mode = AIM_FOLLOW_PATH;
-	ail.player_awareness_type = 0;
-	maybe_ai_path_garbage_collect();
+	path_to_goal(objp, goal, max_length, 1, true);
 }
 
+// Unlike the two above, the path is followed as found and the robot's mode is left alone.
 void create_path_to_segment(object *objp, int goalseg, int max_length, int safety_flag)
 {
-	ai_static &ai = objp->ctype.ai_info;
 	ai_local &ail = Ai_local_info[objnum_of(objp)];
 	if (max_length == -1)
 		max_length = MAX_DEPTH_TO_SEARCH_FOR_PLAYER;
@@ -475,18 +475,7 @@ void create_path_to_segment(object *objp, int goalseg, int max_length, int safet
 	ail.goal_segment = goalseg;
 	if (!valid_seg(goalseg))
 		return;
-	point_seg *psegs = Point_segs_free_ptr;
-	if (create_path_points(objp, objp->segnum, goalseg, psegs, &ai.path_length, max_length, 1, safety_flag, -1,
-	                       room_left()) == -1) {
-		ai.hide_index = -1;
-		ai.path_length = 0;
-		return;
-	}
-	if (!record_path(ai, psegs))
-		return;
-	ai.path_dir = 1;
-	ail.player_awareness_type = 0;
-	maybe_ai_path_garbage_collect();
+	path_to_goal(objp, goalseg, max_length, safety_flag, false);
 }
 
 namespace {
