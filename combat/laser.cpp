@@ -1064,6 +1064,15 @@ int do_laser_firing(int objnum, int weapon_num, int level, int flags, int nfires
 	const auto spread = [&](int type, int gun, fix r, fix u, int sound) {
 		Laser_player_fire_spread(objp, type, gun, r, u, sound, 0);
 	};
+	// Both guns, and when two fires fall in this frame both again half a frame later.
+	const auto fire_pair = [&](int type) {
+		fire(type, 0, 1);
+		fire(type, 1, 0);
+		if (nfires > 1) {
+			Laser_player_fire_spread_delay(objp, type, 0, 0, 0, FrameTime / 2, 1, 0);
+			Laser_player_fire_spread_delay(objp, type, 1, 0, 0, FrameTime / 2, 0, 0);
+		}
+	};
 	switch (weapon_num) {
 	case LASER_INDEX:
 		if (sk) {
@@ -1102,12 +1111,7 @@ int do_laser_firing(int objnum, int weapon_num, int level, int flags, int nfires
 			fire(PLASMA_ID, d_rand() % 7, 0);
 			fire(PLASMA_ID, d_rand() % 7, 0);
 		} else {
-			fire(PLASMA_ID, 0, 1);
-			fire(PLASMA_ID, 1, 0);
-			if (nfires > 1) {
-				Laser_player_fire_spread_delay(objp, PLASMA_ID, 0, 0, 0, FrameTime / 2, 1, 0);
-				Laser_player_fire_spread_delay(objp, PLASMA_ID, 1, 0, 0, FrameTime / 2, 0, 0);
-			}
+			fire_pair(PLASMA_ID);
 		}
 		break;
 	case FUSION_INDEX:
@@ -1167,14 +1171,8 @@ int do_laser_firing(int objnum, int weapon_num, int level, int flags, int nfires
 	case PHOENIX_INDEX:
 		if (sk)
 			fire(PHOENIX_ID, 6, phoenix_skarn_state == 3);
-		else {
-			fire(PHOENIX_ID, 0, 1);
-			fire(PHOENIX_ID, 1, 0);
-			if (nfires > 1) {
-				Laser_player_fire_spread_delay(objp, PHOENIX_ID, 0, 0, 0, FrameTime / 2, 1, 0);
-				Laser_player_fire_spread_delay(objp, PHOENIX_ID, 1, 0, 0, FrameTime / 2, 0, 0);
-			}
-		}
+		else
+			fire_pair(PHOENIX_ID);
 		break;
 	case OMEGA_INDEX:
 		if (sk)
