@@ -91,6 +91,3 @@ void handle_skarnation_state();
 
 // What last hurt the local player: 2 for damage no weapon dealt (a blast, lava).
 extern int last_hit_by;
-
-// stand-in until skarnation is built: inverts the colours of what is drawn so far.
-void do_skarnation_filter();

@@ -16,6 +16,7 @@
 #include "game/kconfig.h"
 #include "game/screen.h"
 #include "game/sidescroll.h"
+#include "game/skarnation.h"
 #include "graphics/bitblt.h"
 #include "graphics/font.h"
 #include "graphics/g3_draw.h"
