@@ -9,22 +9,15 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
-#include "harness.h"
-#include "pilot_writer.h"
+#include "desktop.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-using harness::wait_until;
 
 struct screen_case {
 	int w, h;
@@ -38,62 +31,25 @@ class GameScreen : public ::testing::TestWithParam<screen_case> {};
 TEST_P(GameScreen, NewGameShowsTheViewAboveTheStatusBarAndTheFrameRate)
 {
 	const screen_case c = GetParam();
-	harness::sandbox box{"gamescreen"};
-	harness::xvfb screen{1920, 1080};
-	box.write_file("tester.plr", qtools::write_pilot_file(qtools::sample_pilot(), 24).bytes);
-	box.write_file("quelvor.cfg", "ResolutionX=" + std::to_string(c.w) + "\nResolutionY=" + std::to_string(c.h) +
-	                                  "\nFPSIndicator=1\n");
-	harness::run_options o;
-	o.display = screen.display();
-	o.timeout_seconds = 90;
-	std::unique_ptr<harness::process> p =
-	    box.start({"-window", "-debug", "-safelog", "-hogdir", harness::demo_data_dir(), "-pilot", "tester"}, o);
-	auto log = [&] { return box.read_file("gamelog.txt"); };
-	auto xdo = [&](const std::vector<std::string> &args, std::string *out = nullptr) {
-		std::vector<std::string> argv = {"xdotool"};
-		argv.insert(argv.end(), args.begin(), args.end());
-		std::string text;
-		const int status = harness::run_command(argv, &text, {{"DISPLAY", screen.display()}}, 20);
-		if (out)
-			*out = text;
-		return status;
-	};
+	harness::desktop d{"gamescreen", 1920, 1080};
+	d.box.write_file("quelvor.cfg", "ResolutionX=" + std::to_string(c.w) + "\nResolutionY=" + std::to_string(c.h) +
+	                                    "\nFPSIndicator=1\n");
+	d.start_program();
 	const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
 	// The main menu after the title screens: the pilot is given.
-	ASSERT_TRUE(wait_until([&] { return log().find("EVENT_WINDOW_ACTIVATED to window of dimensions " + std::string(c.menu)) != std::string::npos; }, 30s))
-	    << log();
-	std::string out;
-	ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
-	const std::string wid = out.substr(0, out.find('\n'));
-	ASSERT_EQ(xdo({"windowfocus", "--sync", wid}), 0);
-	std::size_t since = log().size();
-	ASSERT_EQ(xdo({"key", "Return"}), 0);
+	ASSERT_TRUE(d.main_menu(c.menu));
 	// New game asks for the difficulty: the menu's default is taken.
-	ASSERT_TRUE(wait_until([&] { return log().find("EVENT_WINDOW_ACTIVATED to window of dimensions", since) != std::string::npos; }))
-	    << log().substr(since);
-	since = log().size();
-	ASSERT_EQ(xdo({"key", "Return"}), 0);
-	const std::string activated = "EVENT_WINDOW_ACTIVATED to window of dimensions " + size;
-	ASSERT_TRUE(wait_until([&] { return log().find(activated, since) != std::string::npos; })) << log().substr(since);
+	ASSERT_TRUE(d.new_game(size, ""));
 	// Past the level's loading notice and the first whole second the frame rate counts.
 	std::this_thread::sleep_for(3s);
 
-	const std::string dir = harness::build_dir() + "/test-output/";
-	std::filesystem::create_directories(dir);
-	EXPECT_EQ(harness::run_command({"import", "-window", wid, dir + "game_screen_" + size + ".png"}, nullptr,
-	                               {{"DISPLAY", screen.display()}}),
-	          0);
-	std::string shown;
-	ASSERT_EQ(harness::run_command({"import", "-window", wid, "-depth", "8", "rgb:-"}, &shown, {{"DISPLAY", screen.display()}}),
-	          0);
-	ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.w) * c.h * 3) << "the window is " << size;
-	p->signal(SIGKILL);
+	harness::picture shown;
+	ASSERT_TRUE(d.capture(shown, harness::output_path("game_screen_" + size + ".png")));
+	ASSERT_EQ(shown.width, c.w) << "the window is " << size;
+	ASSERT_EQ(shown.height, c.h) << "the window is " << size;
+	d.program->signal(SIGKILL);
 
-	auto px = [&](int x, int y) {
-		const std::size_t at = (static_cast<std::size_t>(y) * c.w + x) * 3;
-		return std::array<int, 3>{static_cast<uint8_t>(shown[at]), static_cast<uint8_t>(shown[at + 1]),
-		                          static_cast<uint8_t>(shown[at + 2])};
-	};
+	auto px = [&](int x, int y) { return shown.at(x, y); };
 	auto grey = [](const std::array<int, 3> &v, int lo, int hi) {
 		return v[0] >= lo && v[0] <= hi && std::abs(v[0] - v[1]) < 40 && std::abs(v[1] - v[2]) < 40;
 	};
