@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -19,6 +21,37 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The share of pixels in rows [y0, y1) of two pictures that differ by more than a little once a
+// uniform tint (the palette flash, which colours the whole screen alike) is taken away.
+double changed_share(const harness::picture &a, const harness::picture &b, int y0, int y1,
+                     const std::array<double, 3> &tint)
+{
+	long changed = 0, all = 0;
+	for (int y = y0; y < y1; ++y)
+		for (int x = 0; x < a.width; ++x, ++all) {
+			const auto p = a.at(x, y), q = b.at(x, y);
+			for (int c = 0; c < 3; ++c)
+				if (std::abs(q[c] - p[c] - tint[c]) > 24) {
+					++changed;
+					break;
+				}
+		}
+	return all ? static_cast<double>(changed) / all : 0;
+}
+
+// The mean difference of each colour over rows [y0, y1).
+std::array<double, 3> mean_difference(const harness::picture &a, const harness::picture &b, int y0, int y1)
+{
+	std::array<double, 3> sum{};
+	for (int y = y0; y < y1; ++y)
+		for (int x = 0; x < a.width; ++x)
+			for (int c = 0; c < 3; ++c)
+				sum[c] += b.at(x, y)[c] - a.at(x, y)[c];
+	for (double &v : sum)
+		v /= static_cast<double>(y1 - y0) * a.width;
+	return sum;
+}
 
 TEST(ScrollWindow, KeypadThreeHeldPutsTheShipAheadOfTheMasterCamera)
 {
@@ -71,6 +104,31 @@ TEST(ScrollWindow, NewGameScrollsTheDemonstrationLevelAndPgUpRaisesTheRate)
 	}
 	EXPECT_TRUE(d.wait_for("level scroll rate changed to: 23", 30s));
 	EXPECT_EQ(d.log().find("No camera object found"), std::string::npos) << "the level has its camera start";
+}
+
+// Two pictures a second apart while the ship drifts: the view above the status bar's row has
+// moved on, the bar (its first row 369 at 640 by 480) has not. The early pick-ups flash the whole
+// screen alike, so the comparison takes a uniform tint away first; without the scroll the view
+// differs in a few per cent of its pixels (explosions), scrolling in over a third.
+TEST(ScrollWindow, NewGameTwoPicturesASecondApartShowTheMineMovedUnderAnUnchangedStatusBar)
+{
+	constexpr int bar_top = 369;
+	harness::desktop d{"scrollpictures"};
+	d.start_program();
+	ASSERT_TRUE(d.main_menu());
+	ASSERT_TRUE(d.new_game());
+	harness::picture first, second;
+	ASSERT_TRUE(d.capture(first, harness::output_path("scroll_window_first.png")));
+	std::this_thread::sleep_for(1s);
+	ASSERT_TRUE(d.capture(second, harness::output_path("scroll_window_second.png")));
+	ASSERT_EQ(first.width, 640);
+	ASSERT_EQ(first.height, 480);
+	ASSERT_EQ(second.width, 640);
+	ASSERT_EQ(second.height, 480);
+	// The bar's edge row itself can clip under a bright flash: from the row below it.
+	const std::array<double, 3> tint = mean_difference(first, second, bar_top + 4, 480);
+	EXPECT_LT(changed_share(first, second, bar_top + 4, 480, tint), 0.05) << "the status bar changed";
+	EXPECT_GT(changed_share(first, second, 0, bar_top, tint), 0.2) << "the mine did not move";
 }
 
 } // namespace
