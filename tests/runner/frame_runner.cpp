@@ -72,6 +72,10 @@
 #include "game/checkpoint.h"
 #include "game/death.h"
 #include "game/gamepal.h"
+// Robot makers, morphing and the level start's own words.
+#include "combat/morph.h"
+#include "world/fuelcen.h"
+#include "world/segment.h"
 
 namespace frame_runner {
 
@@ -891,6 +895,38 @@ const std::vector<script_word> &script_words()
 			 else
 				 throw std::invalid_argument("no object field " + a[1]);
 		 }},
+		// Robot makers, morphing and the level start.
+		{"trigger_matcen", "trigger_matcen SEG: the segment's robot maker is switched on as by its trigger", 1, 1,
+		 [](runner &, A a, F) { trigger_matcen(to_segment(a[0])); }},
+		{"load_level", "load_level N: LoadLevel of the mission's level N over a patterned player record: the record's "
+		               "bytes before and after (hex) and the level's checksum; then the level starts anew",
+		 1, 1,
+		 [](runner &r, A a, F out) {
+			 const int level = to_int(a[0]);
+			 if (!Current_mission || level < 1 || level > Current_mission->last_level)
+				 throw std::invalid_argument("no level " + a[0]);
+			 const player kept = Players[Player_num];
+			 // Every byte set, padding included, so that any byte LoadLevel writes shows.
+			 auto *bytes = reinterpret_cast<unsigned char *>(&Players[Player_num]);
+			 for (std::size_t i = 0; i < sizeof(player); ++i)
+				 bytes[i] = static_cast<unsigned char>(i * 151 + 7);
+			 const auto hex = [bytes] {
+				 static const char digits[] = "0123456789abcdef";
+				 std::string h;
+				 for (std::size_t i = 0; i < sizeof(player); ++i)
+					 h += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+				 return h;
+			 };
+			 out.push_back(kv("before", hex()));
+			 my_segments_checksum = 0;
+			 LoadLevel(level, 0);
+			 out.push_back(kv("after", hex()));
+			 out.push_back(kv("checksum", my_segments_checksum));
+			 // The game goes on in a level started as the game starts one.
+			 Players[Player_num] = kept;
+			 StartNewLevel(level, 0);
+			 r.objects["viewer"] = {objnum_of(ConsoleObject)};
+		 }},
 	};
 	return words;
 }
@@ -1135,6 +1171,7 @@ void runner::run()
 			trace_combat();
 		trace_scroll(out, frame);
 		trace_lives(out, frame);
+		trace_makers(out, frame);
 		trace_moving(before);
 		trace_walls();
 		trace_messages();
@@ -1385,6 +1422,69 @@ void runner::write_picture()
 		throw std::invalid_argument(std::string("cannot write ") + name);
 	gr_flip();
 	out.line(frame, "picture", {kv("file", name)});
+}
+
+} // namespace frame_runner
+
+// Robot makers and morphing.
+namespace frame_runner {
+
+namespace {
+
+struct maker_seen {
+	int enabled, flag, lives;
+	fix capacity;
+	bool operator==(const maker_seen &) const = default;
+};
+std::vector<maker_seen> makers_seen;
+// Each morph slot's object as last traced: number and signature (-1 free).
+std::pair<int, int32_t> morphs_seen[MAX_MORPH_OBJECTS];
+
+} // namespace
+
+void trace_makers(trace &out, int frame)
+{
+	if (frame == 0) {
+		makers_seen.clear();
+		for (auto &m : morphs_seen)
+			m = {-1, -1};
+	}
+	const int n = std::clamp(Num_fuelcenters, 0, MAX_NUM_FUELCENS);
+	if (static_cast<int>(makers_seen.size()) != n)
+		makers_seen.assign(static_cast<std::size_t>(n), {-1, -1, -1, -1});
+	for (int i = 0; i < n; ++i) {
+		const fuelcen &f = Station[i];
+		if (f.type != SEGMENT_IS_ROBOTMAKER)
+			continue;
+		const maker_seen now{f.enabled, f.flag, f.lives, f.capacity};
+		if (now == makers_seen[static_cast<std::size_t>(i)])
+			continue;
+		makers_seen[static_cast<std::size_t>(i)] = now;
+		out.line(frame, "maker",
+		         {kv("station", i), kv("seg", f.segnum), kv("enabled", f.enabled), kv("flag", f.flag),
+		          kv("lives", f.lives), kv("capacity", f.capacity), kv("disable", f.disable_time),
+		          kv("time", GameTime64)});
+	}
+	for (int k = 0; k < MAX_MORPH_OBJECTS; ++k) {
+		const morph_data &m = morph_objects[k];
+		auto &[seen_num, seen_sig] = morphs_seen[k];
+		const int num = m.obj ? objnum_of(m.obj) : -1;
+		const int32_t sig = m.obj ? m.obj_signature : -1;
+		if (seen_num >= 0 && (num != seen_num || sig != seen_sig)) {
+			// The morph ended: what the object was handed back.
+			const object &o = Objects[seen_num];
+			const bool same = o.type != OBJ_NONE && o.signature == seen_sig;
+			out.line(frame, "morphed",
+			         {kv("slot", k), kv("num", seen_num), kv("control", same ? o.control_type : -1),
+			          kv("movement", same ? o.movement_type : -1), kv("time", GameTime64)});
+		}
+		seen_num = num;
+		seen_sig = sig;
+		if (num >= 0)
+			out.line(frame, "morph",
+			         {kv("slot", k), kv("num", num), kv("id", m.obj->id), kv("submodels", m.n_submodels_active),
+			          kv("control", m.obj->control_type), kv("seg", m.obj->segnum)});
+	}
 }
 
 } // namespace frame_runner

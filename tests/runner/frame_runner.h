@@ -45,6 +45,11 @@
 //   message   class text time                               a HUD message taken, with its class bits
 //   net       msg args time                                 a message to the other players (args comma-joined)
 //   picture   file                                          with `render`: the frame's picture was written
+//   maker     station seg enabled flag lives capacity       a robot maker whose state changed (all in the
+//             disable time                                  first frame), its switch-off time
+//   morph     slot num id submodels control seg             every morph slot in use after the frame
+//   morphed   slot num control movement time                a slot's morph ended: the object's control and
+//                                                           movement now (-1 when it is gone)
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -272,6 +277,10 @@ private:
 void trace_scroll(trace &out, int frame);
 // The lives line of a frame: lives, skarned state, checkpoint, death and tint.
 void trace_lives(trace &out, int frame);
+
+// Robot makers whose state changed (all in the first frame), each morph slot in use, and the
+// morph that ended in a slot with what its object was handed back.
+void trace_makers(trace &out, int frame);
 
 // The screen's back buffer (the frame just drawn, before its flip) as a PNG; false when the
 // file cannot be written.
