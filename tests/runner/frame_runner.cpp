@@ -72,7 +72,7 @@
 #include "game/checkpoint.h"
 #include "game/death.h"
 #include "game/gamepal.h"
-// Robot makers, morphing and the level start's own words.
+// Robot makers and morphing, the level start.
 #include "combat/morph.h"
 #include "world/fuelcen.h"
 #include "world/segment.h"
@@ -895,9 +895,7 @@ const std::vector<script_word> &script_words()
 			 else
 				 throw std::invalid_argument("no object field " + a[1]);
 		 }},
-		// Robot makers, morphing and the level start.
-		{"trigger_matcen", "trigger_matcen SEG: the segment's robot maker is switched on as by its trigger", 1, 1,
-		 [](runner &, A a, F) { trigger_matcen(to_segment(a[0])); }},
+		// The level start.
 		{"load_level", "load_level N: LoadLevel of the mission's level N over a patterned player record: the record's "
 		               "bytes before and after (hex) and the level's checksum; then the level starts anew",
 		 1, 1,

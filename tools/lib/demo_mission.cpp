@@ -48,7 +48,7 @@ const char *const Level_1 = R"(
 	object 2 0 3 powerup id 1 vclip_num 51
 	object 0 0 2 powerup id 2 vclip_num 52
 	object 0 0 7 hostage vclip_num 33
-	object 0 0 10 reactor id 0 model_num 80
+	object 0 0 10 reactor id 0 model_num 80 pos[0] 10 pos[1] 5 pos[2] 210
 	special 0 0 10 reactor
 	special 2 0 3 energy
 	special 0 0 1 5
@@ -67,7 +67,6 @@ const char *const Level_1 = R"(
 	door 0 0 11 +z clip 0 locked
 	reactor_link 0 0 11 +z
 	trigger -1 0 6 -x secret_exit
-	exit 0 0 12 +z
 	trigger 0 0 12 +z exit
 	cells -1 0 8
 	matcen -1 0 8 robots 0,3
@@ -75,6 +74,10 @@ const char *const Level_1 = R"(
 	cells -1 0 3
 	special -1 0 3 repair
 	object -1 0 6 hostage vclip_num 33
+	# The exit trigger sits between the corridor's end and a last cell, so that flying on crosses it.
+	cells 0 0 13
+	light 0 0 13 0.6
+	exit 0 0 13 +z
 )";
 
 const char *const Level_2 = R"(

@@ -1,0 +1,141 @@
+// The demonstration mission's first level from the data set's archive, end to end on the
+// headless frame runner with a scripted flight: the ship rides the scroll firing ahead among the
+// robots until the reactor falls, then climbs over it and flies on; through the exit trigger the
+// level's end is called while the countdown still runs. The same flight held back before the
+// exit ends in the countdown's white-out and the death after it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame_runner.h"
+#include "harness.h"
+
+namespace {
+
+constexpr long long UNIT = 65536;
+
+struct run_result {
+	std::string out;
+	std::vector<frame_runner::trace_line> lines;
+	// The frame during which a console line was logged: the frame of the next trace line.
+	int logged_at(const std::string &text) const
+	{
+		std::istringstream in(out);
+		bool seen = false;
+		for (std::string line; std::getline(in, line);) {
+			if (line == text)
+				seen = true;
+			else if (seen) {
+				std::istringstream words(line);
+				int frame = -1;
+				std::string kind;
+				if (words >> frame >> kind)
+					return frame;
+			}
+		}
+		return -1;
+	}
+};
+
+// What both runs have in common: the reactor's countdown by its sounds, the white-out, the ship.
+struct level_facts {
+	int first_second = -1, countdown_end = -1, white = -1, closed = -1, ship_dead = -1;
+	int robots_killed = 0;
+	long long first_shields = -1, last_shields = -1;
+};
+
+level_facts facts_of(const std::vector<frame_runner::trace_line> &lines)
+{
+	level_facts f;
+	for (const frame_runner::trace_line &l : lines) {
+		if (l.kind == "frame" && l.frame < 600) {
+			if (f.first_shields < 0)
+				f.first_shields = l.number("shields");
+			f.last_shields = l.number("shields");
+		}
+		if (l.kind == "removed" && l.number("type") == 2)
+			++f.robots_killed;
+		if (l.kind == "sound" && l.fields.at("op") == "start_sound") {
+			if (l.number("sound") == 114 && f.first_second < 0)
+				f.first_second = l.frame;
+			if (l.number("sound") == 33 && f.countdown_end < 0)
+				f.countdown_end = l.frame;
+		}
+		if (l.kind == "flash" && l.number("r") >= 60 && l.number("r") == l.number("g") && l.number("g") == l.number("b") &&
+		    f.white < 0)
+			f.white = l.frame;
+		if (l.kind == "lives" && l.number("dead") && f.ship_dead < 0)
+			f.ship_dead = l.frame;
+		if (l.kind == "closed")
+			f.closed = l.frame;
+	}
+	return f;
+}
+
+class DemoExit : public ::testing::Test {
+protected:
+	harness::sandbox box{"demoexit"};
+
+	// 30 frames a second at difficulty 4 (a 30 s countdown); the reactor falls near frame 136,
+	// then the ship climbs over it with full thrust forward and up.
+	run_result run(const std::string &after_the_reactor) const
+	{
+		box.write_file("script.txt", "mission q2\ncombat on\nframes 1300\nseed 2\ndifficulty 4\nplayer shields 5000\n"
+		                             "hold fire_primary 1\n137 thrust 1 1\n" +
+		                                 after_the_reactor);
+		harness::run_options o;
+		o.timeout_seconds = 240;
+		// -debug: the level's end and the next level are logged calls until they are built.
+		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
+		                   {"script.txt", "-hogdir", harness::demo_data_dir(), "-debug"}, o);
+		const harness::run_result r = p.wait();
+		EXPECT_EQ(r.status, 0) << r.describe();
+		return {r.out, frame_runner::parse_trace(r.out)};
+	}
+};
+
+TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
+{
+	const run_result r = run("150 thrust 0 0\n");
+	const level_facts f = facts_of(r.lines);
+	SCOPED_TRACE(r.out.substr(0, 3000));
+	EXPECT_LT(f.last_shields, f.first_shields) << "the robots and the reactor hit the ship";
+	EXPECT_GT(f.robots_killed, 0) << "the ship's shots kill robots";
+	ASSERT_GT(f.first_second, 0) << "the reactor dies and the countdown starts";
+	ASSERT_GT(f.countdown_end, f.first_second);
+	const int exit = r.logged_at("start_endlevel_sequence");
+	ASSERT_GT(exit, f.first_second) << "the exit trigger calls the level's end";
+	EXPECT_LT(exit, f.countdown_end) << "in time";
+	EXPECT_TRUE(f.ship_dead < 0 || f.ship_dead > exit) << "alive at the exit, dead from frame " << f.ship_dead;
+	for (const frame_runner::trace_line &l : r.lines)
+		if (l.kind == "scroll" && (l.frame == exit - 1 || l.frame == exit)) {
+			// The exit side lies at z 260 at the corridor's end.
+			if (l.frame == exit - 1)
+				EXPECT_LT(l.number("sz"), 262 * UNIT);
+			else
+				EXPECT_GT(l.number("sz"), 260 * UNIT) << "the ship crossed it";
+		}
+}
+
+TEST_F(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
+{
+	const run_result r = run("145 thrust 0 0\n150 thrust -1 0\n165 thrust 0 0\n");
+	const level_facts f = facts_of(r.lines);
+	SCOPED_TRACE(r.out.substr(0, 3000));
+	EXPECT_EQ(r.logged_at("start_endlevel_sequence"), -1) << "the exit is not reached";
+	ASSERT_GT(f.first_second, 0);
+	ASSERT_GT(f.countdown_end, f.first_second);
+	EXPECT_NEAR((f.countdown_end - f.first_second) / 30.0, 30 - 0.875, 0.1);
+	EXPECT_EQ(f.ship_dead, -1) << "the ship lives until the white-out";
+	ASSERT_GT(f.white, f.countdown_end) << "the screen whitens";
+	// Past full white, 16 steps a second from the countdown's end: the death, which after the
+	// reactor goes on to the next level (a logged call until it is built) and closes the game.
+	const int death = r.logged_at("AdvanceLevel 0");
+	ASSERT_GT(death, f.white);
+	EXPECT_NEAR((death - f.countdown_end) / 30.0, 65 / 16.0, 0.1);
+	EXPECT_EQ(f.closed, death);
+}
+
+} // namespace
