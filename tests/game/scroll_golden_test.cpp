@@ -32,6 +32,7 @@ std::string strip()
 struct golden_case {
 	const char *name;
 	const char *commands;
+	bool zoomed;  // the player's camera away from the master's depth
 };
 
 void PrintTo(const golden_case &c, std::ostream *os)
@@ -73,11 +74,14 @@ TEST_P(ScrollGolden, TheViewAtFrame300IsTheOneLookedAt)
 	const harness::run_result r = p.wait();
 	ASSERT_EQ(r.status, 0) << r.describe();
 	// The view is the scrolling one: the player's camera has moved on by then.
-	bool moved = false;
+	bool moved = false, zoomed = false;
 	for (const frame_runner::trace_line &l : frame_runner::parse_trace(r.out))
-		if (l.kind == "scroll" && l.frame == 300)
+		if (l.kind == "scroll" && l.frame == 300) {
 			moved = l.number("state") == 1 && l.number("cz") > 150 * 65536;
+			zoomed = l.number("cx") != l.number("mx");
+		}
 	EXPECT_TRUE(moved) << r.out.substr(0, 3000);
+	EXPECT_EQ(zoomed, c.zoomed);
 
 	const std::string frame = box.path("frame00300.png");
 	ASSERT_TRUE(std::filesystem::exists(frame));
@@ -100,9 +104,9 @@ TEST_P(ScrollGolden, TheViewAtFrame300IsTheOneLookedAt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ScrollGolden,
-                         ::testing::Values(golden_case{"scroll_300", ""},
+                         ::testing::Values(golden_case{"scroll_300", "", false},
                                            // The zoom key held for the last half second moves the camera out along x.
-                                           golden_case{"scroll_300_zoomed", "270 down PAD-\n"}),
+                                           golden_case{"scroll_300_zoomed", "270 down PAD-\n", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
