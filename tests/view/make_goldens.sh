@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 Q_UPDATE_GOLDENS=1 build/release/tests/test_view --gtest_filter='Scenes/golden_frame.*'
 Q_UPDATE_GOLDENS=1 build/release/tests/test_blackbox --gtest_filter='RunnerRender.TheComposedFrameIsTheGoldenOne'
-Q_UPDATE_GOLDENS=1 build/release/tests/test_game --gtest_filter='Frames/ScrollGolden.*'
+Q_UPDATE_GOLDENS=1 build/release/tests/test_view --gtest_filter='Frames/ScrollGolden.*'
 git status --short tests/view/golden
