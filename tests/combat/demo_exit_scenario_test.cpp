@@ -92,7 +92,13 @@ protected:
 		                   {"script.txt", "-hogdir", harness::demo_data_dir(), "-debug"}, o);
 		const harness::run_result r = p.wait();
 		EXPECT_EQ(r.status, 0) << r.describe();
-		return {r.out, frame_runner::parse_trace(r.out)};
+		run_result out{r.out, frame_runner::parse_trace(r.out)};
+		// The countdown's first second comes 7/8 s after the reactor's death.
+		const int first_second = facts_of(out.lines).first_second;
+		EXPECT_TRUE(first_second > 0 && first_second - 26 <= 137)
+		    << "the climb at frame 137 needs the reactor dead by then (its first second at frame " << first_second
+		    << "): when the robots' play moves its death, move the climb";
+		return out;
 	}
 };
 
