@@ -268,7 +268,7 @@ int maybe_steal_primary_weapon(int player_num, int weapon_num)
 	if (d_rand() > 0x3FFF)
 		return 0;
 	if (weapon_num == LASER_INDEX) {
-		record(p.laser_level > MAX_LASER_LEVEL_NORMAL ? POW_SUPER_LASER : Primary_weapon_to_powerup[LASER_INDEX]);
+		record(p.laser_level > MAX_LASER_LEVEL_NORMAL ? static_cast<int>(POW_SUPER_LASER) : Primary_weapon_to_powerup[LASER_INDEX]);
 		thief_message("%s level decreased!", text(TXT_PRIMARY_NAMES));
 		--p.laser_level;
 	} else {

@@ -10,7 +10,8 @@
 // a blue door whose key waits in the corridor, with a second hostage. A robot maker in a side
 // room starts when the ship passes the corridor's trigger before it; an energy centre lies beyond
 // the camera lane beside the lamp, a repair centre across the corridor from it. The first level's corridor also holds three more
-// player starts (checkpoints with the first), a water cell and a lava cell.
+// player starts (checkpoints with the first), a water cell and a lava cell. A thief lurks in the
+// room behind the blue door.
 #include <stdexcept>
 
 #include "demodata.h"
@@ -75,6 +76,7 @@ const char *const Level_1 = R"(
 	cells -1 0 3
 	special -1 0 3 repair
 	object -1 0 6 hostage vclip_num 33
+	object -2 0 6 robot id 35 model_num 35 behavior 132
 )";
 
 const char *const Level_2 = R"(
