@@ -55,7 +55,7 @@ vms_vector point(double x, double y, double z)
 
 struct run_result {
 	double mean_ms, max_ms;
-	int made;  // robots the maker made
+	int made;  // robots in the mine at the end less those at the start
 };
 
 int robots_in_mine()
@@ -81,7 +81,7 @@ void keep_maker_going()
 		}
 }
 
-bool run_frames(run_result &out)
+bool run_frames(run_result &out, bool special)
 {
 	init_objects();
 	int result = -1;
@@ -106,7 +106,8 @@ bool run_frames(run_result &out)
 		// The three special robots in the middle rows near the route, the rest anywhere.
 		int id = ids[k % 12], seg;
 		if (k < 3) {
-			id = k == 0 ? BOSS : k == 1 ? GUIDE_BOT : THIEF;
+			if (special)
+				id = k == 0 ? BOSS : k == 1 ? GUIDE_BOT : THIEF;
 			seg = cell_index(3 + 3 * k, my, mz);
 		} else
 			seg = (d_rand() * 32768 + d_rand()) % (Highest_segment_index + 1);
@@ -144,7 +145,8 @@ bool run_frames(run_result &out)
 			if (seg != ship.segnum)
 				obj_relink(objnum_of(&ship), seg);
 		}
-		keep_maker_going();
+		if (special)
+			keep_maker_going();
 		const auto start = clock_type::now();
 		GameTime64 += FrameTime;
 		calc_d_tick();
@@ -188,22 +190,25 @@ int main()
 	digi_select_backend(&recording);
 	digi_init_sounds();
 	Difficulty_level = 2;
-	std::vector<double> means, maxes;
-	run_result r{};
-	for (int run = 0; run < 3; ++run) {
-		if (!run_frames(r))
-			return 1;
-		means.push_back(r.mean_ms);
-		maxes.push_back(r.max_ms);
+	std::printf("100 robots on %d segments, %d frames of 1/30 s; logic per frame over three runs (budget %.1f ms)\n",
+	            LENGTH * ROWS * ROWS, FRAMES, BUDGET_MS);
+	for (const bool special : {true, false}) {
+		std::vector<double> means, maxes;
+		run_result r{};
+		for (int run = 0; run < 3; ++run) {
+			if (!run_frames(r, special))
+				return 1;
+			means.push_back(r.mean_ms);
+			maxes.push_back(r.max_ms);
+		}
+		const bench::spread m = bench::spread_of(means);
+		std::printf("%s\n  mean %s (%s the budget)\n",
+		            special ? "with a boss, a guide-bot, a thief and a robot maker kept going:"
+		                    : "the same robots with three ordinary ones in their place, the maker idle:",
+		            bench::spread_text(m, 4, "ms").c_str(), m.max <= BUDGET_MS ? "within" : "over");
+		std::printf("  largest frame %s; robots at the end less at the start %d\n",
+		            bench::spread_text(bench::spread_of(maxes), 3, "ms").c_str(), r.made);
 	}
-	std::printf("100 robots with a boss, a guide-bot and a thief, a robot maker kept going, %d segments, %d frames of "
-	            "1/30 s; logic per frame over three runs\n",
-	            Num_segments, FRAMES);
-	const bench::spread m = bench::spread_of(means);
-	std::printf("  mean %s (budget %.1f ms: %s)\n", bench::spread_text(m, 4, "ms").c_str(), BUDGET_MS,
-	            m.max <= BUDGET_MS ? "within" : "over");
-	std::printf("  largest frame %s\n", bench::spread_text(bench::spread_of(maxes), 3, "ms").c_str());
-	std::printf("  the maker made %d robots in the last run\n", r.made);
 	digi_select_backend(nullptr);
 	texmerge_close();
 	piggy_close();
