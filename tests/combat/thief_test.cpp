@@ -220,9 +220,9 @@ loadout secondary(int slot, int count, int laser = 0)
 	return l;
 }
 
-loadout high_slots()
+loadout high_slots(int laser = 0)
 {
-	loadout l = with(0, 0, PLASMA_INDEX);  // plasma selected but not owned
+	loadout l = with(0, laser, PLASMA_INDEX);  // plasma selected but not owned
 	l.primaries |= HAS_PRIMARY_FLAG(OMEGA_INDEX) | HAS_PRIMARY_FLAG(HELIX_INDEX) | HAS_PRIMARY_FLAG(GAUSS_INDEX);
 	l.secondaries = HAS_SECONDARY_FLAG(SMISSILE5_INDEX);
 	l.secondary_ammo[SMISSILE5_INDEX] = 1;
@@ -290,9 +290,13 @@ INSTANTIATE_TEST_SUITE_P(
                    POW_FULL_MAP, " Full map stolen!", CLOAK | BURNER, 0, LASER_ONLY, 0, 0},
         order_case{"headlight_switched_off", with(LIGHT | LIGHT_ON, 0), {PASS}, 1, POW_HEADLIGHT, " Headlight stolen!", 0,
                    0, LASER_ONLY, 0, 0},
-        order_case{"slots_from_nine_down_gauss_needs_rounds", high_slots(), {FAIL, FAIL, PASS}, 1, POW_HELIX_WEAPON,
-                   " P7 stolen!", 0, 0,
+        order_case{"slots_from_nine_down", high_slots(), {FAIL, FAIL, PASS}, 1, POW_HELIX_WEAPON, " P7 stolen!", 0, 0,
                    LASER_ONLY | HAS_PRIMARY_FLAG(OMEGA_INDEX) | HAS_PRIMARY_FLAG(GAUSS_INDEX), SMISSILE5_INDEX, 1},
+        order_case{"gauss_without_rounds_is_passed_over", high_slots(1), {FAIL, FAIL, FAIL, PASS}, 1, POW_LASER,
+                   " P0 level decreased!", 0, 0,
+                   LASER_ONLY | HAS_PRIMARY_FLAG(OMEGA_INDEX) | HAS_PRIMARY_FLAG(HELIX_INDEX) |
+                       HAS_PRIMARY_FLAG(GAUSS_INDEX),
+                   SMISSILE5_INDEX, 1},
         order_case{"proximity_bombs_a_quarter_of_the_time_and_never_back", secondary(PROXIMITY_INDEX, 3),
                    {PASS, {0x2001, 0x7FFF}, PASS, {0, 0x2000}}, 1, E, " S2 stolen!", 0, 0, LASER_ONLY, PROXIMITY_INDEX,
                    2},
