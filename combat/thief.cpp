@@ -236,6 +236,8 @@ void do_thief_frame(object *objp, fix dist_to_player, int player_visibility, con
 
 int maybe_steal_flag_item(int player_num, uint32_t flagval)
 {
+	if (player_num < 0 || player_num >= MAX_PLAYER_SLOTS)
+		return 0;
 	player &p = Players[player_num];
 	if (!(p.flags & flagval) || d_rand() > 0x3FFF)
 		return 0;
@@ -256,7 +258,7 @@ int maybe_steal_flag_item(int player_num, uint32_t flagval)
 // the ship carries, only while rounds are left.
 int maybe_steal_primary_weapon(int player_num, int weapon_num)
 {
-	if (weapon_num < 0 || weapon_num >= MAX_PRIMARY_WEAPONS)
+	if (weapon_num < 0 || weapon_num >= MAX_PRIMARY_WEAPONS || player_num < 0 || player_num >= MAX_PLAYER_SLOTS)
 		return 0;
 	player &p = Players[player_num];
 	if (weapon_num == LASER_INDEX) {
@@ -284,7 +286,7 @@ int maybe_steal_primary_weapon(int player_num, int weapon_num)
 // Proximity bombs are taken only now and then and, like smart mines, never come back.
 int maybe_steal_secondary_weapon(int player_num, int weapon_num)
 {
-	if (weapon_num < 0 || weapon_num >= MAX_SECONDARY_WEAPONS)
+	if (weapon_num < 0 || weapon_num >= MAX_SECONDARY_WEAPONS || player_num < 0 || player_num >= MAX_PLAYER_SLOTS)
 		return 0;
 	player &p = Players[player_num];
 	if (!(p.secondary_weapons & HAS_SECONDARY_FLAG(weapon_num)) || !p.secondary_ammo[weapon_num] ||
@@ -308,6 +310,8 @@ int maybe_steal_secondary_weapon(int player_num, int weapon_num)
 
 int attempt_to_steal_item_3(object *objp, int player_num)
 {
+	if (player_num < 0 || player_num >= MAX_PLAYER_SLOTS)
+		return 0;
 	if (Ai_local_info[objnum_of(objp)].mode != AIM_THIEF_ATTACK)
 		return 0;
 	if (maybe_steal_flag_item(player_num, PLAYER_FLAGS_INVULNERABLE))
