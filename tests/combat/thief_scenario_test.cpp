@@ -22,7 +22,9 @@ protected:
 	void SetUp() override
 	{
 		qtools::grid_level g = qtools::parse_grid(
-		    "size 20\ncells 1 0 0\ncells 0 0 1..9\ncells 0 0 0\nobject 0 0 6 robot id 35 model_num 35 behavior 132\n"
+		    "size 20\ncells 1 0 0\ncells 0 0 1..9\ncells -2..-1 0 5\ncells 0 0 0\n"
+		    // The thief waits in a side room out of the ship's sight.
+		    "object -2 0 5 robot id 35 model_num 35 behavior 132\n"
 		    // The view: a camera beside the ship's cell looking across the play plane.
 		    "object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0\n");
 		g.add_object(static_cast<int>(g.level.segments.size()) - 1, qtools::grid_object(4));
@@ -60,7 +62,7 @@ protected:
 TEST_F(ThiefScenario, AKilledThiefDropsTheLevelsSeededStore)
 {
 	const std::string script = "frames 90\nseed 4\ndifficulty 2\nplayer shields 5000\n"
-	                           "at 2 blast 6 10 10 130 5000 60 0\n";
+	                           "at 2 blast 10 -30 10 110 5000 30 0\n";
 	const result r = run(script);
 	ASSERT_EQ(r.status, 0) << r.err;
 	std::vector<long long> drops;
