@@ -10,6 +10,7 @@
 #include "combat/aipath.h"
 #include "combat/aisupport.h"
 #include "combat/laser.h"
+#include "combat/thief.h"
 #include "data/robot.h"
 #include "game/cheats.h"
 #include "game/game.h"
@@ -627,11 +628,6 @@ void do_boss_dying_frame(object *objp)
 void do_escort_frame(object *objp, fix, int player_visibility)
 {
 	con_printf(CON_DEBUG, "do_escort_frame %d %d\n", objnum_of(objp), player_visibility);
-}
-
-void do_thief_frame(object *objp, fix, int player_visibility, const vms_vector &)
-{
-	con_printf(CON_DEBUG, "do_thief_frame %d %d\n", objnum_of(objp), player_visibility);
 }
 
 void make_nearby_robot_snipe()
@@ -1444,11 +1440,3 @@ void detect_escort_goal_accomplished(int index)
 {
 	con_printf(CON_DEBUG, "detect_escort_goal_accomplished %d\n", index);
 }
-
-int attempt_to_steal_item(object *objp, int player_num)
-{
-	con_printf(CON_DEBUG, "attempt_to_steal_item %d %d\n", objnum_of(objp), player_num);
-	return 0;
-}
-
-void init_thief_for_level() {}

@@ -226,7 +226,6 @@ int do_any_robot_dying_frame(object *objp);
 void do_boss_stuff(object *objp, int player_visibility);
 void do_boss_dying_frame(object *objp);
 void do_escort_frame(object *objp, fix dist_to_player, int player_visibility);
-void do_thief_frame(object *objp, fix dist_to_player, int player_visibility, const vms_vector &vec_to_player);
 void init_buddy_for_level();
 void init_boss_segments();
 // 1 when the robot sits in a robot maker's segment whose station is enabled.
@@ -241,6 +240,3 @@ extern fix64 Buddy_sorry_time;
 void buddy_message(const char *format, ...);
 // The guide-bot's goal may be the object just reached (-1 none).
 void detect_escort_goal_accomplished(int index);
-// The thief takes something from the player: how many items it took.
-int attempt_to_steal_item(object *objp, int player_num);
-void init_thief_for_level();

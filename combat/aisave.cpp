@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/aipath.h"
+#include "combat/thief.h"
 #include "game/gametime.h"
 #include "util/byteswap.h"
 #include "world/segment.h"
@@ -363,7 +364,7 @@ int ai_restore_state(PHYSFS_File *fp, int version, int swap)
 	Escort_goal_object = b.escort_goal;
 	Escort_special_goal = b.escort_special;
 	Escort_goal_index = b.escort_index;
-	std::copy(std::begin(b.stolen), std::end(b.stolen), Stolen_items);
+	set_stolen_items(b.stolen);
 	if (version > 20) {
 		auto segs_in_range = [](int16_t *list, int n) {
 			for (int i = 0; i < n; ++i)

@@ -12,6 +12,7 @@
 #include "combat/effects.h"
 #include "combat/laser.h"
 #include "combat/morph.h"
+#include "combat/thief.h"
 #include "data/eclip.h"
 #include "data/extra_data.h"
 #include "data/gamedata.h"

@@ -1,5 +1,6 @@
 #include "net/multi.h"
 
+#include "combat/thief.h"
 #include "game/gameseq.h"
 #include <cstdarg>
 #include <cstdio>
@@ -280,3 +281,17 @@ int multi_sending_message[MAX_PLAYERS];
 int multi_defining_message = 0;
 char Network_message[MAX_MESSAGE_LEN];
 void render_spec_status() {}
+
+// stand-in until the multiplayer work is built.
+void multi_send_stolen_items()
+{
+	sent("multi_send_stolen_items %d %d %d %d %d %d %d %d %d %d\n", Stolen_items[0], Stolen_items[1], Stolen_items[2],
+	     Stolen_items[3], Stolen_items[4], Stolen_items[5], Stolen_items[6], Stolen_items[7], Stolen_items[8],
+	     Stolen_items[9]);
+}
+
+void multi_do_stolen_items(const uint8_t *buf, int len)
+{
+	if (buf && len >= 1 + MAX_STOLEN_ITEMS)
+		set_stolen_items(buf + 1);
+}

@@ -178,3 +178,10 @@ extern int multi_sending_message[MAX_PLAYERS];
 extern int multi_defining_message;
 extern char Network_message[MAX_MESSAGE_LEN];
 void render_spec_status();
+
+// stand-in until the multiplayer work is built: the thief's store sent whole after a theft
+// (logged with its ten bytes), and a peer's message of it (type byte, then the ten bytes)
+// replacing the store; a message shorter than 11 bytes is dropped.
+constexpr int MULTI_STOLEN_ITEMS = 40;
+void multi_send_stolen_items();
+void multi_do_stolen_items(const uint8_t *buf, int len);

@@ -11,6 +11,7 @@
 #include "combat/laser.h"
 #include "combat/hostage.h"
 #include "combat/powerup.h"
+#include "combat/thief.h"
 #include "combat/weapon.h"
 #include "data/eclip.h"
 #include "data/gamedata.h"

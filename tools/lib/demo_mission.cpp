@@ -10,7 +10,8 @@
 // a blue door whose key waits in the corridor, with a second hostage. A robot maker in a side
 // room starts when the ship passes the corridor's trigger before it; an energy centre lies beyond
 // the camera lane beside the lamp, a repair centre across the corridor from it. The first level's corridor also holds three more
-// player starts (checkpoints with the first), a water cell and a lava cell.
+// player starts (checkpoints with the first), a water cell and a lava cell. A thief lurks in the
+// room behind the blue door.
 #include <stdexcept>
 
 #include "demodata.h"
@@ -79,6 +80,7 @@ const char *const Level_1 = R"(
 	cells 0 0 13
 	light 0 0 13 0.6
 	exit 0 0 13 +z
+	object -2 0 6 robot id 35 model_num 35 behavior 132
 )";
 
 const char *const Level_2 = R"(
