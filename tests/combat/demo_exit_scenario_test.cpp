@@ -7,6 +7,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_runner.h"
@@ -78,13 +79,11 @@ class DemoExit : public ::testing::Test {
 protected:
 	harness::sandbox box{"demoexit"};
 
-	// 30 frames a second at difficulty 4 (a 30 s countdown); the reactor falls near frame 136,
-	// then the ship climbs over it with full thrust forward and up.
-	run_result run(const std::string &after_the_reactor) const
+	// 30 frames a second at difficulty 4 (a 30 s countdown), the ship firing ahead from the start.
+	run_result run_script(const std::string &rest, int frames) const
 	{
-		box.write_file("script.txt", "mission q2\ncombat on\nframes 1300\nseed 2\ndifficulty 4\nplayer shields 5000\n"
-		                             "hold fire_primary 1\n137 thrust 1 1\n" +
-		                                 after_the_reactor);
+		box.write_file("script.txt", "mission q2\ncombat on\nframes " + std::to_string(frames) +
+		                                 "\nseed 2\ndifficulty 4\nplayer shields 5000\nhold fire_primary 1\n" + rest);
 		harness::run_options o;
 		o.timeout_seconds = 240;
 		// -debug: the level's end and the next level are logged calls until they are built.
@@ -92,19 +91,34 @@ protected:
 		                   {"script.txt", "-hogdir", harness::demo_data_dir(), "-debug"}, o);
 		const harness::run_result r = p.wait();
 		EXPECT_EQ(r.status, 0) << r.describe();
-		run_result out{r.out, frame_runner::parse_trace(r.out)};
-		// The countdown's first second comes 7/8 s after the reactor's death.
-		const int first_second = facts_of(out.lines).first_second;
-		EXPECT_TRUE(first_second > 0 && first_second - 26 <= 137)
-		    << "the climb at frame 137 needs the reactor dead by then (its first second at frame " << first_second
-		    << "): when the robots' play moves its death, move the climb";
-		return out;
+		return {r.out, frame_runner::parse_trace(r.out)};
+	}
+
+	// The frame after the reactor's death, from a first flight that only fires: the countdown's
+	// first second comes 7/8 s (26 frames) after the death. The runs are the same up to the
+	// frame where their scripts part, so where the robots' play puts the death, the climb follows.
+	int after_the_reactor() const
+	{
+		const int first_second = facts_of(run_script("", 400).lines).first_second;
+		EXPECT_GT(first_second, 26) << "firing ahead, the ship kills the reactor";
+		return first_second - 26 + 1;
+	}
+
+	// From the frame after the reactor's death the ship climbs over it with full thrust forward
+	// and up; the script goes on with lines whose frames count from there.
+	run_result run(const std::vector<std::pair<int, std::string>> &after) const
+	{
+		const int climb = after_the_reactor();
+		std::string rest = std::to_string(climb) + " thrust 1 1\n";
+		for (const auto &[frame, words] : after)
+			rest += std::to_string(climb + frame) + " " + words + "\n";
+		return run_script(rest, 1300);
 	}
 };
 
 TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 {
-	const run_result r = run("150 thrust 0 0\n");
+	const run_result r = run({{13, "thrust 0 0"}});
 	const level_facts f = facts_of(r.lines);
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_LT(f.last_shields, f.first_shields) << "the robots and the reactor hit the ship";
@@ -127,7 +141,7 @@ TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 
 TEST_F(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
 {
-	const run_result r = run("145 thrust 0 0\n150 thrust -1 0\n165 thrust 0 0\n");
+	const run_result r = run({{8, "thrust 0 0"}, {13, "thrust -1 0"}});
 	const level_facts f = facts_of(r.lines);
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_EQ(r.logged_at("start_endlevel_sequence"), -1) << "the exit is not reached";

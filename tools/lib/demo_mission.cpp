@@ -50,7 +50,7 @@ const char *const Level_1 = R"(
 	object 0 0 2 powerup id 2 vclip_num 52
 	object 0 0 7 hostage vclip_num 33
 	# Low in its cell: the ship on the play plane climbs over it once it is dead.
-	object 0 0 10 reactor id 0 model_num 80 pos[0] 10 pos[1] 5 pos[2] 210
+	object 0 0 10 reactor id 0 model_num 80 pos[0] 10 pos[1] 7 pos[2] 210
 	special 0 0 10 reactor
 	special 2 0 3 energy
 	special 0 0 1 5
