@@ -119,8 +119,9 @@ TEST_F(RunnerRender, TheComposedFrameIsTheGoldenOne)
 	std::filesystem::create_directories(kept);
 	std::filesystem::copy_file(frame, kept + "composed.png", std::filesystem::copy_options::overwrite_existing);
 	// The runner's PNGs are not compressed; the committed one is.
-	if (std::getenv("Q_UPDATE_GOLDENS"))
+	if (std::getenv("Q_UPDATE_GOLDENS")) {
 		ASSERT_EQ(harness::run_command({"convert", frame, golden}), 0);
+	}
 	ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
 	std::string a, b;
 	ASSERT_EQ(harness::run_command({"convert", frame, "-depth", "8", "ppm:-"}, &a), 0);

@@ -36,8 +36,9 @@ TEST_P(awareness_spread, reaches_three_links)
 	do_ai_frame_all();
 	for (int s = 0; s < 6; ++s) {
 		EXPECT_EQ(Ai_local_info[robots[s]].player_awareness_type, c.expected[s]) << "segment " << s;
-		if (c.expected[s])
+		if (c.expected[s]) {
 			EXPECT_EQ(Ai_local_info[robots[s]].player_awareness_time, 3 * F1_0);
+		}
 	}
 	EXPECT_EQ(Num_awareness_events, 0);
 }

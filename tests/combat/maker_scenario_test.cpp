@@ -140,8 +140,9 @@ TEST_F(MakerScenario, WithoutItsTriggerItMakesNothing)
 	for (const trace_line &l : lines) {
 		EXPECT_FALSE(l.kind == "made" && l.number("type") == OBJ_ROBOT) << "frame " << l.frame;
 		EXPECT_NE(l.kind, "morph");
-		if (l.kind == "maker")
+		if (l.kind == "maker") {
 			EXPECT_EQ(l.frame, 0) << "nothing changes";
+		}
 	}
 }
 

@@ -133,8 +133,9 @@ TEST_F(Reactor, ABossLevelsReactorIsAGhostUnlessTheNetworkGameHasNoRobots)
 		const bool ghost = mode != GAME_MODE_NETWORK;
 		EXPECT_EQ(Objects[cc].type, ghost ? OBJ_GHOST : OBJ_CNTRLCEN) << mode;
 		EXPECT_EQ(Control_center_present, ghost ? 0 : 1) << mode;
-		if (ghost)
+		if (ghost) {
 			EXPECT_EQ(Objects[cc].render_type, RT_NONE);
+		}
 	}
 }
 
@@ -193,8 +194,9 @@ TEST_F(Reactor, AimsFromTheGunFacingThePlayerAtThePlayer)
 	const int best = calc_best_gun(N_controlcen_guns, Gun_pos, Gun_dir, ConsoleObject->pos);
 	ASSERT_GE(best, 0);
 	for (int g = 0; g < N_controlcen_guns; ++g)
-		if (g != best)
+		if (g != best) {
 			EXPECT_LT(vm_vec_dist(w.pos, Gun_pos[best]), vm_vec_dist(w.pos, Gun_pos[g]));
+		}
 	vms_vector to_player, heading;
 	vm_vec_normalized_dir(to_player, ConsoleObject->pos, w.pos);
 	vm_vec_copy_normalize(heading, w.mtype.phys_info.velocity);
@@ -223,8 +225,9 @@ TEST_F(Reactor, SightAndRangeDecideWhetherItFires)
 			shots += new_shots();
 		}
 		EXPECT_EQ(shots > 0, r.fires) << r.distance << " " << r.hit;
-		if (r.distance > 300)
+		if (r.distance > 300) {
 			EXPECT_EQ(Control_center_been_hit, 0) << "out of range it forgets";
+		}
 	}
 }
 
@@ -279,8 +282,9 @@ TEST_F(Reactor, ExtraShotsGrowWithTheLevel)
 		}
 		EXPECT_NEAR(static_cast<double>(with_extra) / volleys, r.chance, 0.06) << r.level_num;
 		EXPECT_LE(most, 5);
-		if (r.chance >= 0.5)
+		if (r.chance >= 0.5) {
 			EXPECT_GE(most, 3) << "the chance repeats shot by shot";
+		}
 	}
 }
 
@@ -442,7 +446,9 @@ TEST_F(Reactor, ABuiltInMissionsLastLevelHasNoCountdown)
 {
 	level(HALL);
 	do_controlcen_destroyed_stuff(&Objects[cc]);
-	mission m{};
+	// Static: the current mission must outlive the test.
+	static mission m;
+	m = {};
 	m.last_level = 5;
 	Current_mission = &m;
 	struct row {

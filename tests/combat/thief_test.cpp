@@ -548,8 +548,9 @@ TEST_P(attack, when_it_thinks_better_of_it)
 	do_thief_frame(&Objects[t], c.dist, c.vis, to_player);
 	EXPECT_EQ(ail.mode, c.mode_after);
 	EXPECT_EQ(ail.next_action_time, c.mode_after == AIM_THIEF_RETREAT ? 10 * F1_0 : 3 * F1_0);
-	if (c.awareness > 2)
+	if (c.awareness > 2) {
 		EXPECT_EQ(ail.player_awareness_type, 0);
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -90,8 +90,9 @@ TEST_P(ScrollGolden, TheViewAtFrame300IsTheOneLookedAt)
 	std::filesystem::create_directories(kept);
 	std::filesystem::copy_file(frame, kept + c.name + ".png", std::filesystem::copy_options::overwrite_existing);
 	// The runner's PNGs are not compressed; the committed ones are.
-	if (std::getenv("Q_UPDATE_GOLDENS"))
+	if (std::getenv("Q_UPDATE_GOLDENS")) {
 		ASSERT_EQ(harness::run_command({"convert", frame, golden}), 0);
+	}
 	ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
 	std::string a, b;
 	ASSERT_EQ(harness::run_command({"convert", frame, "-depth", "8", "ppm:-"}, &a), 0);
