@@ -403,16 +403,6 @@ void init_boss_segments()
 	}
 }
 
-void init_buddy_for_level()
-{
-	Buddy_objnum = 0;
-	for (int i = 0; i <= Highest_object_index; ++i)
-		if (Objects[i].type == OBJ_ROBOT && Robot_info[Objects[i].id].companion)
-			Buddy_objnum = i;
-	Escort_goal_object = Escort_special_goal = Escort_goal_index = -1;
-	Escort_last_path_created = 0;
-}
-
 void init_ai_objects()
 {
 	Point_segs_free_ptr = Point_segs;
@@ -623,11 +613,6 @@ void do_boss_stuff(object *objp, int player_visibility)
 void do_boss_dying_frame(object *objp)
 {
 	con_printf(CON_DEBUG, "do_boss_dying_frame %d\n", objnum_of(objp));
-}
-
-void do_escort_frame(object *objp, fix, int player_visibility)
-{
-	con_printf(CON_DEBUG, "do_escort_frame %d %d\n", objnum_of(objp), player_visibility);
 }
 
 void make_nearby_robot_snipe()
@@ -1423,20 +1408,3 @@ void do_ai_frame(object *obj)
 	f.run();
 }
 
-// stand-in until the guide-bot and the thief are built.
-fix64 Buddy_sorry_time = -F1_0;
-
-void buddy_message(const char *format, ...)
-{
-	char text[200];
-	va_list args;
-	va_start(args, format);
-	vsnprintf(text, sizeof text, format, args);
-	va_end(args);
-	con_printf(CON_DEBUG, "buddy_message %s\n", text);
-}
-
-void detect_escort_goal_accomplished(int index)
-{
-	con_printf(CON_DEBUG, "detect_escort_goal_accomplished %d\n", index);
-}

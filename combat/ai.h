@@ -225,18 +225,9 @@ void make_random_vector(vms_vector &vec);
 int do_any_robot_dying_frame(object *objp);
 void do_boss_stuff(object *objp, int player_visibility);
 void do_boss_dying_frame(object *objp);
-void do_escort_frame(object *objp, fix dist_to_player, int player_visibility);
-void init_buddy_for_level();
 void init_boss_segments();
 // 1 when the robot sits in a robot maker's segment whose station is enabled.
 int ai_in_enabled_matcen(const object *objp);
 
-// stand-in until the guide-bot and the thief are built: what the collisions and the level
-// start call of them; each call is logged.
-// The guide-bot's goal that sends it away.
-constexpr int ESCORT_GOAL_SCRAM = 13;
-// When the guide-bot is sorry for hitting the player.
-extern fix64 Buddy_sorry_time;
-void buddy_message(const char *format, ...);
-// The guide-bot's goal may be the object just reached (-1 none).
-void detect_escort_goal_accomplished(int index);
+// The guide-bot's frame, level set-up, messages and goals.
+#include "combat/escort.h"

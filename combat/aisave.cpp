@@ -364,6 +364,8 @@ int ai_restore_state(PHYSFS_File *fp, int version, int swap)
 	Escort_goal_object = b.escort_goal;
 	Escort_special_goal = b.escort_special;
 	Escort_goal_index = b.escort_index;
+	// The guide-bot's goals from a saved game, kept within their ranges.
+	escort_validate_saved_goals();
 	set_stolen_items(b.stolen);
 	if (version > 20) {
 		auto segs_in_range = [](int16_t *list, int n) {

@@ -1,5 +1,6 @@
 #include "game/gamecntl.h"
 
+#include "combat/escort.h"
 #include "combat/weapon.h"
 #include "data/text.h"
 #include "front/newdemo.h"
@@ -7,6 +8,7 @@
 #include "game/death.h"
 #include "game/controls.h"
 #include "game/endlevel.h"
+#include "game/escort_menu.h"
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/kconfig.h"
@@ -14,8 +16,10 @@
 #include "platform/key.h"
 #include "platform/window.h"
 #include "ui/newmenu.h"
+#include "view/hud.h"
 #include "view/render.h"
 #include "world/mission.h"
+#include "front/playsave.h"
 
 // The question is data from the text table: shown, never used as a format.
 static void ask_to_leave_game()
@@ -25,11 +29,40 @@ static void ask_to_leave_game()
 		window_close(Game_wind);
 }
 
+// The guide-bot's keys: its menu, its name, and (with the pilot's hot keys on) its commands.
+static int HandleEscortKey(int key)
+{
+	switch (key) {
+	case KEY_SHIFTED + KEY_F4:
+		do_escort_menu();
+		return 1;
+	case KEY_ALTED + KEY_SHIFTED + KEY_F4:
+		change_guidebot_name();
+		return 1;
+	case KEY_SHIFTED + KEY_1: case KEY_SHIFTED + KEY_2: case KEY_SHIFTED + KEY_3: case KEY_SHIFTED + KEY_4:
+	case KEY_SHIFTED + KEY_5: case KEY_SHIFTED + KEY_6: case KEY_SHIFTED + KEY_7: case KEY_SHIFTED + KEY_8:
+	case KEY_SHIFTED + KEY_9: case KEY_SHIFTED + KEY_0: case KEY_SHIFTED + KEY_I: case KEY_SHIFTED + KEY_O:
+	case KEY_SHIFTED + KEY_P:
+		if (!PlayerCfg.EscortHotKeys)
+			return 0;
+		if (Game_mode & GAME_MODE_MULTI_MASK)
+			HUD_init_message(HM_DEFAULT, "No Guide-Bot in Multiplayer!");
+		else
+			set_escort_special_goal(key);
+		game_flush_inputs();
+		return 1;
+	default:
+		return 0;
+	}
+}
+
 // The system keys built so far: 1 when the key was consumed.
 static int HandleSystemKey(int key)
 {
 	if (Player_is_dead)
 		return key == KEY_HOME ? (reset_camera_zoom(), 1) : 0;
+	if (HandleEscortKey(key))
+		return 1;
 	switch (key) {
 	case KEY_ESC:
 		ask_to_leave_game();

@@ -507,6 +507,8 @@ wall_words wall_options(args_reader &r, int type)
 			w.wall.set("flags", w.wall.get(wall_record_layout(), "flags") | 0x10);
 		else if (r.take("single"))
 			w.single = true;
+		else if (r.take("buddyproof"))  // the guide-bot may not plan through it
+			w.wall.set("flags", w.wall.get(wall_record_layout(), "flags") | 0x80);
 		else
 			break;
 	}
@@ -608,13 +610,13 @@ std::vector<grid_word> make_words()
 		             for (int s : segs)
 			             g.set_exit(s, side);
 	             }});
-	w.push_back({"wall", "wall X Y Z DIR TYPE [clip N] [keys K] [locked] [auto] [single] [FIELD VALUE]...: walls on the "
+	w.push_back({"wall", "wall X Y Z DIR TYPE [clip N] [keys K] [locked] [auto] [single] [buddyproof] [FIELD VALUE]...: walls on the "
 	                     "side and the side facing it (single: this side only)",
 	             [=](grid_level &g, A a) {
 		             args_reader r = reader(a);
 		             walls(g, r, -1);
 	             }});
-	w.push_back({"door", "door X Y Z DIR [clip N] [keys K] [locked] [auto] [single] [FIELD VALUE]...: a door (wall type 2)",
+	w.push_back({"door", "door X Y Z DIR [clip N] [keys K] [locked] [auto] [single] [buddyproof] [FIELD VALUE]...: a door (wall type 2)",
 	             [=](grid_level &g, A a) {
 		             args_reader r = reader(a);
 		             walls(g, r, 2);
