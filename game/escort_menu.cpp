@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 #include "combat/ai.h"
 #include "combat/escort.h"
@@ -133,12 +136,45 @@ void show_escort_menu(const char *text)
 	gr_set_current_canvas(nullptr);
 	gr_set_curfont(Gamefonts[GFONT_SMALL]);
 	gr_set_fontcolor(gr_find_closest_color(0, 56, 0), -1);
-	int w, h, aw;
-	gr_get_string_size(text, &w, &h, &aw);
+	// Lines one by one: a blank line after an item spaced by control byte 2 and "3" is a gap of
+	// 3 (scaled), not a whole line, which the font alone cannot do.
+	struct line {
+		std::string text;
+		int h;
+	};
+	std::vector<line> lines;
+	const int gap = 3 * std::max(1, SHEIGHT / 200);
+	int w = 0, h = 0;
+	bool spaced = false;
+	for (const char *p = text;;) {
+		const char *end = std::strchr(p, '\n');
+		std::string t(p, end ? static_cast<std::size_t>(end - p) : std::strlen(p));
+		int lw = 0, lh = 0, aw;
+		if (!t.empty())
+			gr_get_string_size(t.c_str(), &lw, &lh, &aw);
+		else if (spaced)
+			lh = gap;
+		else
+			gr_get_string_size(" ", &lw, &lh, &aw);
+		if (!t.empty())
+			spaced = t.size() >= 2 && t[t.size() - 2] == '\x02' && t.back() == '3';
+		lw = t.empty() ? 0 : lw;
+		w = std::max(w, lw);
+		h += lh;
+		lines.push_back({t, lh});
+		if (!end)
+			break;
+		p = end + 1;
+	}
 	const int x = (SWIDTH - w) / 2, y = (SHEIGHT - h) / 2;
 	const int mx = 15 * (SWIDTH / 320), my = 15 * (SHEIGHT / 200);
 	nm_draw_background(x - mx, y - my, x + w + mx, y + h + my);
-	gr_string(0x8000, y, text);
+	int at = y;
+	for (const line &l : lines) {
+		if (!l.text.empty())
+			gr_string(0x8000, at, l.text.c_str());
+		at += l.h;
+	}
 	force_cockpit_redraw = 1;
 }
 
