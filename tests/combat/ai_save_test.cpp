@@ -263,3 +263,36 @@ INSTANTIATE_TEST_SUITE_P(
 	[](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The guide-bot's part of the block: a live goal comes back as it was saved, and goals and the
+// goal's index outside their ranges are cleared.
+TEST_F(ai_block, guide_bot_goals_read_back_and_bad_ones_are_cleared)
+{
+	struct row {
+		std::array<int32_t, 5> saved;  // kill object, last path time, goal, special goal, index
+		int goal, special, index;
+	};
+	const row rows[] = {
+	    {{-1, -F1_0, GUIDE_GOAL_RED_KEY, -1, 7}, GUIDE_GOAL_RED_KEY, -1, 7},
+	    {{-1, 0, GUIDE_GOAL_MARKER_9, GUIDE_GOAL_MARKER_9, -1}, GUIDE_GOAL_MARKER_9, GUIDE_GOAL_MARKER_9, -1},
+	    {{-1, 0, 29, -5, 1 << 24}, -1, -1, -1},
+	    {{-1, 0, 0, GUIDE_GOAL_MAX + 1, -2}, -1, -1, -1},
+	};
+	for (const row &r : rows) {
+		qtools::ai_block_values v = qtools::sample_ai_block();
+		v.escort = r.saved;
+		ASSERT_EQ(restore(qtools::write_ai_block(v, 22), 22), 1);
+		EXPECT_EQ(Escort_goal_object, r.goal) << r.saved[2];
+		EXPECT_EQ(Escort_special_goal, r.special) << r.saved[3];
+		EXPECT_EQ(Escort_goal_index, r.index) << r.saved[4];
+		// Saving it again keeps what was read.
+		const std::string again = save();
+		ASSERT_EQ(restore(again, 22), 1);
+		EXPECT_EQ(Escort_goal_object, r.goal);
+		EXPECT_EQ(Escort_goal_index, r.index);
+	}
+}
+
+} // namespace

@@ -627,3 +627,57 @@ TEST_F(guide_bot, its_death_marker_bears_its_name)
 }
 
 } // namespace
+
+namespace {
+
+// Frames as the game runs them: locked in, the guide-bot says nothing; blasted free (the player
+// beside it), it goes for
+// the blue key, rings when the key is taken, then goes for the red one; never two messages
+// within a second.
+TEST_F(guide_bot, frames_from_locked_in_to_the_second_key)
+{
+	mine("cells 0..9 0 0\nwall 0 0 0 +x blastable\n");
+	const int g = guide(seg(0));
+	const int blue = powerup_at(POW_KEY_BLUE, seg(4));
+	powerup_at(POW_KEY_RED, seg(6));
+	static std::vector<fix64> times;
+	times.clear();
+	HUD_message_hook = [](int, const char *text) {
+		said.push_back(plain(text));
+		times.push_back(GameTime64);
+	};
+	for (int i = 0; i < 90; ++i)
+		frame();
+	EXPECT_TRUE(said.empty()) << said.front();
+	EXPECT_EQ(Objects[g].segnum, seg(0));
+
+	// The player comes and blasts the wall.
+	for (int w = 0; w < Num_walls; ++w)
+		Walls[w].flags |= WALL_BLASTED;
+	ship_at(seg(2));
+	std::string trace;
+	int frames = 0;
+	for (; frames < 30 * 30 && Objects[g].segnum != seg(4); ++frames) {
+		frame();
+		if (frames % 30 == 0)
+			trace += std::to_string(Objects[g].segnum) + " mode " + std::to_string(Ai_local_info[g].mode) + "\n";
+	}
+	ASSERT_EQ(Objects[g].segnum, seg(4)) << trace;
+	ASSERT_FALSE(said.empty()) << trace;
+	EXPECT_EQ(said.front(), "GUIDE: Finding BLUE KEY");
+	EXPECT_EQ(Escort_goal_index, blue);
+
+	// The player takes the key.
+	Players[0].flags |= PLAYER_FLAGS_BLUE_KEY;
+	detect_escort_goal_accomplished(blue);
+	obj_delete(blue);
+	EXPECT_EQ(goal_sounds(), 1);
+	for (int i = 0; i < 5 * 30 && Escort_goal_object != GUIDE_GOAL_RED_KEY; ++i)
+		frame();
+	EXPECT_EQ(Escort_goal_object, GUIDE_GOAL_RED_KEY);
+	EXPECT_NE(std::find(said.begin(), said.end(), "GUIDE: Finding RED KEY"), said.end());
+	for (std::size_t i = 1; i < times.size(); ++i)
+		EXPECT_GT(times[i] - times[i - 1], F1_0) << said[i - 1] << " then " << said[i];
+}
+
+} // namespace
