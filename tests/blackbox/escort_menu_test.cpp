@@ -1,6 +1,7 @@
 // The guide-bot's command menu in the running program under its own X server: a mission of its
 // own with a free guide-bot, New game, then Shift+F4 shows the menu's text (a picture is kept),
-// a digit sets the guide-bot's goal, T switches its messages off; on the demonstration mission,
+// a digit sets the guide-bot's goal, T switches its messages off, a hot key in play sets a goal
+// and lets it talk again; on the demonstration mission,
 // whose guide-bot is still walled in, the menu is refused. The start-up steps are the
 // shared desktop fixture's (a pilot file of its own, the main menu), then the mission list.
 #include <gtest/gtest.h>
@@ -117,6 +118,11 @@ TEST_F(EscortMenuWindow, ShiftF4ShowsTheCommandsADigitSetsTheGoalAndTSilencesThe
 	since = d.log().size();
 	ASSERT_EQ(d.xdo({"key", "t"}), 0);
 	EXPECT_TRUE(d.wait_for("Messages suppressed.", 10s, since));
+	// A hot key in play gives the guide-bot its voice back with the new goal.
+	std::this_thread::sleep_for(1500ms);
+	since = d.log().size();
+	ASSERT_EQ(d.xdo({"key", "shift+1"}), 0);
+	EXPECT_TRUE(d.wait_for("Finding ENERGY", 10s, since));
 }
 
 // On the demonstration mission's first level the guide-bot waits behind a blastable wall: the
