@@ -32,14 +32,29 @@ std::vector<std::string> said;
 // One segment with no walls holding the ship and, unless told otherwise, a guide-bot.
 class EscortMenu : public screen {
 protected:
+	// What the fixture changes, put back for the cases that follow.
 	robot_info saved_robot{};
-	int saved_types = 0;
+	int saved_types = 0, saved_highest_segment = 0, saved_highest_object = 0, saved_walls = 0;
+	segment saved_segment{};
+	segment2 saved_segment2{};
+	wall saved_wall{};
+	object saved_objects[2]{};
+	object *saved_console = nullptr;
 
 	void SetUp() override
 	{
 		screen::SetUp();
 		saved_robot = Robot_info[GUIDE_BOT];
 		saved_types = N_robot_types;
+		saved_segment = Segments[0];
+		saved_segment2 = Segment2s[0];
+		saved_highest_segment = Highest_segment_index;
+		saved_highest_object = Highest_object_index;
+		saved_walls = Num_walls;
+		saved_wall = Walls[0];
+		saved_objects[0] = Objects[0];
+		saved_objects[1] = Objects[1];
+		saved_console = ConsoleObject;
 		Robot_info[GUIDE_BOT] = {};
 		Robot_info[GUIDE_BOT].companion = 1;
 		N_robot_types = GUIDE_BOT + 1;
@@ -77,10 +92,15 @@ protected:
 		HUD_clear_messages();
 		Robot_info[GUIDE_BOT] = saved_robot;
 		N_robot_types = saved_types;
-		Objects[0] = Objects[1] = {};
-		Highest_object_index = 0;
-		Highest_segment_index = 0;
-		ConsoleObject = nullptr;
+		Segments[0] = saved_segment;
+		Segment2s[0] = saved_segment2;
+		Highest_segment_index = saved_highest_segment;
+		Highest_object_index = saved_highest_object;
+		Num_walls = saved_walls;
+		Walls[0] = saved_wall;
+		Objects[0] = saved_objects[0];
+		Objects[1] = saved_objects[1];
+		ConsoleObject = saved_console;
 		Escort_special_goal = Escort_goal_object = -1;
 		Buddy_messages_suppressed = 0;
 		Buddy_objnum = -1;
