@@ -11,8 +11,7 @@
 // room starts when the ship passes the corridor's trigger before it; an energy centre lies beyond
 // the camera lane beside the lamp, a repair centre across the corridor from it. The first level's corridor also holds three more
 // player starts (checkpoints with the first), a water cell and a lava cell. A thief lurks in the
-// room behind the blue door. A guide-bot waits to be freed behind a blastable wall off the camera
-// lane; the red key lies behind the blue door, and opens a side room with a shield.
+// room behind the blue door.
 #include <stdexcept>
 
 #include "demodata.h"
@@ -82,13 +81,6 @@ const char *const Level_1 = R"(
 	light 0 0 13 0.6
 	exit 0 0 13 +z
 	object -2 0 6 robot id 35 model_num 35 behavior 132
-	cells 2 0 9
-	wall 1 0 9 +x blastable
-	object 2 0 9 robot id 33 model_num 33
-	object -2 0 6 powerup id 5 vclip_num 55
-	cells -1 0 10
-	door 0 0 10 -x clip 0 keys red
-	object -1 0 10 powerup id 2 vclip_num 52
 )";
 
 const char *const Level_2 = R"(
