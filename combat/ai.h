@@ -221,13 +221,9 @@ void ai_narrow_path_index(object *objp);
 // A random unit vector; its first component is made odd so that it is never zero.
 void make_random_vector(vms_vector &vec);
 
-// Stand-ins until bosses, the guide-bot and the thief are built: each logs its call.
-int do_any_robot_dying_frame(object *objp);
-void do_boss_stuff(object *objp, int player_visibility);
-void do_boss_dying_frame(object *objp);
+// Stand-ins until the guide-bot and the thief are built: each logs its call.
 void do_escort_frame(object *objp, fix dist_to_player, int player_visibility);
 void init_buddy_for_level();
-void init_boss_segments();
 // 1 when the robot sits in a robot maker's segment whose station is enabled.
 int ai_in_enabled_matcen(const object *objp);
 
