@@ -11,9 +11,11 @@
 #include "combat/cntrlcen.h"
 #include "combat/fireball.h"
 #include "combat/morph.h"
+#include "combat/aisave.h"
 #include "combat/weapon.h"
 #include "data/polyobj.h"
 #include "net/multi.h"
+#include "util/physfsx.h"
 #include "world/collide.h"
 #include "world/fuelcen.h"
 
@@ -225,6 +227,41 @@ TEST_F(boss, an_unseen_unhit_boss_does_nothing_for_ever)
 	EXPECT_LT(t.cloak, 0);
 	EXPECT_EQ(t.teleports, 0);
 	EXPECT_EQ(Objects[b].segnum, 1);
+}
+
+TEST_F(boss, a_boss_saved_while_cloaked_goes_on_from_where_it_was)
+{
+	mine("cells 0..6 0 0\n");
+	const int b = boss_in(1);
+	ship_at(6);
+	GameTime64 = 20 * F1_0;
+	run_boss(b, F1_0 / 30, 1.0, 1);
+	ASSERT_TRUE(Objects[b].ctype.ai_info.cloaked);
+	const fix64 cloaked_for = GameTime64 - Boss_cloak_start_time;
+	const std::vector<int> gate = list_of(Boss_gate_segs, Num_boss_gate_segs),
+	                       teleport = list_of(Boss_teleport_segs, Num_boss_teleport_segs);
+	{
+		PHYSFSX_file f(PHYSFS_openWrite("boss.sav"));
+		ASSERT_TRUE(f);
+		ASSERT_EQ(ai_save_state(f.get()), 1);
+	}
+	const std::string bytes = get("boss.sav");
+	reset_boss_globals();
+	GameTime64 = 0;  // the restored game's time
+	put("boss.sav", bytes);
+	{
+		PHYSFSX_file f(PHYSFS_openRead("boss.sav"));
+		ASSERT_EQ(ai_restore_state(f.get(), 22, 0), 1);
+	}
+	EXPECT_EQ(list_of(Boss_gate_segs, Num_boss_gate_segs), gate);
+	EXPECT_EQ(list_of(Boss_teleport_segs, Num_boss_teleport_segs), teleport);
+	EXPECT_EQ(-Boss_cloak_start_time, cloaked_for);
+	const timeline t = run_boss(b, F1_0 / 30, 8, 1);
+	EXPECT_EQ(t.teleports, 1);
+	EXPECT_GT(t.teleport + cloaked_for, BOSS_TELEPORT_MARGIN);
+	EXPECT_LE(t.teleport + cloaked_for, BOSS_TELEPORT_MARGIN + F1_0 / 30);
+	EXPECT_GT(t.uncloak + cloaked_for, Boss_cloak_duration);
+	EXPECT_LE(t.uncloak + cloaked_for, Boss_cloak_duration + F1_0 / 30);
 }
 
 // Boss flags below the kinds (but above 2) and past them index no table: such bosses neither
