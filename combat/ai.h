@@ -5,7 +5,8 @@
 // firing are in aisupport, paths and doors in aipath, the saved block in aisave.
 //
 // Bosses, the guide-bot and the thief keep their state here so that it is saved and reset with
-// the level; their own frames are minimal until their work comes.
+// the level; the bosses' own work is in boss, the guide-bot's and the thief's frames are minimal
+// until their work comes.
 #include <cstdint>
 
 #include "math/vecmat.h"
