@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "combat/aipath.h"
-#include "combat/boss.h"
 #include "combat/aisupport.h"
+#include "combat/boss.h"
 #include "combat/laser.h"
 #include "combat/thief.h"
 #include "data/robot.h"

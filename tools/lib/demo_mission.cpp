@@ -4,7 +4,8 @@
 // ends in an exit to the outside. The first level scrolls: a camera lane runs beside the
 // corridor on its +x side, with the camera start (an object of id 33 facing -x, across at the
 // corridor) at its head and two trigger walls that change the scroll rate as the camera passes. The mission's last level has no countdown, so the reactors, whose death opens the exit
-// door, stand on the first two levels; the third level's exit door is locked until its boss (in a hall beside the start) dies. On the first level a
+// door, stand on the first two levels; the third level's exit door stays locked until its boss,
+// in a hall beside the start, dies. On the first level a
 // lamp in the corridor's ceiling goes out while the ship is in the room beside it (triggers on
 // the room's doorway, both ways: a light switch), and the room with the secret exit lies behind
 // a blue door whose key waits in the corridor, with a second hostage. A robot maker in a side
