@@ -5,8 +5,8 @@
 // firing are in aisupport, paths and doors in aipath, the saved block in aisave.
 //
 // Bosses, the guide-bot and the thief keep their state here so that it is saved and reset with
-// the level; the bosses' own work is in boss, the guide-bot's and the thief's frames are minimal
-// until their work comes.
+// the level; the bosses' own work is in boss, the thief's in thief; the guide-bot's frame is
+// minimal until its work comes.
 #include <cstdint>
 
 #include "math/vecmat.h"
@@ -222,7 +222,7 @@ void ai_narrow_path_index(object *objp);
 // A random unit vector; its first component is made odd so that it is never zero.
 void make_random_vector(vms_vector &vec);
 
-// Stand-ins until the guide-bot and the thief are built: each logs its call.
+// Stand-ins until the guide-bot is built: each logs its call.
 void do_escort_frame(object *objp, fix dist_to_player, int player_visibility);
 void init_buddy_for_level();
 // 1 when the robot sits in a robot maker's segment whose station is enabled.

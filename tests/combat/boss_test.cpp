@@ -781,7 +781,7 @@ TEST_F(boss, a_robot_not_dying_has_no_dying_frame)
 
 struct thief_row {
 	int level;
-	size_t recreated;
+	bool recreated;
 };
 
 class thief_roll : public boss, public ::testing::WithParamInterface<thief_row> {};
@@ -799,13 +799,16 @@ TEST_P(thief_roll, a_thief_whose_roll_ends_on_a_secret_level_is_made_again)
 	FrameTime = F1_0 / 30;
 	GameTime64 = 50 * F1_0;
 	start_robot_death_sequence(&Objects[r]);
-	flight_test::start_log();
+	const int32_t sig = last_signature();
 	for (int i = 0; i < 60 && !(Objects[r].flags & OF_EXPLODING); ++i)
 		frame(false);
 	EXPECT_TRUE(Objects[r].flags & OF_EXPLODING);
-	EXPECT_EQ(flight_test::logged("recreate_thief").size(), GetParam().recreated);
+	int made = 0;
+	for (int n : made_since(OBJ_ROBOT, sig))
+		made += Objects[n].id == thief;
+	EXPECT_EQ(made, GetParam().recreated ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(levels, thief_roll, ::testing::Values(thief_row{-1, 1}, thief_row{2, 0}));
+INSTANTIATE_TEST_SUITE_P(levels, thief_roll, ::testing::Values(thief_row{-1, true}, thief_row{2, false}));
 
 } // namespace
