@@ -9,6 +9,7 @@
 
 #include "combat/aipath.h"
 #include "combat/aisupport.h"
+#include "combat/boss.h"
 #include "combat/laser.h"
 #include "combat/thief.h"
 #include "data/robot.h"
@@ -388,21 +389,6 @@ void init_robots_for_level()
 	Num_awareness_events = 0;
 }
 
-void init_boss_segments()
-{
-	// The boss's own segments, until the boss work chooses them by reach.
-	Num_boss_teleport_segs = Num_boss_gate_segs = 0;
-	for (int i = 0; i <= Highest_object_index; ++i) {
-		const object &o = Objects[i];
-		if (o.type != OBJ_ROBOT || !Robot_info[o.id].boss_flag || o.segnum < 0)
-			continue;
-		if (Num_boss_teleport_segs < MAX_BOSS_TELEPORT_SEGS)
-			Boss_teleport_segs[Num_boss_teleport_segs++] = o.segnum;
-		if (Num_boss_gate_segs < MAX_BOSS_TELEPORT_SEGS)
-			Boss_gate_segs[Num_boss_gate_segs++] = o.segnum;
-	}
-}
-
 void init_ai_objects()
 {
 	Point_segs_free_ptr = Point_segs;
@@ -594,25 +580,6 @@ int ai_in_enabled_matcen(const object *objp)
 		return 0;
 	const int fc = RobotCenters[s2.matcen_num].fuelcen_num;
 	return fc >= 0 && fc < Num_fuelcenters && Station[fc].enabled;
-}
-
-int do_any_robot_dying_frame(object *objp)
-{
-	if (objp->ctype.ai_info.dying_start_time) {
-		con_printf(CON_DEBUG, "do_any_robot_dying_frame %d\n", objnum_of(objp));
-		return 1;
-	}
-	return 0;
-}
-
-void do_boss_stuff(object *objp, int player_visibility)
-{
-	con_printf(CON_DEBUG, "do_boss_stuff %d %d\n", objnum_of(objp), player_visibility);
-}
-
-void do_boss_dying_frame(object *objp)
-{
-	con_printf(CON_DEBUG, "do_boss_dying_frame %d\n", objnum_of(objp));
 }
 
 void make_nearby_robot_snipe()

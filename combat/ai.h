@@ -5,7 +5,8 @@
 // firing are in aisupport, paths and doors in aipath, the saved block in aisave.
 //
 // Bosses, the guide-bot and the thief keep their state here so that it is saved and reset with
-// the level; their own frames are minimal until their work comes.
+// the level; the bosses' own work is in boss, the thief's in thief; the guide-bot's frame is
+// minimal until its work comes.
 #include <cstdint>
 
 #include "math/vecmat.h"
@@ -221,11 +222,6 @@ void ai_narrow_path_index(object *objp);
 // A random unit vector; its first component is made odd so that it is never zero.
 void make_random_vector(vms_vector &vec);
 
-// Stand-ins until bosses, the guide-bot and the thief are built: each logs its call.
-int do_any_robot_dying_frame(object *objp);
-void do_boss_stuff(object *objp, int player_visibility);
-void do_boss_dying_frame(object *objp);
-void init_boss_segments();
 // 1 when the robot sits in a robot maker's segment whose station is enabled.
 int ai_in_enabled_matcen(const object *objp);
 

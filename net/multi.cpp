@@ -295,3 +295,9 @@ void multi_do_stolen_items(const uint8_t *buf, int len)
 	if (buf && len >= 1 + MAX_STOLEN_ITEMS)
 		set_stolen_items(buf + 1);
 }
+
+// stand-in until the multiplayer work is built.
+void multi_send_boss_actions(int bossobjnum, int action, int secondary, int objnum)
+{
+	sent("multi_send_boss_actions %d %d %d %d\n", bossobjnum, action, secondary, objnum);
+}

@@ -185,3 +185,7 @@ void render_spec_status();
 constexpr int MULTI_STOLEN_ITEMS = 40;
 void multi_send_stolen_items();
 void multi_do_stolen_items(const uint8_t *buf, int len);
+
+// stand-in until the multiplayer work is built: a boss's action sent to the peers (1 teleport to
+// the segment, 2 cloak), logged.
+void multi_send_boss_actions(int bossobjnum, int action, int secondary, int objnum);

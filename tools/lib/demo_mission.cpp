@@ -4,7 +4,8 @@
 // ends in an exit to the outside. The first level scrolls: a camera lane runs beside the
 // corridor on its +x side, with the camera start (an object of id 33 facing -x, across at the
 // corridor) at its head and two trigger walls that change the scroll rate as the camera passes. The mission's last level has no countdown, so the reactors, whose death opens the exit
-// door, stand on the first two levels; the third level's exit is open. On the first level a
+// door, stand on the first two levels; the third level's exit door stays locked until its boss,
+// in a hall beside the start, dies. On the first level a
 // lamp in the corridor's ceiling goes out while the ship is in the room beside it (triggers on
 // the room's doorway, both ways: a light switch), and the room with the secret exit lies behind
 // a blue door whose key waits in the corridor, with a second hostage. A robot maker in a side
@@ -125,9 +126,14 @@ const char *const Level_3 = R"(
 	trigger 0 0 2 +z open_door
 	trigger 0 0 5 +z open_door
 	trigger 0 0 8 +z open_door
-	door 0 0 9 +z clip 0
+	door 0 0 9 +z clip 0 locked
+	reactor_link 0 0 9 +z
 	exit 0 0 10 +z
 	trigger 0 0 10 +z exit
+	# The boss's hall beside the start; its death opens the exit door.
+	cells -3..-1 0 1..3
+	light -3..-1 0 1..3 0.5
+	object -2 0 2 robot id 45 model_num 45
 )";
 
 const char *const Secret_level = R"(

@@ -353,6 +353,7 @@ namespace {
 
 // The numbers of the complete data: the game's own counts, and every slot of the other tables.
 constexpr int N_TEXTURES = 200, N_SOUNDS = 254, N_VCLIPS = 110, N_EFFECTS = 110, N_WALL_ANIMS = 60;
+constexpr int FIRST_KIND_BOSS = 45, SHORT_ROLL_ROBOT = 53, LONG_ROLL_ROBOT = 62;
 constexpr int N_ROBOTS = 66, N_JOINTS = 1145, N_WEAPONS = 62, N_POWERUPS = 50, N_MODELS = 166;
 constexpr int N_GAUGES = 100, N_OBJ_TEXTURES = 422, N_OBJ_SLOTS = 502, N_COCKPITS = 10, N_REACTORS = 7;
 constexpr int N_OBJ_PICTURES = 48;
@@ -517,6 +518,17 @@ void add_robots(ham_data &d)
 		set_value(v, l, "thief", r == 35);
 		set_value(v, l, "death_roll", r == 17 || r == 23 || r == 64 ? 4 : 0);
 		set_value(v, l, "deathroll_sound", 34);
+		// The boss kinds, flags 21 to 28 on types 45 to 52, and two robots that die slowly: one
+		// short roll and one past the longest (6 s).
+		if (r >= FIRST_KIND_BOSS && r < FIRST_KIND_BOSS + 8) {
+			set_value(v, l, "boss_flag", 21 + r - FIRST_KIND_BOSS);
+			set_value(v, l, "death_roll", 12);
+			set_value(v, l, "deathroll_sound", 35);
+		}
+		if (r == SHORT_ROLL_ROBOT || r == LONG_ROLL_ROBOT) {
+			set_value(v, l, "death_roll", r == SHORT_ROLL_ROBOT ? 5 : 14);
+			set_value(v, l, "deathroll_sound", 36);
+		}
 		set_value(v, l, "behavior", 129);
 		set_value(v, l, "aim", 255);
 		set_value(v, l, "always_0xabcd", 0xabcd);
