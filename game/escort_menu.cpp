@@ -232,7 +232,8 @@ void change_guidebot_name()
 {
 	// 9 bytes with the terminator, however long the pilot's fields are.
 	char name[9];
-	std::snprintf(name, sizeof name, "%s", PlayerCfg.GuidebotName);
+	std::strncpy(name, PlayerCfg.GuidebotName, sizeof name - 1);
+	name[sizeof name - 1] = 0;
 	newmenu_item item{};
 	item.type = NM_TYPE_INPUT;
 	item.text = name;

@@ -548,7 +548,7 @@ TEST_F(boss, kind_22_spews_a_second_robot_about_half_the_time)
 {
 	mine("cells 0..6 0 0\n");
 	const int b = boss_in(3, 22);
-	Objects[b].shields = 1000000 * F1_0;
+	Objects[b].shields = 30000 * F1_0;
 	GameTime64 = 100 * F1_0;
 	int ones = 0, twos = 0;
 	for (int seed = 1; seed <= 200; ++seed) {
@@ -674,8 +674,9 @@ TEST_F(boss, the_boss_death_roll_destroys_the_reactor_and_starts_the_countdown)
 		frame(false);
 		if (Objects[b].flags & OF_EXPLODING)
 			exploded = GameTime64;
-		if (exploded < 0)
+		if (exploded < 0) {
 			EXPECT_EQ(Control_center_destroyed, 0);
+		}
 	}
 	ASSERT_GE(exploded, 0);
 	EXPECT_GT(exploded - start, 6 * F1_0);
