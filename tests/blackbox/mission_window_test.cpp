@@ -1,6 +1,6 @@
 // The demonstration mission played from the main menu as a new user would, under a private X
 // server: New game, the difficulty, the loading box, the first level scrolling with the ship left
-// to drift until the scroll crushes it, a key for a new ship at the checkpoint, Backspace, Esc and
+// to drift until the scroll crushes it against the block in the corridor, a key for a new ship at the checkpoint, Backspace, Esc and
 // the first answer back to the menu, and Quit.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "demodata.h"
 #include "desktop.h"
+#include "grid_builder.h"
 
 namespace {
 
@@ -25,6 +28,19 @@ int first_crossing(const std::string &log, std::size_t from)
 			return seg;
 	}
 	return -1;
+}
+
+// The side (segment, side) the ship (object 0) crossed last in [from, to); {-1, -1} if none.
+std::pair<int, int> last_crossing(const std::string &log, std::size_t from, std::size_t to)
+{
+	std::pair<int, int> found{-1, -1};
+	for (std::size_t at = log.find("check_trigger ", from); at != std::string::npos && at < to;
+	     at = log.find("check_trigger ", at + 1)) {
+		int seg, side, obj;
+		if (std::sscanf(log.c_str() + at, "check_trigger %d %d %d", &seg, &side, &obj) == 3 && obj == 0)
+			found = {seg, side};
+	}
+	return found;
 }
 
 // The last line in [from, to) that starts with `prefix`, without its end of line (the log's is "\r\n").
@@ -71,6 +87,18 @@ TEST(MissionWindow, TheDemonstrationMissionFromTheMainMenuToQuit)
 	ASSERT_GT(checkpoint_segment, 0) << log.substr(checkpoint);
 	EXPECT_EQ(last_line(log, "apply_damage_to_player 0 ", playing, exploded), "apply_damage_to_player 0 65536 by 0")
 	    << "the ship was not crushed";
+	// Crushed at the block: the last side the ship crossed led into the cell that the closed wall
+	// ahead of it ends.
+	qtools::grid_level level = qtools::parse_grid(qtools::demo_levels()[0].description);
+	const int before_block = level.segment_at({0, 0, 4});
+	ASSERT_GE(before_block, 0);
+	const int block_wall = level.segment(before_block).sides[4].wall;
+	ASSERT_GE(block_wall, 0) << "the demonstration level has no block";
+	EXPECT_EQ(level.level.game.walls[static_cast<std::size_t>(block_wall)].get(qtools::wall_record_layout(), "type"), 5);
+	const auto [crossed_seg, crossed_side] = last_crossing(log, playing, exploded);
+	ASSERT_GE(crossed_seg, 0);
+	EXPECT_EQ(level.neighbour(crossed_seg, crossed_side), before_block)
+	    << "crushed after crossing side " << crossed_side << " of segment " << crossed_seg;
 
 	// A key after the explosion: a new ship at the checkpoint, one life fewer.
 	std::this_thread::sleep_for(300ms);

@@ -79,11 +79,13 @@ class DemoExit : public ::testing::Test {
 protected:
 	harness::sandbox box{"demoexit"};
 
-	// 30 frames a second at difficulty 4 (a 30 s countdown), the ship firing ahead from the start.
+	// 30 frames a second at difficulty 4 (a 30 s countdown), the ship firing ahead from the start;
+	// it steers down round the block after the first checkpoint, back up and on ahead.
 	run_result run_script(const std::string &rest, int frames) const
 	{
 		box.write_file("script.txt", "mission q2\ncombat on\nframes " + std::to_string(frames) +
-		                                 "\nseed 2\ndifficulty 4\nplayer shields 5000\nhold fire_primary 1\n" + rest);
+		                                 "\nseed 2\ndifficulty 4\nplayer shields 5000\nhold fire_primary 1\n"
+		                                 "40 thrust 0 -1\n60 thrust 0 0\n66 thrust 0 1\n96 thrust 1 0\n" + rest);
 		harness::run_options o;
 		o.timeout_seconds = 240;
 		// -debug: the level's end and the next level are logged calls until they are built.
@@ -141,7 +143,8 @@ TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 
 TEST_F(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
 {
-	const run_result r = run({{8, "thrust 0 0"}, {13, "thrust -1 0"}});
+	// Stopped short of the exit, then held against the pushbox's drift towards it.
+	const run_result r = run({{10, "thrust 0 0"}, {40, "thrust -0.1 0"}});
 	const level_facts f = facts_of(r.lines);
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_EQ(r.logged_at("start_endlevel_sequence"), -1) << "the exit is not reached";

@@ -5,6 +5,7 @@
 // out and the screen whitens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,18 +106,22 @@ TEST_F(ReactorScenario, ShotItFiresBackDiesAndTheCountdownWhitensTheScreen)
 
 TEST_F(ReactorScenario, OnTheFirstDemonstrationLevelTheCountdownRunsOutAmongItsRobots)
 {
-	// The ship rides the scroll firing ahead until the reactor falls; difficulty 4: 30 s.
+	// The ship rides the scroll firing ahead until the reactor falls, steering down round the block
+	// after the first checkpoint and back up to the corridor's middle; difficulty 4: 30 s.
 	const result r = run("frames 1800\nseed 2\ndifficulty 4\nplayer shields 5000\n"
-	                     "hold fire_primary 1\nat 600 hold fire_primary 0\n",
+	                     "hold fire_primary 1\nat 600 hold fire_primary 0\n"
+	                     "at 40 thrust 0 -1\nat 60 thrust 0 0\nat 66 thrust 0 1\nat 94 thrust 0 0\n",
 	                     "q2");
 	ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);
 	int first_second = -1, countdown_end = -1, white = -1;
-	long long first_shields = -1, last_shields = -1;
+	long long first_shields = -1, last_shields = -1, farthest_alive = 0;
 	for (const frame_runner::trace_line &l : r.lines) {
 		if (l.kind == "frame") {
 			if (first_shields < 0)
 				first_shields = l.number("shields");
 			last_shields = l.number("shields");
+			if (last_shields > 0)
+				farthest_alive = std::max(farthest_alive, l.number("z"));
 		}
 		if (l.kind == "sound" && l.fields.at("op") == "start_sound") {
 			if (l.number("sound") == 114 && first_second < 0)
@@ -128,6 +133,8 @@ TEST_F(ReactorScenario, OnTheFirstDemonstrationLevelTheCountdownRunsOutAmongItsR
 			white = l.frame;
 	}
 	EXPECT_LT(last_shields, first_shields) << "the robots and the reactor hit the ship";
+	// The block closes the corridor at z = 100 units: the ship went round it.
+	EXPECT_GT(farthest_alive, 110 * F1_0) << "the ship did not get past the block";
 	ASSERT_GE(first_second, 0) << "the reactor dies";
 	ASSERT_GT(countdown_end, first_second);
 	EXPECT_NEAR((countdown_end - first_second) / 30.0, 30 - 0.875, 0.1);

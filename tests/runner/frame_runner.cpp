@@ -925,6 +925,48 @@ const std::vector<script_word> &script_words()
 			 StartNewLevel(level, 0);
 			 r.objects["viewer"] = {objnum_of(ConsoleObject)};
 		 }},
+		// Pictures of a scrolling level's far end: the scroll's cameras moved there at once, and
+		// objects taken away for a picture to compare with.
+		{"scroll_to", "scroll_to SEG [DZ]: the scroll cameras (master, sub, spare, intermediary, pushbox) to the segment's "
+		              "depth (and DZ units on), standing there (rate 0)",
+		 1, 2,
+		 [](runner &, A a, F out) {
+			 const object *master = master_camera_object();
+			 if (!master)
+				 throw std::invalid_argument("no scroll cameras");
+			 vms_vector c;
+			 compute_segment_center(c, &Segments[to_segment(a[0])]);
+			 const fix dz = c.z + (a.size() > 1 ? to_units(a[1]) : 0) - master->pos.z;
+			 int moved = 0;
+			 for (const int n : {master_cam_objnum, static_cast<int>(Players[Player_num].sub_camera), varia_cam, camera_intermediary, pushbox_objnum}) {
+				 if (n <= 0 || n > Highest_object_index)
+					 continue;
+				 vms_vector p = Objects[n].pos;
+				 p.z += dz;
+				 moved += move_object_to(n, p);
+				 Objects[n].mtype.phys_info.velocity = vmd_zero_vector;
+				 // The intermediary goes back to its saved start every frame.
+				 if (n == camera_intermediary)
+					 saved_start_pos(Objects[n]).z += dz;
+			 }
+			 level_scroll_rate = 0;
+			 out.push_back(kv("moved", moved));
+		 }},
+		{"remove", "remove TYPE: every object of the type deleted (robot, reactor, hostage, powerup ...)", 1, 1,
+		 [](runner &, A a, F out) {
+			 int type = a[0] == "reactor" ? OBJ_CNTRLCEN : -1;
+			 if (auto t = object_types.find(a[0]); t != object_types.end())
+				 type = t->second;
+			 if (type < 0)
+				 throw std::invalid_argument("no object type " + a[0]);
+			 int removed = 0;
+			 for (int i = 0; i <= Highest_object_index; ++i)
+				 if (Objects[i].type == type && &Objects[i] != ConsoleObject) {
+					 obj_delete(i);
+					 ++removed;
+				 }
+			 out.push_back(kv("removed", removed));
+		 }},
 	};
 	return words;
 }

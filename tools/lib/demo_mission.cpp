@@ -40,7 +40,6 @@ const char *const Level_1 = R"(
 	object 0 0 0 player id 0 model_num 76
 	object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0
 	object 0 0 5 powerup id 4 vclip_num 54
-	object 0 0 4 robot id 0 model_num 0
 	object 0 0 8 robot id 3 model_num 3
 	object 0 0 5 robot id 1 model_num 1 behavior 129
 	object 0 0 7 robot id 4 model_num 4 behavior 129
@@ -82,6 +81,14 @@ const char *const Level_1 = R"(
 	light 0 0 13 0.6
 	exit 0 0 13 +z
 	object -2 0 6 robot id 35 model_num 35 behavior 132
+	# A block after the first checkpoint: the corridor is walled between cells 4 and 5 and a pilot
+	# steers round it through the cells below; a ship left to drift is crushed against it. The
+	# camera lane goes down beside them, so that the view can follow the ship.
+	cells 0 -1 3..6
+	cells 1 -1 3..6
+	light 0..1 -1 3..6 0.5
+	wall 0 0 4 +z closed
+	object 0 -1 4 robot id 0 model_num 0
 )";
 
 const char *const Level_2 = R"(
