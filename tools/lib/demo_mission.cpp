@@ -1,9 +1,12 @@
 // The demonstration mission: three levels and a secret level, built from cells. Each level is a
 // corridor along +z, the direction the camera scrolls, with side rooms; the player starts in its
 // first cell (object slot 0), robots, powerups and a hostage wait along the way, and the corridor
-// ends in an exit to the outside. The first level scrolls: a camera lane runs beside the
-// corridor on its +x side, with the camera start (an object of id 33 facing -x, across at the
-// corridor) at its head and two trigger walls that change the scroll rate as the camera passes. The mission's last level has no countdown, so the reactors, whose death opens the exit
+// ends in an exit trigger before a last cell whose far side leads outside (a trigger on a side
+// to the outside could never be crossed in flight). Every level scrolls: a camera lane runs
+// beside the corridor on its +x side (side rooms lie on the -x side or beyond it), with the camera
+// start (the level's first object of id 33, facing -x, across at the corridor) at its head; the
+// first level's lane has two trigger walls that change the scroll rate as the camera passes.
+// The mission's last level has no countdown, so the reactors, whose death opens the exit
 // door, stand on the first two levels; the third level's exit door stays locked until its boss,
 // in a hall beside the start, dies. On the first level a
 // lamp in the corridor's ceiling goes out while the ship is in the room beside it (triggers on
@@ -95,48 +98,59 @@ const char *const Level_2 = R"(
 	name Coolant Spine
 	reactor 40 160
 	cells 0 0 0..14
+	cells 1 0 0..14
 	cells -3..-1 0 5
-	cells 1 0 9..10
+	cells -1 0 9..10
 	light 0 0 0..14 0.5
+	light 1 0 0..14 0.4
 	object 0 0 0 player id 0 model_num 76
+	object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0
 	object 0 0 3 robot id 5 model_num 5
 	object -3 0 5 robot id 8 model_num 8
-	object 1 0 10 robot id 12 model_num 12
+	object -1 0 10 robot id 12 model_num 12
 	object -2 0 5 powerup id 3 vclip_num 53
-	object 1 0 9 powerup id 4 vclip_num 54
+	object -1 0 9 powerup id 4 vclip_num 54
 	object -1 0 5 hostage vclip_num 33
-	object 0 0 12 reactor id 1 model_num 81
+	# Low in its cell, as on the first level: the ship climbs over it once it is dead.
+	object 0 0 12 reactor id 1 model_num 81 pos[0] 10 pos[1] 7 pos[2] 250
 	special 0 0 12 reactor
-	special 1 0 9 repair
+	special -1 0 9 repair
 	matcen -3 0 5 robots 1,2
 	trigger 0 0 4 +z open_door
 	trigger 0 0 8 +z open_door
 	trigger 0 0 11 +z open_door
 	door 0 0 13 +z clip 0 locked
 	reactor_link 0 0 13 +z
-	exit 0 0 14 +z
 	trigger 0 0 14 +z exit
+	cells 0 0 15
+	light 0 0 15 0.5
+	exit 0 0 15 +z
 )";
 
 const char *const Level_3 = R"(
 	name Outflow
 	cells 0 0 0..10
-	cells 1..2 0 4
+	cells 1 0 0..10
+	cells -2..-1 0 5
 	cells -1 0 7..8
 	light 0 0 0..10 0.7
+	light 1 0 0..10 0.5
 	object 0 0 0 player id 0 model_num 76
+	object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0
 	object 0 0 5 robot id 2 model_num 2
-	object 2 0 4 robot id 7 model_num 7
+	object -2 0 5 robot id 7 model_num 7
 	object -1 0 8 powerup id 5 vclip_num 55
-	object 1 0 4 powerup id 6 vclip_num 56
+	object -1 0 5 powerup id 6 vclip_num 56
 	object -1 0 7 hostage vclip_num 33
 	trigger 0 0 2 +z open_door
 	trigger 0 0 5 +z open_door
 	trigger 0 0 8 +z open_door
 	door 0 0 9 +z clip 0 locked
 	reactor_link 0 0 9 +z
-	exit 0 0 10 +z
 	trigger 0 0 10 +z exit
+	cells 0 0 11
+	light 0 0 11 0.7
+	exit 0 0 11 +z
 	# The boss's hall beside the start; its death opens the exit door.
 	cells -3..-1 0 1..3
 	light -3..-1 0 1..3 0.5
@@ -146,15 +160,20 @@ const char *const Level_3 = R"(
 const char *const Secret_level = R"(
 	name Undertow
 	cells 0 0 0..5
-	cells 1 0 2
+	cells 1 0 0..5
+	cells -1 0 2
 	light 0 0 0..5 0.3
+	light 1 0 0..5 0.3
 	object 0 0 0 player id 0 model_num 76
+	object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0
 	object 0 0 3 robot id 1 model_num 1
-	object 1 0 2 powerup id 7 vclip_num 57
+	object -1 0 2 powerup id 7 vclip_num 57
 	object 0 0 4 hostage vclip_num 33
 	trigger 0 0 2 +z open_door
-	exit 0 0 5 +z
 	trigger 0 0 5 +z exit
+	cells 0 0 6
+	light 0 0 6 0.3
+	exit 0 0 6 +z
 )";
 
 } // namespace
