@@ -265,7 +265,7 @@ void buddy_message(const char *format, ...)
 	char prefix[GUIDEBOT_NAME_LEN + 8];
 	std::snprintf(prefix, sizeof prefix, "%c%c%.*s:%c%c", 1, colour(56, 0, 0), GUIDEBOT_NAME_LEN,
 	              PlayerCfg.GuidebotName, 1, colour(0, 62, 0));
-	HUD_init_message(HM_DEFAULT, "%s %s", prefix, text);
+	HUD_init_message(HUD_MSG_GENERAL, "%s %s", prefix, text);
 	Last_buddy_message_time = GameTime64;
 }
 
@@ -576,9 +576,9 @@ void set_escort_special_goal(int key)
 		if (!Buddy_allowed_to_talk) {
 			// Said by the game: a guide-bot that may not talk could not say it.
 			if (first_companion() != -1)
-				HUD_init_message(HM_DEFAULT, "%.*s has not been released.", GUIDEBOT_NAME_LEN, PlayerCfg.GuidebotName);
+				HUD_init_message(HUD_MSG_GENERAL, "%.*s has not been released.", GUIDEBOT_NAME_LEN, PlayerCfg.GuidebotName);
 			else
-				HUD_init_message(HM_DEFAULT, "No Guide-Bot in mine.");
+				HUD_init_message(HUD_MSG_GENERAL, "No Guide-Bot in mine.");
 			return;
 		}
 	}

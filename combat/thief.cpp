@@ -374,7 +374,7 @@ void thief_message(const char *format, ...)
 	// Control byte 1 sets the colour that the next byte names.
 	const char prefix[] = {'\1', static_cast<char>(gr_find_closest_color(56, 0, 0)), 'T', 'H', 'I', 'E', 'F', ':',
 	                       '\1', static_cast<char>(gr_find_closest_color(0, 62, 0)), '\0'};
-	HUD_init_message(HM_DEFAULT, "%s %s", prefix, message);
+	HUD_init_message(HUD_MSG_GENERAL, "%s %s", prefix, message);
 }
 
 void drop_stolen_items(object *objp)

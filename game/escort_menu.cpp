@@ -109,16 +109,16 @@ void escort_menu_text(char *text, std::size_t size)
 void do_escort_menu()
 {
 	if (network_game()) {
-		HUD_init_message(HM_DEFAULT, "No Guide-Bot in Multiplayer!");
+		HUD_init_message(HUD_MSG_GENERAL, "No Guide-Bot in Multiplayer!");
 		return;
 	}
 	if (!companion_exists()) {
-		HUD_init_message(HM_DEFAULT, "No Guide-Bot present in mine!");
+		HUD_init_message(HUD_MSG_GENERAL, "No Guide-Bot present in mine!");
 		return;
 	}
 	ok_for_buddy_to_talk();
 	if (!Buddy_allowed_to_talk) {
-		HUD_init_message(HM_DEFAULT, "%.*s has not been released", GUIDEBOT_NAME_LEN, PlayerCfg.GuidebotName);
+		HUD_init_message(HUD_MSG_GENERAL, "%.*s has not been released", GUIDEBOT_NAME_LEN, PlayerCfg.GuidebotName);
 		return;
 	}
 	char *text = static_cast<char *>(std::malloc(ESCORT_MENU_TEXT_SIZE));
@@ -193,7 +193,7 @@ int escort_menu_keycommand(window *wind, const event_record *event)
 	case KEY_T:
 		Buddy_messages_suppressed = !Buddy_messages_suppressed;
 		// Said directly: suppressed messages would hide their own notice.
-		HUD_init_message(HM_DEFAULT, "Messages %s.", Buddy_messages_suppressed ? "suppressed" : "enabled");
+		HUD_init_message(HUD_MSG_GENERAL, "Messages %s.", Buddy_messages_suppressed ? "suppressed" : "enabled");
 		window_close(wind);
 		return 1;
 	case KEY_ESC:

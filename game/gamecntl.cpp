@@ -46,7 +46,7 @@ static int HandleEscortKey(int key)
 		if (!PlayerCfg.EscortHotKeys)
 			return 0;
 		if (Game_mode & GAME_MODE_MULTI_MASK)
-			HUD_init_message(HM_DEFAULT, "No Guide-Bot in Multiplayer!");
+			HUD_init_message(HUD_MSG_GENERAL, "No Guide-Bot in Multiplayer!");
 		else
 			set_escort_special_goal(key);
 		game_flush_inputs();

@@ -18,14 +18,6 @@ enum : int {
 	HUD_MSG_CONSOLE = 0x10,    // this class alone: the console (and a demo), never the screen
 	HUD_MSG_PASS_MULTI = 0x20, // passes the multiplayer filter
 };
-// The older names of the classes.
-enum : int {
-	HM_DEFAULT = HUD_MSG_GENERAL,
-	HM_MULTI = HUD_MSG_MULTI,
-	HM_REDUNDANT = HUD_MSG_REDUNDANT,
-	HM_MAYDUPL = HUD_MSG_CHECK_ALL,
-	HM_CONSOLE = HUD_MSG_CONSOLE,
-};
 
 constexpr int HUD_MAX_NUM_STOR = 20;
 // Texts hold at most this many characters (the formatted text is cut).
