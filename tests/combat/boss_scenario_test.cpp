@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "level_settle.h"
 #include "mission_writer.h"
+#include "runner_mission.h"
 #include "record_writer.h"
 
 namespace {
@@ -45,39 +46,17 @@ protected:
 		    "object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0\n");
 		g.add_object(static_cast<int>(g.level.segments.size()) - 2, qtools::grid_object(4));
 		qtools::settle_level(g.level, qtools::complete_ham());
-		qtools::mission_package p;
-		p.name = "bossy";
-		p.mission.title = "Bossy";
-		p.mission.levels = {"boss.rl2", "after.rl2"};
-		p.archive = {{"boss.rl2", g.write().bytes}, {"after.rl2", g.write().bytes}};
-		std::filesystem::create_directory(box.path("missions"));
-		for (const qtools::hog_file &f : qtools::mission_package_files(p))
-			box.write_file("missions/" + f.name, f.data);
+		runner_mission::write(box, "bossy", "Bossy", {{"boss.rl2", &g}, {"after.rl2", &g}});
 	}
 
-	struct result {
-		int status;
-		std::string out;
-		std::vector<frame_runner::trace_line> lines;
-	};
-
-	result run(const std::string &script) const
-	{
-		box.write_file("script.txt", "mission bossy\ncombat on\n" + script);
-		harness::run_options o;
-		o.timeout_seconds = 240;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
-		return {r.status, r.out, frame_runner::parse_trace(r.out)};
-	}
+	runner_mission::result run(const std::string &script) const { return runner_mission::run(box, "bossy", script); }
 };
 
 TEST_F(BossScenario, ShotItSpewsDiesInItsRollAndItsDeathStartsTheCountdown)
 {
 	const std::string script = "frames 900\nseed 4\ndifficulty 0\nplayer shields 5000\nface viewer 0 0 1\n"
 	                           "hold fire_primary 1\n";
-	const result r = run(script);
+	const runner_mission::result r = run(script);
 	ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);
 	std::set<long long> spewed;
 	int first_spew = -1;

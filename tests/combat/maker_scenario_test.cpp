@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "level_settle.h"
 #include "mission_writer.h"
+#include "runner_mission.h"
 #include "world/object.h"
 
 namespace {
@@ -31,26 +32,14 @@ protected:
 		qtools::grid_level g = qtools::parse_grid("size 20\ncells 0..4 0 0\nmatcen 1 0 0 robots 3,5\n"
 		                                          "trigger 3 0 0 +x matcen link 1 0 0 +x\nobject 3 0 0 player\n");
 		qtools::settle_level(g.level, qtools::complete_ham());
-		qtools::mission_package p;
-		p.name = "maker";
-		p.mission.title = "Maker";
-		p.mission.levels = {"maker.rl2"};
-		p.archive = {{"maker.rl2", g.write().bytes}};
-		std::filesystem::create_directory(box.path("missions"));
-		for (const qtools::hog_file &f : qtools::mission_package_files(p))
-			box.write_file("missions/" + f.name, f.data);
+		runner_mission::write(box, "maker", "Maker", {{"maker.rl2", &g}});
 	}
 
 	std::vector<trace_line> run(const std::string &script) const
 	{
-		box.write_file("script.txt", "mission maker\ncombat on\n" + script);
-		harness::run_options o;
-		o.timeout_seconds = 120;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
-		EXPECT_EQ(r.status, 0) << r.describe();
-		return frame_runner::parse_trace(r.out);
+		const runner_mission::result r = runner_mission::run(box, "maker", script, 120);
+		EXPECT_EQ(r.status, 0) << r.description;
+		return r.lines;
 	}
 };
 

@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "level_settle.h"
 #include "mission_writer.h"
+#include "runner_mission.h"
 
 namespace {
 
@@ -31,31 +32,12 @@ protected:
 		    "object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0\n");
 		g.add_object(static_cast<int>(g.level.segments.size()) - 1, qtools::grid_object(4));
 		qtools::settle_level(g.level, qtools::complete_ham());
-		qtools::mission_package p;
-		p.name = "turret";
-		p.mission.title = "Turret";
-		p.mission.levels = {"turret.rl2", "after.rl2"};
-		p.archive = {{"turret.rl2", g.write().bytes}, {"after.rl2", g.write().bytes}};
-		std::filesystem::create_directory(box.path("missions"));
-		for (const qtools::hog_file &f : qtools::mission_package_files(p))
-			box.write_file("missions/" + f.name, f.data);
+		runner_mission::write(box, "turret", "Turret", {{"turret.rl2", &g}, {"after.rl2", &g}});
 	}
 
-	struct result {
-		int status;
-		std::string out;
-		std::vector<frame_runner::trace_line> lines;
-	};
-
-	result run(const std::string &script, const std::string &mission = "turret") const
+	runner_mission::result run(const std::string &script, const std::string &mission = "turret") const
 	{
-		box.write_file("script.txt", "mission " + mission + "\ncombat on\n" + script);
-		harness::run_options o;
-		o.timeout_seconds = 240;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
-		return {r.status, r.out, frame_runner::parse_trace(r.out)};
+		return runner_mission::run(box, mission, script);
 	}
 };
 
@@ -65,7 +47,7 @@ TEST_F(ReactorScenario, ShotItFiresBackDiesAndTheCountdownWhitensTheScreen)
 	// of countdown at difficulty 0 and 4 s of white-out.
 	const std::string script = "frames 1500\nseed 3\ndifficulty 0\nplayer shields 200\nface viewer 0 0 1\n"
 	                           "hold fire_primary 1\nat 200 hold fire_primary 0\n";
-	const result r = run(script);
+	const runner_mission::result r = run(script);
 	ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);
 	// The countdown's first-second sound, the offsets climbing alike on all three colours.
 	int reactor_shots = 0, first_second = -1, countdown_end = -1, white_at_60 = -1, max_white = 0;
@@ -108,7 +90,7 @@ TEST_F(ReactorScenario, OnTheFirstDemonstrationLevelTheCountdownRunsOutAmongItsR
 {
 	// The ship rides the scroll firing ahead until the reactor falls, steering down round the block
 	// after the first checkpoint and back up to the corridor's middle; difficulty 4: 30 s.
-	const result r = run("frames 1800\nseed 2\ndifficulty 4\nplayer shields 5000\n"
+	const runner_mission::result r = run("frames 1800\nseed 2\ndifficulty 4\nplayer shields 5000\n"
 	                     "hold fire_primary 1\nat 600 hold fire_primary 0\n"
 	                     "at 40 thrust 0 -1\nat 60 thrust 0 0\nat 66 thrust 0 1\nat 94 thrust 0 0\n",
 	                     "q2");

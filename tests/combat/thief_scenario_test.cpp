@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "level_settle.h"
 #include "mission_writer.h"
+#include "runner_mission.h"
 
 namespace {
 
@@ -29,32 +30,10 @@ protected:
 		    "object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0\n");
 		g.add_object(static_cast<int>(g.level.segments.size()) - 1, qtools::grid_object(4));
 		qtools::settle_level(g.level, qtools::complete_ham());
-		qtools::mission_package p;
-		p.name = "lurk";
-		p.mission.title = "Lurk";
-		p.mission.levels = {"lurk.rl2"};
-		p.archive = {{"lurk.rl2", g.write().bytes}};
-		std::filesystem::create_directory(box.path("missions"));
-		for (const qtools::hog_file &f : qtools::mission_package_files(p))
-			box.write_file("missions/" + f.name, f.data);
+		runner_mission::write(box, "lurk", "Lurk", {{"lurk.rl2", &g}});
 	}
 
-	struct result {
-		int status;
-		std::string out, err;
-		std::vector<frame_runner::trace_line> lines;
-	};
-
-	result run(const std::string &script) const
-	{
-		box.write_file("script.txt", "mission lurk\ncombat on\n" + script);
-		harness::run_options o;
-		o.timeout_seconds = 240;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
-		return {r.status, r.out, r.err, frame_runner::parse_trace(r.out)};
-	}
+	runner_mission::result run(const std::string &script) const { return runner_mission::run(box, "lurk", script); }
 };
 
 // The store the level starts with drops through the game's own frame when a blast kills the
@@ -63,7 +42,7 @@ TEST_F(ThiefScenario, AKilledThiefDropsTheLevelsSeededStore)
 {
 	const std::string script = "frames 90\nseed 4\ndifficulty 2\nplayer shields 5000\n"
 	                           "at 2 blast 10 -30 10 110 5000 30 0\n";
-	const result r = run(script);
+	const runner_mission::result r = run(script);
 	ASSERT_EQ(r.status, 0) << r.err;
 	std::vector<long long> drops;
 	int thief_removed = -1;
