@@ -499,9 +499,10 @@ static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int starts
 				int temp_seglist[MAX_FVI_SEGS], temp_n_segs;
 				const int sub_hit_type = fvi_sub(sub_hit_point, sub_hit_seg, p0, newsegnum, p1, rad, thisobjnum,
 				                                 ignore_obj_list, flags, temp_seglist, &temp_n_segs, startseg);
-				const bool nearer = sub_hit_type != HIT_NONE && vm_vec_dist(sub_hit_point, p0) < closest_d;
+				const fix sub_d = sub_hit_type != HIT_NONE ? vm_vec_dist(sub_hit_point, p0) : 0;
+				const bool nearer = sub_hit_type != HIT_NONE && sub_d < closest_d;
 				if (nearer) {
-					closest_d = vm_vec_dist(sub_hit_point, p0);
+					closest_d = sub_d;
 					closest_hit_point = sub_hit_point;
 					hit_type = sub_hit_type;
 					if (sub_hit_seg != -1)
@@ -640,6 +641,9 @@ int sphere_intersects_wall(const vms_vector &pnt, int segnum, fix rad, int *hseg
 		return 0;
 	const segment &seg = Segments[segnum];
 	for (int sidenum = 0; sidenum < MAX_SIDES_PER_SEGMENT; ++sidenum) {
+		// get_seg_masks has checked every side's type: a side the sphere does not reach is skipped.
+		if (!(facemask & 3 << (2 * sidenum)))
+			continue;
 		int num_faces, vertex_list[6];
 		create_abs_vertex_lists(&num_faces, vertex_list, segnum, sidenum, __FILE__, __LINE__);
 		const int nv = num_faces == 1 ? 4 : 3;

@@ -190,17 +190,51 @@ void create_all_vertnum_lists(int *num_faces, int vertnums[6], int segnum, int s
 		      sidenum);
 }
 
+namespace {
+
+// For each side type (quad, split 0-2, split 1-3) and side, the positions in the segment's
+// vertex list of the six face corners, so that the hot paths need no corner lookup per call.
+struct abs_corner_table {
+	int8_t at[3][MAX_SIDES_PER_SEGMENT][6];
+};
+
+constexpr abs_corner_table make_abs_corner_table()
+{
+	constexpr int corners[3][6] = {{0, 1, 2, 3, 0, 0}, {0, 1, 2, 2, 3, 0}, {3, 0, 1, 1, 2, 3}};
+	constexpr int8_t side_verts[MAX_SIDES_PER_SEGMENT][4] = {
+		{7, 6, 2, 3}, {0, 4, 7, 3}, {0, 1, 5, 4}, {2, 6, 5, 1}, {4, 5, 6, 7}, {3, 2, 1, 0},
+	};
+	abs_corner_table t{};
+	for (int type = 0; type < 3; ++type)
+		for (int side = 0; side < MAX_SIDES_PER_SEGMENT; ++side)
+			for (int i = 0; i < 6; ++i)
+				t.at[type][side][i] = side_verts[side][corners[type][i]];
+	return t;
+}
+
+constexpr abs_corner_table Abs_corners = make_abs_corner_table();
+
+// The corner positions of a side, null for a type no side may have.
+const int8_t *abs_corners_of(int type, int sidenum)
+{
+	const unsigned k = static_cast<unsigned>(type) - SIDE_IS_QUAD;
+	return k < 3 ? Abs_corners.at[k][sidenum] : nullptr;
+}
+
+} // namespace
+
 void create_abs_vertex_lists(int *num_faces, int vertices[6], int segnum, int sidenum, const char *calling_file,
                              int calling_linenum)
 {
 	const segment &seg = Segments[segnum];
 	const int type = seg.sides[sidenum].type;
-	int corners[6];
-	if (!corner_lists(type, num_faces, corners))
+	const int8_t *at = abs_corners_of(type, sidenum);
+	if (!at)
 		Error("Illegal side type (3), type = %i, segment # = %i, side # = %i caller:%s:%i\n Please report this bug.\n", type,
 		      segnum, sidenum, calling_file, calling_linenum);
+	*num_faces = type == SIDE_IS_QUAD ? 1 : 2;
 	for (int i = 0; i < 6; ++i)
-		vertices[i] = seg.verts[Side_to_verts[sidenum][corners[i]]];
+		vertices[i] = seg.verts[at[i]];
 }
 
 segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char *calling_file, int calling_linenum)
@@ -216,14 +250,19 @@ segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char
 	int facebit = 1, sidebit = 1;
 	for (int sn = 0; sn < MAX_SIDES_PER_SEGMENT; ++sn, sidebit <<= 1) {
 		const side &s = seg.sides[sn];
-		int num_faces, vertex_list[6];
-		create_abs_vertex_lists(&num_faces, vertex_list, segnum, sn, __FILE__, __LINE__);
-		if (num_faces == 2) {
+		const int8_t *at = abs_corners_of(s.type, sn);
+		if (!at)
+			Error("Illegal side type (3), type = %i, segment # = %i, side # = %i caller:%s:%i\n Please report this bug.\n",
+			      s.type, segnum, sn, __FILE__, __LINE__);
+		if (s.type != SIDE_IS_QUAD) {
+			// Only corners 0, 1, 2 and 4 of the two faces are needed.
+			const int vertex_list[6] = {seg.verts[at[0]], seg.verts[at[1]], seg.verts[at[2]], 0, seg.verts[at[4]], 0};
 			int vertnum;
 			const bool convex = side_pokes_out(s, vertex_list, vertnum);
+			const vms_vector &plane_point = Vertices[vertnum];
 			int side_count = 0, center_count = 0;
 			for (int fn = 0; fn < 2; ++fn, facebit <<= 1) {
-				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], Vertices[vertnum]);
+				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], plane_point);
 				if (behind(dist))
 					++center_count;
 				if (behind(static_cast<int64_t>(dist) - rad)) {
@@ -237,7 +276,8 @@ segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char
 			if (center_count >= need)
 				masks.centermask = static_cast<uint8_t>(masks.centermask | sidebit);
 		} else {
-			const int vertnum = *std::min_element(vertex_list, vertex_list + 4);
+			const int vertnum = std::min(std::min<int>(seg.verts[at[0]], seg.verts[at[1]]),
+			                             std::min<int>(seg.verts[at[2]], seg.verts[at[3]]));
 			const fix dist = vm_dist_to_plane(checkp, s.normals[0], Vertices[vertnum]);
 			if (behind(dist))
 				masks.centermask = static_cast<uint8_t>(masks.centermask | sidebit);
