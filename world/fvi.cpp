@@ -172,25 +172,16 @@ int check_sphere_to_face(const vms_vector &pnt, int segnum, int sidenum, int fac
 	return IT_NONE;
 }
 
-// The plane point of a face: the lowest vertex number of corners 0 and 2 of a split side, of all
-// four of a quad.
-static int plane_vertex(int num_faces, const int *vertex_list)
-{
-	if (num_faces == 2)
-		return std::min(vertex_list[0], vertex_list[2]);
-	return *std::min_element(vertex_list, vertex_list + 4);
-}
-
 int check_line_to_face(vms_vector &newp, const vms_vector &p0, const vms_vector &p1, int segnum, int sidenum, int facenum,
                        int nv, fix rad)
 {
 	if (segnum == -1)
 		Error("segnum == -1 in check_line_to_face()");
+	const vms_vector &norm = Segments[segnum].sides[sidenum].normals[facenum];
+	if (!find_plane_line_intersection(newp, side_plane_point(segnum, sidenum), norm, p0, p1, rad))
+		return IT_NONE;
 	int num_faces, vertex_list[6];
 	create_abs_vertex_lists(&num_faces, vertex_list, segnum, sidenum, __FILE__, __LINE__);
-	const vms_vector &norm = Segments[segnum].sides[sidenum].normals[facenum];
-	if (!find_plane_line_intersection(newp, Vertices[plane_vertex(num_faces, vertex_list)], norm, p0, p1, rad))
-		return IT_NONE;
 	vms_vector checkp = newp;
 	if (rad != 0)
 		vm_vec_scale_add2(checkp, norm, -rad);
@@ -459,11 +450,12 @@ static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int starts
 	if (thisobj && !CollisionResult[thisobj->type][OBJ_WALL])
 		rad = 0;
 
-	const int startmask = get_seg_masks(p0, startseg, rad, __FILE__, __LINE__).facemask;
 	const segmasks masks = get_seg_masks(p1, startseg, rad, __FILE__, __LINE__);
 	const int endmask = masks.facemask;
 	if (masks.centermask == 0)
 		hit_none_seg = startseg;
+	// Where the end lies inside every face no face is crossed: the start's masks are not needed.
+	const int startmask = endmask != 0 ? get_seg_masks(p0, startseg, rad, __FILE__, __LINE__).facemask : 0;
 
 	for (int sidenum = 0; endmask != 0 && sidenum < MAX_SIDES_PER_SEGMENT; ++sidenum) {
 		if (seg.children[sidenum] == entry_seg)

@@ -1,6 +1,7 @@
 #include "world/gameseg.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <iterator>
 
@@ -237,6 +238,72 @@ void create_abs_vertex_lists(int *num_faces, int vertices[6], int segnum, int si
 		vertices[i] = seg.verts[at[i]];
 }
 
+namespace {
+
+// What the point tests need of a side, kept from one use to the next: its faces' plane point
+// and whether a split side bends outwards. Sides are remade only by validate_segment_side,
+// which drops the entry; an entry made for another side type is made again.
+struct side_plane {
+	vms_vector point;
+	int8_t type;  // the side type the entry was made for, 0: none
+	bool convex;
+};
+
+side_plane Side_planes[MAX_SEGMENTS][MAX_SIDES_PER_SEGMENT];
+
+[[noreturn]] void illegal_side(int type, int segnum, int sidenum)
+{
+	Error("Illegal side type (3), type = %i, segment # = %i, side # = %i caller:%s:%i\n Please report this bug.\n", type,
+	      segnum, sidenum, __FILE__, __LINE__);
+}
+
+side_plane make_side_plane(const segment &seg, int segnum, int sidenum)
+{
+	const side &s = seg.sides[sidenum];
+	const int8_t *at = abs_corners_of(s.type, sidenum);
+	if (!at)
+		illegal_side(s.type, segnum, sidenum);
+	side_plane p{{}, s.type, false};
+	int vertnum;
+	if (s.type != SIDE_IS_QUAD) {
+		// Only corners 0, 1, 2 and 4 of the two faces are needed.
+		const int vertex_list[6] = {seg.verts[at[0]], seg.verts[at[1]], seg.verts[at[2]], 0, seg.verts[at[4]], 0};
+		p.convex = side_pokes_out(s, vertex_list, vertnum);
+	} else
+		vertnum = std::min(std::min<int>(seg.verts[at[0]], seg.verts[at[1]]), std::min<int>(seg.verts[at[2]], seg.verts[at[3]]));
+	p.point = Vertices[vertnum];
+	return p;
+}
+
+const side_plane &side_plane_of(const segment &seg, int segnum, int sidenum)
+{
+	side_plane &p = Side_planes[segnum][sidenum];
+	if (p.type == 0 || p.type != seg.sides[sidenum].type)
+		p = make_side_plane(seg, segnum, sidenum);
+#ifndef NDEBUG
+	else {
+		// Whatever moved a vertex must have remade its sides.
+		const side_plane fresh = make_side_plane(seg, segnum, sidenum);
+		assert(fresh.point.x == p.point.x && fresh.point.y == p.point.y && fresh.point.z == p.point.z &&
+		       fresh.convex == p.convex);
+	}
+#endif
+	return p;
+}
+
+} // namespace
+
+void forget_side_plane(int segnum, int sidenum)
+{
+	if (segnum >= 0 && segnum < MAX_SEGMENTS)
+		Side_planes[segnum][sidenum].type = 0;
+}
+
+const vms_vector &side_plane_point(int segnum, int sidenum)
+{
+	return side_plane_of(Segments[segnum], segnum, sidenum).point;
+}
+
 segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char *calling_file, int calling_linenum)
 {
 	if (segnum < 0 || segnum > Highest_segment_index)
@@ -250,19 +317,11 @@ segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char
 	int facebit = 1, sidebit = 1;
 	for (int sn = 0; sn < MAX_SIDES_PER_SEGMENT; ++sn, sidebit <<= 1) {
 		const side &s = seg.sides[sn];
-		const int8_t *at = abs_corners_of(s.type, sn);
-		if (!at)
-			Error("Illegal side type (3), type = %i, segment # = %i, side # = %i caller:%s:%i\n Please report this bug.\n",
-			      s.type, segnum, sn, __FILE__, __LINE__);
+		const side_plane &plane = side_plane_of(seg, segnum, sn);
 		if (s.type != SIDE_IS_QUAD) {
-			// Only corners 0, 1, 2 and 4 of the two faces are needed.
-			const int vertex_list[6] = {seg.verts[at[0]], seg.verts[at[1]], seg.verts[at[2]], 0, seg.verts[at[4]], 0};
-			int vertnum;
-			const bool convex = side_pokes_out(s, vertex_list, vertnum);
-			const vms_vector &plane_point = Vertices[vertnum];
 			int side_count = 0, center_count = 0;
 			for (int fn = 0; fn < 2; ++fn, facebit <<= 1) {
-				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], plane_point);
+				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], plane.point);
 				if (behind(dist))
 					++center_count;
 				if (behind(static_cast<int64_t>(dist) - rad)) {
@@ -270,15 +329,13 @@ segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char
 					++side_count;
 				}
 			}
-			const int need = convex ? 1 : 2;
+			const int need = plane.convex ? 1 : 2;
 			if (side_count >= need)
 				masks.sidemask = static_cast<uint8_t>(masks.sidemask | sidebit);
 			if (center_count >= need)
 				masks.centermask = static_cast<uint8_t>(masks.centermask | sidebit);
 		} else {
-			const int vertnum = std::min(std::min<int>(seg.verts[at[0]], seg.verts[at[1]]),
-			                             std::min<int>(seg.verts[at[2]], seg.verts[at[3]]));
-			const fix dist = vm_dist_to_plane(checkp, s.normals[0], Vertices[vertnum]);
+			const fix dist = vm_dist_to_plane(checkp, s.normals[0], plane.point);
 			if (behind(dist))
 				masks.centermask = static_cast<uint8_t>(masks.centermask | sidebit);
 			if (behind(static_cast<int64_t>(dist) - rad)) {
@@ -299,16 +356,13 @@ uint8_t get_side_dists(const vms_vector &checkp, int segnum, fix side_dists[6])
 	uint8_t mask = 0;
 	for (int sn = 0, sidebit = 1; sn < MAX_SIDES_PER_SEGMENT; ++sn, sidebit <<= 1) {
 		const side &s = seg.sides[sn];
-		int num_faces, vertex_list[6];
-		create_abs_vertex_lists(&num_faces, vertex_list, segnum, sn, __FILE__, __LINE__);
+		const side_plane &plane = side_plane_of(seg, segnum, sn);
 		side_dists[sn] = 0;
-		if (num_faces == 2) {
-			int vertnum;
-			const bool convex = side_pokes_out(s, vertex_list, vertnum);
+		if (s.type != SIDE_IS_QUAD) {
 			int center_count = 0;
 			int64_t sum = 0;
 			for (int fn = 0; fn < 2; ++fn) {
-				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], Vertices[vertnum]);
+				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], plane.point);
 				if (behind(dist)) {
 					++center_count;
 					sum += dist;
@@ -316,12 +370,11 @@ uint8_t get_side_dists(const vms_vector &checkp, int segnum, fix side_dists[6])
 			}
 			if (center_count == 2)
 				sum /= 2;
-			if (center_count >= (convex ? 1 : 2))
+			if (center_count >= (plane.convex ? 1 : 2))
 				mask = static_cast<uint8_t>(mask | sidebit);
 			side_dists[sn] = static_cast<fix>(sum);
 		} else {
-			const int vertnum = *std::min_element(vertex_list, vertex_list + 4);
-			const fix dist = vm_dist_to_plane(checkp, s.normals[0], Vertices[vertnum]);
+			const fix dist = vm_dist_to_plane(checkp, s.normals[0], plane.point);
 			if (behind(dist)) {
 				mask = static_cast<uint8_t>(mask | sidebit);
 				side_dists[sn] = dist;
@@ -677,6 +730,7 @@ void add_side_as_2_triangles(segment *sp, int sidenum)
 
 void create_walls_on_side(segment *sp, int sidenum)
 {
+	forget_side_plane(segnum_of(sp), sidenum);
 	const int vm0 = sp->verts[Side_to_verts[sidenum][0]], vm1 = sp->verts[Side_to_verts[sidenum][1]],
 	          vm2 = sp->verts[Side_to_verts[sidenum][2]], vm3 = sp->verts[Side_to_verts[sidenum][3]];
 	int v0, v1, v2, v3, negate;

@@ -55,6 +55,10 @@ void create_abs_vertex_lists(int *num_faces, int vertices[6], int segnum, int si
                              int calling_linenum);
 
 // A segment outside the mine is fatal.
+// The plane point of a side's faces (both faces of a split side share it), kept until the side is
+// remade.
+const vms_vector &side_plane_point(int segnum, int sidenum);
+void forget_side_plane(int segnum, int sidenum);
 segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char *calling_file, int calling_linenum);
 // The centre mask, and how far behind each side the point lies (0 for the sides it is not).
 uint8_t get_side_dists(const vms_vector &checkp, int segnum, fix side_dists[6]);

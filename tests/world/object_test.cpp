@@ -97,6 +97,7 @@ const edge_case Edge_cases[] = {
 	{"after_32767_the_signature_is_0",
 	 [](table &) {
 		 Objects[0].signature = 7;  // nobody holds 0
+		 obj_signatures_changed();
 		 run_signatures_to_the_top();
 		 EXPECT_EQ(obj_get_signature(), 0);
 	 }},
