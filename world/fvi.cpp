@@ -1,6 +1,7 @@
 #include "world/fvi.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 #include "combat/laser.h"
@@ -34,9 +35,11 @@ constexpr int ij_table[3][2] = {
 	{1, 0},  // z: y, x
 };
 
+constexpr fix vms_vector::*Axes[3] = {&vms_vector::x, &vms_vector::y, &vms_vector::z};
+
 fix component(const vms_vector &v, int axis)
 {
-	return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+	return v.*Axes[axis];
 }
 
 // 32-bit differences wrap, as the vector operations do.
@@ -58,9 +61,10 @@ int first_bit(int mask)
 	return n;
 }
 
+// Corner nv is corner 0 again.
 const vms_vector &face_vertex(const int *vertex_list, int facenum, int nv, int corner)
 {
-	return Vertices[vertex_list[facenum * 3 + corner % nv]];
+	return Vertices[vertex_list[facenum * 3 + (corner >= nv ? corner - nv : corner)]];
 }
 
 // The first edge of a face that a point lies outside of, from the face test's mask: its ends,
@@ -114,28 +118,71 @@ int find_plane_line_intersection(vms_vector &newp, const vms_vector &plane_pnt, 
 	return 1;
 }
 
-int check_point_to_face(const vms_vector &checkp, int segnum, int sidenum, int facenum, int nv, const int *vertex_list)
+namespace {
+
+// The two axes a face is tested on, and the one dropped: the normal's largest.
+int projection_axes(const vms_vector &norm, int &i, int &j)
 {
-	const vms_vector &norm = Segments[segnum].sides[sidenum].normals[facenum];
 	const fix64 tx = abs64(norm.x), ty = abs64(norm.y), tz = abs64(norm.z);
 	int biggest;
 	if (tx > ty)
 		biggest = tx > tz ? 0 : 2;
 	else
 		biggest = ty > tz ? 1 : 2;
-	int i = ij_table[biggest][0], j = ij_table[biggest][1];
+	i = ij_table[biggest][0];
+	j = ij_table[biggest][1];
 	if (component(norm, biggest) <= 0)
 		std::swap(i, j);
+	return biggest;
+}
 
-	const fix check_i = component(checkp, i), check_j = component(checkp, j);
+// Whether a point lies so far from the line of a face's edge, seen on the face's projection
+// plane, that the exact edge test cannot find it within reach: distances only shrink in the
+// projection, and the margin is far above that test's rounding. Spares the test's square roots
+// for most faces a ray passes by.
+bool beyond_edge(const vms_vector &pnt, const vms_vector &v0, const vms_vector &v1, const vms_vector &norm, fix rad)
+{
+	int i, j;
+	const int k = projection_axes(norm, i, j);
+	const int64_t ei = int64_t{component(v1, i)} - component(v0, i), ej = int64_t{component(v1, j)} - component(v0, j),
+	              ek = int64_t{component(v1, k)} - component(v0, k);
+	const int64_t ci = int64_t{component(pnt, i)} - component(v0, i), cj = int64_t{component(pnt, j)} - component(v0, j),
+	              ck = int64_t{component(pnt, k)} - component(v0, k);
+	// Where a difference would wrap, the exact test's results are its own.
+	constexpr int64_t limit = int64_t{1} << 30;
+	for (const int64_t d : {ei, ej, ek, ci, cj, ck})
+		if (d <= -limit || d >= limit)
+			return false;
+	const double e2 = static_cast<double>(ei) * ei + static_cast<double>(ej) * ej;
+	if (e2 == 0)
+		return false;
+	const double cross = static_cast<double>(ci) * ej - static_cast<double>(cj) * ei;
+	const double length_bound = static_cast<double>(std::abs(ei) + std::abs(ej) + std::abs(ek));
+	const double reach = static_cast<double>(rad) + F1_0 / 8 + length_bound / 512;
+	return cross * cross > reach * reach * e2;
+}
+
+} // namespace
+
+int check_point_to_face(const vms_vector &checkp, int segnum, int sidenum, int facenum, int nv, const int *vertex_list)
+{
+	const vms_vector &norm = Segments[segnum].sides[sidenum].normals[facenum];
+	int i, j;
+	projection_axes(norm, i, j);
+
+	const fix vms_vector::*const ai = Axes[i], vms_vector::*const aj = Axes[j];
+	const fix check_i = checkp.*ai, check_j = checkp.*aj;
 	int edgemask = 0;
+	const vms_vector *corner[4];
+	for (int c = 0; c < nv; ++c)
+		corner[c] = &Vertices[vertex_list[facenum * 3 + c]];
 	for (int edge = 0; edge < nv; ++edge) {
-		const vms_vector &v0 = face_vertex(vertex_list, facenum, nv, edge);
-		const vms_vector &v1 = face_vertex(vertex_list, facenum, nv, edge + 1);
-		const int64_t ei = wrap_sub(component(v1, i), component(v0, i));
-		const int64_t ej = wrap_sub(component(v1, j), component(v0, j));
-		const int64_t ci = wrap_sub(check_i, component(v0, i));
-		const int64_t cj = wrap_sub(check_j, component(v0, j));
+		const vms_vector &v0 = *corner[edge];
+		const vms_vector &v1 = *corner[edge + 1 == nv ? 0 : edge + 1];
+		const int64_t ei = wrap_sub(v1.*ai, v0.*ai);
+		const int64_t ej = wrap_sub(v1.*aj, v0.*aj);
+		const int64_t ci = wrap_sub(check_i, v0.*ai);
+		const int64_t cj = wrap_sub(check_j, v0.*aj);
 		// c.i e.j - c.j e.i < 0, compared so that no difference of products can overflow.
 		if (ci * ej < cj * ei)
 			edgemask |= 1 << edge;
@@ -143,12 +190,31 @@ int check_point_to_face(const vms_vector &checkp, int segnum, int sidenum, int f
 	return edgemask;
 }
 
+static int sphere_to_edge(const vms_vector &pnt, int edgemask, const int *vertex_list, int facenum, int nv, fix rad);
+
 int check_sphere_to_face(const vms_vector &pnt, int segnum, int sidenum, int facenum, int nv, fix rad,
                          const int *vertex_list)
 {
 	const int edgemask = check_point_to_face(pnt, segnum, sidenum, facenum, nv, vertex_list);
 	if (edgemask == 0)
 		return IT_FACE;
+	const int edgenum = first_bit(edgemask);
+	const bool far = beyond_edge(pnt, face_vertex(vertex_list, facenum, nv, edgenum),
+	                             face_vertex(vertex_list, facenum, nv, edgenum + 1),
+	                             Segments[segnum].sides[sidenum].normals[facenum], rad);
+#ifdef NDEBUG
+	if (far)
+		return IT_NONE;
+#endif
+	const int itype = sphere_to_edge(pnt, edgemask, vertex_list, facenum, nv, rad);
+	assert(!far || itype == IT_NONE);
+	return itype;
+}
+
+// The exact test of a sphere whose centre lies outside a face against the first edge it lies
+// outside of.
+static int sphere_to_edge(const vms_vector &pnt, int edgemask, const int *vertex_list, int facenum, int nv, fix rad)
+{
 	const face_edge e = first_outside_edge(edgemask, vertex_list, facenum, nv);
 	const vms_vector &v0 = *e.start, &v1 = *e.end, &edgevec = e.dir;
 	const fix edgelen = e.len;
@@ -420,10 +486,11 @@ static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int starts
 	if (flags & FQ_CHECK_OBJS) {
 		for (int objnum = seg.objects; objnum != -1; objnum = Objects[objnum].next) {
 			const object &obj = Objects[objnum];
+			// The table first: it is the cheapest test and turns most objects away.
+			if (thisobj && !CollisionResult[thisobj->type][obj.type] && !CollisionResult[obj.type][thisobj->type])
+				continue;
 			if (obj.flags & OF_SHOULD_BE_DEAD || objnum == thisobjnum || obj_in_list(objnum, ignore_obj_list) ||
 			    laser_are_related(objnum, thisobjnum))
-				continue;
-			if (thisobj && !CollisionResult[thisobj->type][obj.type] && !CollisionResult[obj.type][thisobj->type])
 				continue;
 			if (flags & FQ_IGNORE_POWERUPS && (obj.type == OBJ_CAMERA || obj.type == OBJ_POWERUP))
 				continue;

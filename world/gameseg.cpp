@@ -585,6 +585,12 @@ fix find_connected_distance(const vms_vector &p0, int seg0, const vms_vector &p1
 			if (max_depth != -1) {
 				if (depth[qtail - 1] == max_depth)
 					stop = true;
+				// Found at this depth it is taken off the queue before any segment reaches
+				// the limit: the search ends here with the same path.
+				else if (this_seg == seg1 && depth[qtail - 1] <= max_depth - 2) {
+					found = true;
+					stop = true;
+				}
 			} else if (this_seg == seg1) {
 				found = true;
 				stop = true;
