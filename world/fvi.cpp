@@ -465,8 +465,16 @@ static void append_segs(int *seglist, int *n_segs, const int *from, int n_from)
 		seglist[(*n_segs)++] = from[i];
 }
 
+// Whether an object passes walls as a point.
+static bool passes_walls_as_point(int16_t thisobjnum)
+{
+	return thisobjnum >= 0 && !CollisionResult[Objects[thisobjnum].type][OBJ_WALL];
+}
+
+// start_facemask: the start's face mask in this segment when the caller has it, else -1.
 static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int startseg, const vms_vector &p1, fix rad,
-                   int16_t thisobjnum, const int *ignore_obj_list, int flags, int *seglist, int *n_segs, int entry_seg)
+                   int16_t thisobjnum, const int *ignore_obj_list, int flags, int *seglist, int *n_segs, int entry_seg,
+                   int start_facemask = -1)
 {
 	const segment &seg = Segments[startseg];
 	int hit_type = HIT_NONE;
@@ -514,7 +522,7 @@ static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int starts
 	}
 
 	// Objects that do not collide with walls pass them as points.
-	if (thisobj && !CollisionResult[thisobj->type][OBJ_WALL])
+	if (passes_walls_as_point(thisobjnum))
 		rad = 0;
 
 	const segmasks masks = get_seg_masks(p1, startseg, rad, __FILE__, __LINE__);
@@ -522,7 +530,9 @@ static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int starts
 	if (masks.centermask == 0)
 		hit_none_seg = startseg;
 	// Where the end lies inside every face no face is crossed: the start's masks are not needed.
-	const int startmask = endmask != 0 ? get_seg_masks(p0, startseg, rad, __FILE__, __LINE__).facemask : 0;
+	int startmask = 0;
+	if (endmask != 0)
+		startmask = start_facemask >= 0 ? start_facemask : get_seg_masks(p0, startseg, rad, __FILE__, __LINE__).facemask;
 
 	for (int sidenum = 0; endmask != 0 && sidenum < MAX_SIDES_PER_SEGMENT; ++sidenum) {
 		if (seg.children[sidenum] == entry_seg)
@@ -624,8 +634,13 @@ int find_vector_intersection(const fvi_query *fq, fvi_info *hit_data)
 	fvi_hit_seg = fvi_hit_side = fvi_hit_object = fvi_hit_side_seg = -1;
 	const vms_vector &p0 = *fq->p0;
 	hit_data->n_segs = 0;
-	if (fq->startseg < 0 || fq->startseg > Highest_segment_index ||
-	    get_seg_masks(p0, fq->startseg, 0, __FILE__, __LINE__).centermask != 0) {
+	// The start's masks as the first segment's test needs them: the centre mask is the same at any
+	// radius.
+	const fix wall_rad = passes_walls_as_point(fq->thisobjnum) ? 0 : fq->rad;
+	segmasks start_masks{0, 0, 0};
+	if (fq->startseg >= 0 && fq->startseg <= Highest_segment_index)
+		start_masks = get_seg_masks(p0, fq->startseg, wall_rad, __FILE__, __LINE__);
+	if (fq->startseg < 0 || fq->startseg > Highest_segment_index || start_masks.centermask != 0) {
 		const bool in_mine = fq->startseg >= 0 && fq->startseg <= Highest_segment_index;
 		hit_data->hit_type = HIT_BAD_P0;
 		hit_data->hit_pnt = p0;
@@ -643,9 +658,12 @@ int find_vector_intersection(const fvi_query *fq, fvi_info *hit_data)
 	vms_vector hit_pnt;
 	int hit_seg2;
 	const int hit_type = fvi_sub(hit_pnt, hit_seg2, p0, fq->startseg, *fq->p1, fq->rad, fq->thisobjnum,
-	                             fq->ignore_obj_list, fq->flags, hit_data->seglist, &hit_data->n_segs, -2);
+	                             fq->ignore_obj_list, fq->flags, hit_data->seglist, &hit_data->n_segs, -2,
+	                             static_cast<uint16_t>(start_masks.facemask));
 	int hit_seg;
-	if (hit_seg2 != -1 && get_seg_masks(hit_pnt, hit_seg2, 0, __FILE__, __LINE__).centermask == 0)
+	// Without a hit the search ended in a segment that it found holds the end.
+	if (hit_seg2 != -1 &&
+	    (hit_type == HIT_NONE || get_seg_masks(hit_pnt, hit_seg2, 0, __FILE__, __LINE__).centermask == 0))
 		hit_seg = hit_seg2;
 	else
 		hit_seg = find_point_seg(hit_pnt, fq->startseg);
