@@ -120,30 +120,15 @@ int find_plane_line_intersection(vms_vector &newp, const vms_vector &plane_pnt, 
 
 namespace {
 
-// The two axes a face is tested on, and the one dropped: the normal's largest.
-int projection_axes(const vms_vector &norm, int &i, int &j)
-{
-	const fix64 tx = abs64(norm.x), ty = abs64(norm.y), tz = abs64(norm.z);
-	int biggest;
-	if (tx > ty)
-		biggest = tx > tz ? 0 : 2;
-	else
-		biggest = ty > tz ? 1 : 2;
-	i = ij_table[biggest][0];
-	j = ij_table[biggest][1];
-	if (component(norm, biggest) <= 0)
-		std::swap(i, j);
-	return biggest;
-}
-
 // Whether a point lies so far from the line of a face's edge, seen on the face's projection
 // plane, that the exact edge test cannot find it within reach: distances only shrink in the
 // projection, and the margin is far above that test's rounding. Spares the test's square roots
 // for most faces a ray passes by.
-bool beyond_edge(const vms_vector &pnt, const vms_vector &v0, const vms_vector &v1, const vms_vector &norm, fix rad)
+bool beyond_edge(const vms_vector &pnt, const vms_vector &v0, const vms_vector &v1, int segnum, int sidenum, int facenum,
+                 fix rad)
 {
 	int i, j;
-	const int k = projection_axes(norm, i, j);
+	const int k = side_face_axes(segnum, sidenum, facenum, i, j);
 	const int64_t ei = int64_t{component(v1, i)} - component(v0, i), ej = int64_t{component(v1, j)} - component(v0, j),
 	              ek = int64_t{component(v1, k)} - component(v0, k);
 	const int64_t ci = int64_t{component(pnt, i)} - component(v0, i), cj = int64_t{component(pnt, j)} - component(v0, j),
@@ -166,9 +151,8 @@ bool beyond_edge(const vms_vector &pnt, const vms_vector &v0, const vms_vector &
 
 int check_point_to_face(const vms_vector &checkp, int segnum, int sidenum, int facenum, int nv, const int *vertex_list)
 {
-	const vms_vector &norm = Segments[segnum].sides[sidenum].normals[facenum];
 	int i, j;
-	projection_axes(norm, i, j);
+	side_face_axes(segnum, sidenum, facenum, i, j);
 
 	const fix vms_vector::*const ai = Axes[i], vms_vector::*const aj = Axes[j];
 	const fix check_i = checkp.*ai, check_j = checkp.*aj;
@@ -200,8 +184,7 @@ int check_sphere_to_face(const vms_vector &pnt, int segnum, int sidenum, int fac
 		return IT_FACE;
 	const int edgenum = first_bit(edgemask);
 	const bool far = beyond_edge(pnt, face_vertex(vertex_list, facenum, nv, edgenum),
-	                             face_vertex(vertex_list, facenum, nv, edgenum + 1),
-	                             Segments[segnum].sides[sidenum].normals[facenum], rad);
+	                             face_vertex(vertex_list, facenum, nv, edgenum + 1), segnum, sidenum, facenum, rad);
 #ifdef NDEBUG
 	if (far)
 		return IT_NONE;
@@ -246,12 +229,20 @@ int check_line_to_face(vms_vector &newp, const vms_vector &p0, const vms_vector 
 	const vms_vector &norm = Segments[segnum].sides[sidenum].normals[facenum];
 	if (!find_plane_line_intersection(newp, side_plane_point(segnum, sidenum), norm, p0, p1, rad))
 		return IT_NONE;
-	int num_faces, vertex_list[6];
-	create_abs_vertex_lists(&num_faces, vertex_list, segnum, sidenum, __FILE__, __LINE__);
 	vms_vector checkp = newp;
 	if (rad != 0)
 		vm_vec_scale_add2(checkp, norm, -rad);
-	return check_sphere_to_face(checkp, segnum, sidenum, facenum, nv, rad, vertex_list);
+	// Most planes a long ray crosses it crosses far from their faces.
+	const bool far = beyond_face(checkp, segnum, sidenum, facenum, rad);
+#ifdef NDEBUG
+	if (far)
+		return IT_NONE;
+#endif
+	int num_faces, vertex_list[6];
+	create_abs_vertex_lists(&num_faces, vertex_list, segnum, sidenum, __FILE__, __LINE__);
+	const int itype = check_sphere_to_face(checkp, segnum, sidenum, facenum, nv, rad, vertex_list);
+	assert(!far || itype == IT_NONE);
+	return itype;
 }
 
 fix calc_det_value(const vms_matrix &det)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
@@ -247,9 +248,72 @@ struct side_plane {
 	vms_vector point;
 	int8_t type;  // the side type the entry was made for, 0: none
 	bool convex;
+	uint8_t axes[2];  // each face's projection axes, i | j << 2
 };
 
+// The two axes a face is tested on, and the one dropped: the normal's largest.
+int projection_axes(const vms_vector &norm, int &i, int &j)
+{
+	static constexpr int ij_table[3][2] = {
+		{2, 1},  // x: z, y
+		{0, 2},  // y: x, z
+		{1, 0},  // z: y, x
+	};
+	const int64_t tx = std::abs(int64_t{norm.x}), ty = std::abs(int64_t{norm.y}), tz = std::abs(int64_t{norm.z});
+	int biggest;
+	if (tx > ty)
+		biggest = tx > tz ? 0 : 2;
+	else
+		biggest = ty > tz ? 1 : 2;
+	i = ij_table[biggest][0];
+	j = ij_table[biggest][1];
+	const fix along = biggest == 0 ? norm.x : biggest == 1 ? norm.y : norm.z;
+	if (along <= 0)
+		std::swap(i, j);
+	return biggest;
+}
+
+uint8_t packed_axes(const vms_vector &norm)
+{
+	int i, j;
+	projection_axes(norm, i, j);
+	return static_cast<uint8_t>(i | j << 2);
+}
+
 side_plane Side_planes[MAX_SEGMENTS][MAX_SIDES_PER_SEGMENT];
+
+// A ball around each face of a side, made with its plane entry: every point of the face lies
+// inside it. Single precision, the radius grown by the rounding of the centre.
+struct face_ball {
+	float x, y, z, r;
+};
+
+face_ball Face_balls[MAX_SEGMENTS][MAX_SIDES_PER_SEGMENT][2];
+
+void make_face_balls(int segnum, int sidenum)
+{
+	int num_faces, vertex_list[6];
+	create_abs_vertex_lists(&num_faces, vertex_list, segnum, sidenum, __FILE__, __LINE__);
+	const int nv = num_faces == 1 ? 4 : 3;
+	for (int f = 0; f < num_faces; ++f) {
+		double c[3] = {0, 0, 0};
+		for (int k = 0; k < nv; ++k) {
+			const vms_vector &v = Vertices[vertex_list[f * 3 + k]];
+			c[0] += v.x;
+			c[1] += v.y;
+			c[2] += v.z;
+		}
+		for (double &x : c)
+			x /= nv;
+		double r = 0;
+		for (int k = 0; k < nv; ++k) {
+			const vms_vector &v = Vertices[vertex_list[f * 3 + k]];
+			r = std::max(r, std::sqrt((v.x - c[0]) * (v.x - c[0]) + (v.y - c[1]) * (v.y - c[1]) + (v.z - c[2]) * (v.z - c[2])));
+		}
+		Face_balls[segnum][sidenum][f] = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+		                                  static_cast<float>(r * (1 + 1e-5) + 1024)};
+	}
+}
 
 [[noreturn]] void illegal_side(int type, int segnum, int sidenum)
 {
@@ -263,7 +327,7 @@ side_plane make_side_plane(const segment &seg, int segnum, int sidenum)
 	const int8_t *at = abs_corners_of(s.type, sidenum);
 	if (!at)
 		illegal_side(s.type, segnum, sidenum);
-	side_plane p{{}, s.type, false};
+	side_plane p{{}, s.type, false, {packed_axes(s.normals[0]), packed_axes(s.normals[1])}};
 	int vertnum;
 	if (s.type != SIDE_IS_QUAD) {
 		// Only corners 0, 1, 2 and 4 of the two faces are needed.
@@ -278,14 +342,16 @@ side_plane make_side_plane(const segment &seg, int segnum, int sidenum)
 const side_plane &side_plane_of(const segment &seg, int segnum, int sidenum)
 {
 	side_plane &p = Side_planes[segnum][sidenum];
-	if (p.type == 0 || p.type != seg.sides[sidenum].type)
+	if (p.type == 0 || p.type != seg.sides[sidenum].type) {
 		p = make_side_plane(seg, segnum, sidenum);
+		make_face_balls(segnum, sidenum);
+	}
 #ifndef NDEBUG
 	else {
 		// Whatever moved a vertex must have remade its sides.
 		const side_plane fresh = make_side_plane(seg, segnum, sidenum);
 		assert(fresh.point.x == p.point.x && fresh.point.y == p.point.y && fresh.point.z == p.point.z &&
-		       fresh.convex == p.convex);
+		       fresh.convex == p.convex && fresh.axes[0] == p.axes[0] && fresh.axes[1] == p.axes[1]);
 	}
 #endif
 	return p;
@@ -299,9 +365,32 @@ void forget_side_plane(int segnum, int sidenum)
 		Side_planes[segnum][sidenum].type = 0;
 }
 
+int side_face_axes(int segnum, int sidenum, int facenum, int &i, int &j)
+{
+	const uint8_t a = side_plane_of(Segments[segnum], segnum, sidenum).axes[facenum];
+	i = a & 3;
+	j = a >> 2;
+	return 3 - i - j;
+}
+
 const vms_vector &side_plane_point(int segnum, int sidenum)
 {
 	return side_plane_of(Segments[segnum], segnum, sidenum).point;
+}
+
+bool beyond_face(const vms_vector &p, int segnum, int sidenum, int facenum, fix reach)
+{
+	side_plane_of(Segments[segnum], segnum, sidenum);
+	const face_ball &b = Face_balls[segnum][sidenum][facenum];
+	// Far from the origin, the callers' 32-bit differences wrap: no answer there.
+	constexpr double far = 1 << 30;
+	if (std::abs(b.x) + b.r >= far || std::abs(b.y) + b.r >= far || std::abs(b.z) + b.r >= far ||
+	    std::abs(static_cast<double>(p.x)) >= far || std::abs(static_cast<double>(p.y)) >= far ||
+	    std::abs(static_cast<double>(p.z)) >= far)
+		return false;
+	const double dx = p.x - b.x, dy = p.y - b.y, dz = p.z - b.z;
+	const double limit = b.r + static_cast<double>(reach) + F1_0 / 8 + b.r / 512;
+	return dx * dx + dy * dy + dz * dz > limit * limit;
 }
 
 segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char *calling_file, int calling_linenum)
