@@ -523,10 +523,11 @@ static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int starts
 	// Where the end lies inside every face no face is crossed: the start's masks are not needed.
 	int startmask = 0;
 	if (endmask != 0)
-		startmask = start_facemask >= 0 ? start_facemask : get_seg_masks(p0, startseg, rad, __FILE__, __LINE__).facemask;
+		startmask = start_facemask >= 0 ? start_facemask : get_face_mask(p0, startseg, rad, endmask);
 
 	for (int sidenum = 0; endmask != 0 && sidenum < MAX_SIDES_PER_SEGMENT; ++sidenum) {
-		if (seg.children[sidenum] == entry_seg)
+		// The masks checked every side's type: a side the end is not behind is passed by.
+		if (!(endmask >> (2 * sidenum) & 3) || seg.children[sidenum] == entry_seg)
 			continue;
 		const int num_faces = get_num_faces(&seg.sides[sidenum]);
 		const int nv = num_faces == 1 ? 4 : 3;

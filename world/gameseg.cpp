@@ -310,8 +310,11 @@ void make_face_balls(int segnum, int sidenum)
 			const vms_vector &v = Vertices[vertex_list[f * 3 + k]];
 			r = std::max(r, std::sqrt((v.x - c[0]) * (v.x - c[0]) + (v.y - c[1]) * (v.y - c[1]) + (v.z - c[2]) * (v.z - c[2])));
 		}
+		// Far from the origin the face tests' 32-bit differences wrap: such a ball answers nothing.
+		constexpr double far = 1 << 29;
+		const bool near = std::abs(c[0]) + r < far && std::abs(c[1]) + r < far && std::abs(c[2]) + r < far;
 		Face_balls[segnum][sidenum][f] = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-		                                  static_cast<float>(r * (1 + 1e-5) + 1024)};
+		                                  near ? static_cast<float>(r * (1 + 1e-5) + 1024) : -1.0f};
 	}
 }
 
@@ -382,11 +385,8 @@ bool beyond_face(const vms_vector &p, int segnum, int sidenum, int facenum, fix 
 {
 	side_plane_of(Segments[segnum], segnum, sidenum);
 	const face_ball &b = Face_balls[segnum][sidenum][facenum];
-	// Far from the origin, the callers' 32-bit differences wrap: no answer there.
-	constexpr double far = 1 << 30;
-	if (std::abs(b.x) + b.r >= far || std::abs(b.y) + b.r >= far || std::abs(b.z) + b.r >= far ||
-	    std::abs(static_cast<double>(p.x)) >= far || std::abs(static_cast<double>(p.y)) >= far ||
-	    std::abs(static_cast<double>(p.z)) >= far)
+	const auto near = [](fix v) { return static_cast<uint32_t>(v) + (1u << 29) < (1u << 30); };
+	if (b.r < 0 || !near(p.x) || !near(p.y) || !near(p.z))
 		return false;
 	const double dx = p.x - b.x, dy = p.y - b.y, dz = p.z - b.z;
 	const double limit = b.r + static_cast<double>(reach) + F1_0 / 8 + b.r / 512;
@@ -435,6 +435,23 @@ segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char
 		}
 	}
 	return masks;
+}
+
+int get_face_mask(const vms_vector &checkp, int segnum, fix rad, int faces)
+{
+	const segment &seg = Segments[segnum];
+	int mask = 0;
+	for (int sn = 0; sn < MAX_SIDES_PER_SEGMENT; ++sn) {
+		const int bits = faces >> (2 * sn) & 3;
+		if (!bits)
+			continue;
+		const side &s = seg.sides[sn];
+		const side_plane &plane = side_plane_of(seg, segnum, sn);
+		for (int fn = 0; fn < (s.type == SIDE_IS_QUAD ? 1 : 2); ++fn)
+			if (bits & 1 << fn && behind(static_cast<int64_t>(vm_dist_to_plane(checkp, s.normals[fn], plane.point)) - rad))
+				mask |= 1 << (2 * sn + fn);
+	}
+	return mask;
 }
 
 uint8_t get_side_dists(const vms_vector &checkp, int segnum, fix side_dists[6])
