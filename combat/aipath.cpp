@@ -170,7 +170,8 @@ int create_path_points(object *objp, int start_seg, int end_seg, point_seg *pseg
 		for (int k = 0; k < MAX_SIDES_PER_SEGMENT; ++k) {
 			const int snum = random_flag ? xlate[k] : k;
 			const int this_seg = Segments[cur_seg].children[snum];
-			if (!is_child(this_seg))
+			// A segment seen already is the most common refusal and the cheapest to ask.
+			if (!is_child(this_seg) || Search_marks.seen(this_seg))
 				continue;
 			if (!(wall_is_doorway(cur_seg, snum) & WID_FLY_FLAG) && !ai_door_is_openable(objp, cur_seg, snum))
 				continue;
@@ -182,8 +183,6 @@ int create_path_points(object *objp, int start_seg, int end_seg, point_seg *pseg
 				if (fvi_radius(objp, objp->pos, objp->segnum, center, objp->size, hit) != HIT_NONE)
 					continue;
 			}
-			if (Search_marks.seen(this_seg))
-				continue;
 			Seg_queue[qtail] = {static_cast<int16_t>(cur_seg), static_cast<int16_t>(this_seg)};
 			Search_marks.set(this_seg);
 			Depth[qtail++] = static_cast<int16_t>(cur_depth + 1);

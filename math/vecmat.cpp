@@ -367,12 +367,6 @@ fixang vm_vec_delta_ang(const vms_vector &a, const vms_vector &b, const vms_vect
 	return vm_vec_delta_ang_norm(t0, t1, f);
 }
 
-fix vm_dist_to_plane(const vms_vector &p, const vms_vector &normal, const vms_vector &plane_point)
-{
-	vms_vector t;
-	return dot(vm_vec_sub(t, p, plane_point), normal);
-}
-
 vms_matrix &vm_angles_2_matrix(vms_matrix &m, const vms_angles &a)
 {
 	fix sp, cp, sb, cb, sh, ch;

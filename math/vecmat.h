@@ -64,7 +64,17 @@ vms_vector &vm_vec_normal(vms_vector &d, const vms_vector &p0, const vms_vector 
 // The angle between a and b, negative when (a × b) · f is; f may be null.
 fixang vm_vec_delta_ang_norm(const vms_vector &a, const vms_vector &b, const vms_vector *f);
 fixang vm_vec_delta_ang(const vms_vector &a, const vms_vector &b, const vms_vector *f);
-fix vm_dist_to_plane(const vms_vector &p, const vms_vector &normal, const vms_vector &plane_point);
+// Inline: the segment and collision tests call it for every side of every segment they look at.
+inline fix vm_dist_to_plane(const vms_vector &p, const vms_vector &normal, const vms_vector &plane_point)
+{
+	auto term = [](fix a, fix b, fix n) {
+		const fix d = static_cast<fix>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+		return static_cast<uint64_t>(int64_t{d} * n);
+	};
+	const uint64_t sum = term(p.x, plane_point.x, normal.x) + term(p.y, plane_point.y, normal.y) +
+	                     term(p.z, plane_point.z, normal.z);
+	return static_cast<fix>(static_cast<uint32_t>(sum >> 16));
+}
 
 vms_matrix &vm_angles_2_matrix(vms_matrix &m, const vms_angles &a);
 vms_matrix &vm_vec_ang_2_matrix(vms_matrix &m, const vms_vector &v, fixang bank);

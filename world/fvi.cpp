@@ -1,6 +1,7 @@
 #include "world/fvi.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 #include "combat/laser.h"
@@ -34,9 +35,11 @@ constexpr int ij_table[3][2] = {
 	{1, 0},  // z: y, x
 };
 
+constexpr fix vms_vector::*Axes[3] = {&vms_vector::x, &vms_vector::y, &vms_vector::z};
+
 fix component(const vms_vector &v, int axis)
 {
-	return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+	return v.*Axes[axis];
 }
 
 // 32-bit differences wrap, as the vector operations do.
@@ -58,9 +61,10 @@ int first_bit(int mask)
 	return n;
 }
 
+// Corner nv is corner 0 again.
 const vms_vector &face_vertex(const int *vertex_list, int facenum, int nv, int corner)
 {
-	return Vertices[vertex_list[facenum * 3 + corner % nv]];
+	return Vertices[vertex_list[facenum * 3 + (corner >= nv ? corner - nv : corner)]];
 }
 
 // The first edge of a face that a point lies outside of, from the face test's mask: its ends,
@@ -114,28 +118,55 @@ int find_plane_line_intersection(vms_vector &newp, const vms_vector &plane_pnt, 
 	return 1;
 }
 
+namespace {
+
+// Whether a point lies so far from the line of a face's edge, seen on the face's projection
+// plane, that the exact edge test cannot find it within reach: distances only shrink in the
+// projection, and the margin is far above that test's rounding. Spares the test's square roots
+// for most faces a ray passes by.
+bool beyond_edge(const vms_vector &pnt, const vms_vector &v0, const vms_vector &v1, int segnum, int sidenum, int facenum,
+                 fix rad)
+{
+	int i, j;
+	const int k = side_face_axes(segnum, sidenum, facenum, i, j);
+	const int64_t ei = int64_t{component(v1, i)} - component(v0, i), ej = int64_t{component(v1, j)} - component(v0, j),
+	              ek = int64_t{component(v1, k)} - component(v0, k);
+	const int64_t ci = int64_t{component(pnt, i)} - component(v0, i), cj = int64_t{component(pnt, j)} - component(v0, j),
+	              ck = int64_t{component(pnt, k)} - component(v0, k);
+	// Where a difference would wrap, the exact test's results are its own.
+	constexpr int64_t limit = int64_t{1} << 30;
+	for (const int64_t d : {ei, ej, ek, ci, cj, ck})
+		if (d <= -limit || d >= limit)
+			return false;
+	const double e2 = static_cast<double>(ei) * ei + static_cast<double>(ej) * ej;
+	if (e2 == 0)
+		return false;
+	const double cross = static_cast<double>(ci) * ej - static_cast<double>(cj) * ei;
+	const double length_bound = static_cast<double>(std::abs(ei) + std::abs(ej) + std::abs(ek));
+	const double reach = static_cast<double>(rad) + F1_0 / 8 + length_bound / 512;
+	return cross * cross > reach * reach * e2;
+}
+
+} // namespace
+
 int check_point_to_face(const vms_vector &checkp, int segnum, int sidenum, int facenum, int nv, const int *vertex_list)
 {
-	const vms_vector &norm = Segments[segnum].sides[sidenum].normals[facenum];
-	const fix64 tx = abs64(norm.x), ty = abs64(norm.y), tz = abs64(norm.z);
-	int biggest;
-	if (tx > ty)
-		biggest = tx > tz ? 0 : 2;
-	else
-		biggest = ty > tz ? 1 : 2;
-	int i = ij_table[biggest][0], j = ij_table[biggest][1];
-	if (component(norm, biggest) <= 0)
-		std::swap(i, j);
+	int i, j;
+	side_face_axes(segnum, sidenum, facenum, i, j);
 
-	const fix check_i = component(checkp, i), check_j = component(checkp, j);
+	const fix vms_vector::*const ai = Axes[i], vms_vector::*const aj = Axes[j];
+	const fix check_i = checkp.*ai, check_j = checkp.*aj;
 	int edgemask = 0;
+	const vms_vector *corner[4];
+	for (int c = 0; c < nv; ++c)
+		corner[c] = &Vertices[vertex_list[facenum * 3 + c]];
 	for (int edge = 0; edge < nv; ++edge) {
-		const vms_vector &v0 = face_vertex(vertex_list, facenum, nv, edge);
-		const vms_vector &v1 = face_vertex(vertex_list, facenum, nv, edge + 1);
-		const int64_t ei = wrap_sub(component(v1, i), component(v0, i));
-		const int64_t ej = wrap_sub(component(v1, j), component(v0, j));
-		const int64_t ci = wrap_sub(check_i, component(v0, i));
-		const int64_t cj = wrap_sub(check_j, component(v0, j));
+		const vms_vector &v0 = *corner[edge];
+		const vms_vector &v1 = *corner[edge + 1 == nv ? 0 : edge + 1];
+		const int64_t ei = wrap_sub(v1.*ai, v0.*ai);
+		const int64_t ej = wrap_sub(v1.*aj, v0.*aj);
+		const int64_t ci = wrap_sub(check_i, v0.*ai);
+		const int64_t cj = wrap_sub(check_j, v0.*aj);
 		// c.i e.j - c.j e.i < 0, compared so that no difference of products can overflow.
 		if (ci * ej < cj * ei)
 			edgemask |= 1 << edge;
@@ -143,12 +174,30 @@ int check_point_to_face(const vms_vector &checkp, int segnum, int sidenum, int f
 	return edgemask;
 }
 
+static int sphere_to_edge(const vms_vector &pnt, int edgemask, const int *vertex_list, int facenum, int nv, fix rad);
+
 int check_sphere_to_face(const vms_vector &pnt, int segnum, int sidenum, int facenum, int nv, fix rad,
                          const int *vertex_list)
 {
 	const int edgemask = check_point_to_face(pnt, segnum, sidenum, facenum, nv, vertex_list);
 	if (edgemask == 0)
 		return IT_FACE;
+	const int edgenum = first_bit(edgemask);
+	const bool far = beyond_edge(pnt, face_vertex(vertex_list, facenum, nv, edgenum),
+	                             face_vertex(vertex_list, facenum, nv, edgenum + 1), segnum, sidenum, facenum, rad);
+#ifdef NDEBUG
+	if (far)
+		return IT_NONE;
+#endif
+	const int itype = sphere_to_edge(pnt, edgemask, vertex_list, facenum, nv, rad);
+	assert(!far || itype == IT_NONE);
+	return itype;
+}
+
+// The exact test of a sphere whose centre lies outside a face against the first edge it lies
+// outside of.
+static int sphere_to_edge(const vms_vector &pnt, int edgemask, const int *vertex_list, int facenum, int nv, fix rad)
+{
 	const face_edge e = first_outside_edge(edgemask, vertex_list, facenum, nv);
 	const vms_vector &v0 = *e.start, &v1 = *e.end, &edgevec = e.dir;
 	const fix edgelen = e.len;
@@ -172,29 +221,28 @@ int check_sphere_to_face(const vms_vector &pnt, int segnum, int sidenum, int fac
 	return IT_NONE;
 }
 
-// The plane point of a face: the lowest vertex number of corners 0 and 2 of a split side, of all
-// four of a quad.
-static int plane_vertex(int num_faces, const int *vertex_list)
-{
-	if (num_faces == 2)
-		return std::min(vertex_list[0], vertex_list[2]);
-	return *std::min_element(vertex_list, vertex_list + 4);
-}
-
 int check_line_to_face(vms_vector &newp, const vms_vector &p0, const vms_vector &p1, int segnum, int sidenum, int facenum,
                        int nv, fix rad)
 {
 	if (segnum == -1)
 		Error("segnum == -1 in check_line_to_face()");
-	int num_faces, vertex_list[6];
-	create_abs_vertex_lists(&num_faces, vertex_list, segnum, sidenum, __FILE__, __LINE__);
 	const vms_vector &norm = Segments[segnum].sides[sidenum].normals[facenum];
-	if (!find_plane_line_intersection(newp, Vertices[plane_vertex(num_faces, vertex_list)], norm, p0, p1, rad))
+	if (!find_plane_line_intersection(newp, side_plane_point(segnum, sidenum), norm, p0, p1, rad))
 		return IT_NONE;
 	vms_vector checkp = newp;
 	if (rad != 0)
 		vm_vec_scale_add2(checkp, norm, -rad);
-	return check_sphere_to_face(checkp, segnum, sidenum, facenum, nv, rad, vertex_list);
+	// Most planes a long ray crosses it crosses far from their faces.
+	const bool far = beyond_face(checkp, segnum, sidenum, facenum, rad);
+#ifdef NDEBUG
+	if (far)
+		return IT_NONE;
+#endif
+	int num_faces, vertex_list[6];
+	create_abs_vertex_lists(&num_faces, vertex_list, segnum, sidenum, __FILE__, __LINE__);
+	const int itype = check_sphere_to_face(checkp, segnum, sidenum, facenum, nv, rad, vertex_list);
+	assert(!far || itype == IT_NONE);
+	return itype;
 }
 
 fix calc_det_value(const vms_matrix &det)
@@ -408,8 +456,16 @@ static void append_segs(int *seglist, int *n_segs, const int *from, int n_from)
 		seglist[(*n_segs)++] = from[i];
 }
 
+// Whether an object passes walls as a point.
+static bool passes_walls_as_point(int16_t thisobjnum)
+{
+	return thisobjnum >= 0 && !CollisionResult[Objects[thisobjnum].type][OBJ_WALL];
+}
+
+// start_facemask: the start's face mask in this segment when the caller has it, else -1.
 static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int startseg, const vms_vector &p1, fix rad,
-                   int16_t thisobjnum, const int *ignore_obj_list, int flags, int *seglist, int *n_segs, int entry_seg)
+                   int16_t thisobjnum, const int *ignore_obj_list, int flags, int *seglist, int *n_segs, int entry_seg,
+                   int start_facemask = -1)
 {
 	const segment &seg = Segments[startseg];
 	int hit_type = HIT_NONE;
@@ -429,10 +485,11 @@ static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int starts
 	if (flags & FQ_CHECK_OBJS) {
 		for (int objnum = seg.objects; objnum != -1; objnum = Objects[objnum].next) {
 			const object &obj = Objects[objnum];
+			// The table first: it is the cheapest test and turns most objects away.
+			if (thisobj && !CollisionResult[thisobj->type][obj.type] && !CollisionResult[obj.type][thisobj->type])
+				continue;
 			if (obj.flags & OF_SHOULD_BE_DEAD || objnum == thisobjnum || obj_in_list(objnum, ignore_obj_list) ||
 			    laser_are_related(objnum, thisobjnum))
-				continue;
-			if (thisobj && !CollisionResult[thisobj->type][obj.type] && !CollisionResult[obj.type][thisobj->type])
 				continue;
 			if (flags & FQ_IGNORE_POWERUPS && (obj.type == OBJ_CAMERA || obj.type == OBJ_POWERUP))
 				continue;
@@ -456,17 +513,21 @@ static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int starts
 	}
 
 	// Objects that do not collide with walls pass them as points.
-	if (thisobj && !CollisionResult[thisobj->type][OBJ_WALL])
+	if (passes_walls_as_point(thisobjnum))
 		rad = 0;
 
-	const int startmask = get_seg_masks(p0, startseg, rad, __FILE__, __LINE__).facemask;
 	const segmasks masks = get_seg_masks(p1, startseg, rad, __FILE__, __LINE__);
 	const int endmask = masks.facemask;
 	if (masks.centermask == 0)
 		hit_none_seg = startseg;
+	// Where the end lies inside every face no face is crossed: the start's masks are not needed.
+	int startmask = 0;
+	if (endmask != 0)
+		startmask = start_facemask >= 0 ? start_facemask : get_face_mask(p0, startseg, rad, endmask);
 
 	for (int sidenum = 0; endmask != 0 && sidenum < MAX_SIDES_PER_SEGMENT; ++sidenum) {
-		if (seg.children[sidenum] == entry_seg)
+		// The masks checked every side's type: a side the end is not behind is passed by.
+		if (!(endmask >> (2 * sidenum) & 3) || seg.children[sidenum] == entry_seg)
 			continue;
 		const int num_faces = get_num_faces(&seg.sides[sidenum]);
 		const int nv = num_faces == 1 ? 4 : 3;
@@ -499,9 +560,10 @@ static int fvi_sub(vms_vector &intp, int &ints, const vms_vector &p0, int starts
 				int temp_seglist[MAX_FVI_SEGS], temp_n_segs;
 				const int sub_hit_type = fvi_sub(sub_hit_point, sub_hit_seg, p0, newsegnum, p1, rad, thisobjnum,
 				                                 ignore_obj_list, flags, temp_seglist, &temp_n_segs, startseg);
-				const bool nearer = sub_hit_type != HIT_NONE && vm_vec_dist(sub_hit_point, p0) < closest_d;
+				const fix sub_d = sub_hit_type != HIT_NONE ? vm_vec_dist(sub_hit_point, p0) : 0;
+				const bool nearer = sub_hit_type != HIT_NONE && sub_d < closest_d;
 				if (nearer) {
-					closest_d = vm_vec_dist(sub_hit_point, p0);
+					closest_d = sub_d;
 					closest_hit_point = sub_hit_point;
 					hit_type = sub_hit_type;
 					if (sub_hit_seg != -1)
@@ -564,8 +626,13 @@ int find_vector_intersection(const fvi_query *fq, fvi_info *hit_data)
 	fvi_hit_seg = fvi_hit_side = fvi_hit_object = fvi_hit_side_seg = -1;
 	const vms_vector &p0 = *fq->p0;
 	hit_data->n_segs = 0;
-	if (fq->startseg < 0 || fq->startseg > Highest_segment_index ||
-	    get_seg_masks(p0, fq->startseg, 0, __FILE__, __LINE__).centermask != 0) {
+	// The start's masks as the first segment's test needs them: the centre mask is the same at any
+	// radius.
+	const fix wall_rad = passes_walls_as_point(fq->thisobjnum) ? 0 : fq->rad;
+	segmasks start_masks{0, 0, 0};
+	if (fq->startseg >= 0 && fq->startseg <= Highest_segment_index)
+		start_masks = get_seg_masks(p0, fq->startseg, wall_rad, __FILE__, __LINE__);
+	if (fq->startseg < 0 || fq->startseg > Highest_segment_index || start_masks.centermask != 0) {
 		const bool in_mine = fq->startseg >= 0 && fq->startseg <= Highest_segment_index;
 		hit_data->hit_type = HIT_BAD_P0;
 		hit_data->hit_pnt = p0;
@@ -583,9 +650,12 @@ int find_vector_intersection(const fvi_query *fq, fvi_info *hit_data)
 	vms_vector hit_pnt;
 	int hit_seg2;
 	const int hit_type = fvi_sub(hit_pnt, hit_seg2, p0, fq->startseg, *fq->p1, fq->rad, fq->thisobjnum,
-	                             fq->ignore_obj_list, fq->flags, hit_data->seglist, &hit_data->n_segs, -2);
+	                             fq->ignore_obj_list, fq->flags, hit_data->seglist, &hit_data->n_segs, -2,
+	                             static_cast<uint16_t>(start_masks.facemask));
 	int hit_seg;
-	if (hit_seg2 != -1 && get_seg_masks(hit_pnt, hit_seg2, 0, __FILE__, __LINE__).centermask == 0)
+	// Without a hit the search ended in a segment that it found holds the end.
+	if (hit_seg2 != -1 &&
+	    (hit_type == HIT_NONE || get_seg_masks(hit_pnt, hit_seg2, 0, __FILE__, __LINE__).centermask == 0))
 		hit_seg = hit_seg2;
 	else
 		hit_seg = find_point_seg(hit_pnt, fq->startseg);
@@ -640,6 +710,9 @@ int sphere_intersects_wall(const vms_vector &pnt, int segnum, fix rad, int *hseg
 		return 0;
 	const segment &seg = Segments[segnum];
 	for (int sidenum = 0; sidenum < MAX_SIDES_PER_SEGMENT; ++sidenum) {
+		// get_seg_masks has checked every side's type: a side the sphere does not reach is skipped.
+		if (!(facemask & 3 << (2 * sidenum)))
+			continue;
 		int num_faces, vertex_list[6];
 		create_abs_vertex_lists(&num_faces, vertex_list, segnum, sidenum, __FILE__, __LINE__);
 		const int nv = num_faces == 1 ? 4 : 3;

@@ -179,6 +179,7 @@ void read_objects(PHYSFS_File *fp, int offset, int count, int version)
 	for (int i = 0; i < count; ++i) {
 		object &o = Objects[i];
 		read_object(&o, fp, version);
+		obj_signatures_changed();
 		o.signature = obj_get_signature();
 		if (keep_before_repair(i))
 			verify_object(&o);

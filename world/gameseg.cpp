@@ -1,6 +1,8 @@
 #include "world/gameseg.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
@@ -190,17 +192,205 @@ void create_all_vertnum_lists(int *num_faces, int vertnums[6], int segnum, int s
 		      sidenum);
 }
 
+namespace {
+
+// For each side type (quad, split 0-2, split 1-3) and side, the positions in the segment's
+// vertex list of the six face corners, so that the hot paths need no corner lookup per call.
+struct abs_corner_table {
+	int8_t at[3][MAX_SIDES_PER_SEGMENT][6];
+};
+
+constexpr abs_corner_table make_abs_corner_table()
+{
+	constexpr int corners[3][6] = {{0, 1, 2, 3, 0, 0}, {0, 1, 2, 2, 3, 0}, {3, 0, 1, 1, 2, 3}};
+	constexpr int8_t side_verts[MAX_SIDES_PER_SEGMENT][4] = {
+		{7, 6, 2, 3}, {0, 4, 7, 3}, {0, 1, 5, 4}, {2, 6, 5, 1}, {4, 5, 6, 7}, {3, 2, 1, 0},
+	};
+	abs_corner_table t{};
+	for (int type = 0; type < 3; ++type)
+		for (int side = 0; side < MAX_SIDES_PER_SEGMENT; ++side)
+			for (int i = 0; i < 6; ++i)
+				t.at[type][side][i] = side_verts[side][corners[type][i]];
+	return t;
+}
+
+constexpr abs_corner_table Abs_corners = make_abs_corner_table();
+
+// The corner positions of a side, null for a type no side may have.
+const int8_t *abs_corners_of(int type, int sidenum)
+{
+	const unsigned k = static_cast<unsigned>(type) - SIDE_IS_QUAD;
+	return k < 3 ? Abs_corners.at[k][sidenum] : nullptr;
+}
+
+} // namespace
+
 void create_abs_vertex_lists(int *num_faces, int vertices[6], int segnum, int sidenum, const char *calling_file,
                              int calling_linenum)
 {
 	const segment &seg = Segments[segnum];
 	const int type = seg.sides[sidenum].type;
-	int corners[6];
-	if (!corner_lists(type, num_faces, corners))
+	const int8_t *at = abs_corners_of(type, sidenum);
+	if (!at)
 		Error("Illegal side type (3), type = %i, segment # = %i, side # = %i caller:%s:%i\n Please report this bug.\n", type,
 		      segnum, sidenum, calling_file, calling_linenum);
+	*num_faces = type == SIDE_IS_QUAD ? 1 : 2;
 	for (int i = 0; i < 6; ++i)
-		vertices[i] = seg.verts[Side_to_verts[sidenum][corners[i]]];
+		vertices[i] = seg.verts[at[i]];
+}
+
+namespace {
+
+// What the point tests need of a side, kept from one use to the next: its faces' plane point
+// and whether a split side bends outwards. Sides are remade only by validate_segment_side,
+// which drops the entry; an entry made for another side type is made again.
+struct side_plane {
+	vms_vector point;
+	int8_t type;  // the side type the entry was made for, 0: none
+	bool convex;
+	uint8_t axes[2];  // each face's projection axes, i | j << 2
+};
+
+// The two axes a face is tested on, and the one dropped: the normal's largest.
+int projection_axes(const vms_vector &norm, int &i, int &j)
+{
+	static constexpr int ij_table[3][2] = {
+		{2, 1},  // x: z, y
+		{0, 2},  // y: x, z
+		{1, 0},  // z: y, x
+	};
+	const int64_t tx = std::abs(int64_t{norm.x}), ty = std::abs(int64_t{norm.y}), tz = std::abs(int64_t{norm.z});
+	int biggest;
+	if (tx > ty)
+		biggest = tx > tz ? 0 : 2;
+	else
+		biggest = ty > tz ? 1 : 2;
+	i = ij_table[biggest][0];
+	j = ij_table[biggest][1];
+	const fix along = biggest == 0 ? norm.x : biggest == 1 ? norm.y : norm.z;
+	if (along <= 0)
+		std::swap(i, j);
+	return biggest;
+}
+
+uint8_t packed_axes(const vms_vector &norm)
+{
+	int i, j;
+	projection_axes(norm, i, j);
+	return static_cast<uint8_t>(i | j << 2);
+}
+
+side_plane Side_planes[MAX_SEGMENTS][MAX_SIDES_PER_SEGMENT];
+
+// A ball around each face of a side, made with its plane entry: every point of the face lies
+// inside it. Single precision, the radius grown by the rounding of the centre.
+struct face_ball {
+	float x, y, z, r;
+};
+
+face_ball Face_balls[MAX_SEGMENTS][MAX_SIDES_PER_SEGMENT][2];
+
+void make_face_balls(int segnum, int sidenum)
+{
+	int num_faces, vertex_list[6];
+	create_abs_vertex_lists(&num_faces, vertex_list, segnum, sidenum, __FILE__, __LINE__);
+	const int nv = num_faces == 1 ? 4 : 3;
+	for (int f = 0; f < num_faces; ++f) {
+		double c[3] = {0, 0, 0};
+		for (int k = 0; k < nv; ++k) {
+			const vms_vector &v = Vertices[vertex_list[f * 3 + k]];
+			c[0] += v.x;
+			c[1] += v.y;
+			c[2] += v.z;
+		}
+		for (double &x : c)
+			x /= nv;
+		double r = 0;
+		for (int k = 0; k < nv; ++k) {
+			const vms_vector &v = Vertices[vertex_list[f * 3 + k]];
+			r = std::max(r, std::sqrt((v.x - c[0]) * (v.x - c[0]) + (v.y - c[1]) * (v.y - c[1]) + (v.z - c[2]) * (v.z - c[2])));
+		}
+		// Far from the origin the face tests' 32-bit differences wrap: such a ball answers nothing.
+		constexpr double far = 1 << 29;
+		const bool near = std::abs(c[0]) + r < far && std::abs(c[1]) + r < far && std::abs(c[2]) + r < far;
+		Face_balls[segnum][sidenum][f] = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+		                                  near ? static_cast<float>(r * (1 + 1e-5) + 1024) : -1.0f};
+	}
+}
+
+[[noreturn]] void illegal_side(int type, int segnum, int sidenum)
+{
+	Error("Illegal side type (3), type = %i, segment # = %i, side # = %i caller:%s:%i\n Please report this bug.\n", type,
+	      segnum, sidenum, __FILE__, __LINE__);
+}
+
+side_plane make_side_plane(const segment &seg, int segnum, int sidenum)
+{
+	const side &s = seg.sides[sidenum];
+	const int8_t *at = abs_corners_of(s.type, sidenum);
+	if (!at)
+		illegal_side(s.type, segnum, sidenum);
+	side_plane p{{}, s.type, false, {packed_axes(s.normals[0]), packed_axes(s.normals[1])}};
+	int vertnum;
+	if (s.type != SIDE_IS_QUAD) {
+		// Only corners 0, 1, 2 and 4 of the two faces are needed.
+		const int vertex_list[6] = {seg.verts[at[0]], seg.verts[at[1]], seg.verts[at[2]], 0, seg.verts[at[4]], 0};
+		p.convex = side_pokes_out(s, vertex_list, vertnum);
+	} else
+		vertnum = std::min(std::min<int>(seg.verts[at[0]], seg.verts[at[1]]), std::min<int>(seg.verts[at[2]], seg.verts[at[3]]));
+	p.point = Vertices[vertnum];
+	return p;
+}
+
+const side_plane &side_plane_of(const segment &seg, int segnum, int sidenum)
+{
+	side_plane &p = Side_planes[segnum][sidenum];
+	if (p.type == 0 || p.type != seg.sides[sidenum].type) {
+		p = make_side_plane(seg, segnum, sidenum);
+		make_face_balls(segnum, sidenum);
+	}
+#ifndef NDEBUG
+	else {
+		// Whatever moved a vertex must have remade its sides.
+		const side_plane fresh = make_side_plane(seg, segnum, sidenum);
+		assert(fresh.point.x == p.point.x && fresh.point.y == p.point.y && fresh.point.z == p.point.z &&
+		       fresh.convex == p.convex && fresh.axes[0] == p.axes[0] && fresh.axes[1] == p.axes[1]);
+	}
+#endif
+	return p;
+}
+
+} // namespace
+
+void forget_side_plane(int segnum, int sidenum)
+{
+	if (segnum >= 0 && segnum < MAX_SEGMENTS)
+		Side_planes[segnum][sidenum].type = 0;
+}
+
+int side_face_axes(int segnum, int sidenum, int facenum, int &i, int &j)
+{
+	const uint8_t a = side_plane_of(Segments[segnum], segnum, sidenum).axes[facenum];
+	i = a & 3;
+	j = a >> 2;
+	return 3 - i - j;
+}
+
+const vms_vector &side_plane_point(int segnum, int sidenum)
+{
+	return side_plane_of(Segments[segnum], segnum, sidenum).point;
+}
+
+bool beyond_face(const vms_vector &p, int segnum, int sidenum, int facenum, fix reach)
+{
+	side_plane_of(Segments[segnum], segnum, sidenum);
+	const face_ball &b = Face_balls[segnum][sidenum][facenum];
+	const auto near = [](fix v) { return static_cast<uint32_t>(v) + (1u << 29) < (1u << 30); };
+	if (b.r < 0 || !near(p.x) || !near(p.y) || !near(p.z))
+		return false;
+	const double dx = p.x - b.x, dy = p.y - b.y, dz = p.z - b.z;
+	const double limit = b.r + static_cast<double>(reach) + F1_0 / 8 + b.r / 512;
+	return dx * dx + dy * dy + dz * dz > limit * limit;
 }
 
 segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char *calling_file, int calling_linenum)
@@ -216,14 +406,11 @@ segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char
 	int facebit = 1, sidebit = 1;
 	for (int sn = 0; sn < MAX_SIDES_PER_SEGMENT; ++sn, sidebit <<= 1) {
 		const side &s = seg.sides[sn];
-		int num_faces, vertex_list[6];
-		create_abs_vertex_lists(&num_faces, vertex_list, segnum, sn, __FILE__, __LINE__);
-		if (num_faces == 2) {
-			int vertnum;
-			const bool convex = side_pokes_out(s, vertex_list, vertnum);
+		const side_plane &plane = side_plane_of(seg, segnum, sn);
+		if (s.type != SIDE_IS_QUAD) {
 			int side_count = 0, center_count = 0;
 			for (int fn = 0; fn < 2; ++fn, facebit <<= 1) {
-				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], Vertices[vertnum]);
+				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], plane.point);
 				if (behind(dist))
 					++center_count;
 				if (behind(static_cast<int64_t>(dist) - rad)) {
@@ -231,14 +418,13 @@ segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char
 					++side_count;
 				}
 			}
-			const int need = convex ? 1 : 2;
+			const int need = plane.convex ? 1 : 2;
 			if (side_count >= need)
 				masks.sidemask = static_cast<uint8_t>(masks.sidemask | sidebit);
 			if (center_count >= need)
 				masks.centermask = static_cast<uint8_t>(masks.centermask | sidebit);
 		} else {
-			const int vertnum = *std::min_element(vertex_list, vertex_list + 4);
-			const fix dist = vm_dist_to_plane(checkp, s.normals[0], Vertices[vertnum]);
+			const fix dist = vm_dist_to_plane(checkp, s.normals[0], plane.point);
 			if (behind(dist))
 				masks.centermask = static_cast<uint8_t>(masks.centermask | sidebit);
 			if (behind(static_cast<int64_t>(dist) - rad)) {
@@ -251,6 +437,23 @@ segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char
 	return masks;
 }
 
+int get_face_mask(const vms_vector &checkp, int segnum, fix rad, int faces)
+{
+	const segment &seg = Segments[segnum];
+	int mask = 0;
+	for (int sn = 0; sn < MAX_SIDES_PER_SEGMENT; ++sn) {
+		const int bits = faces >> (2 * sn) & 3;
+		if (!bits)
+			continue;
+		const side &s = seg.sides[sn];
+		const side_plane &plane = side_plane_of(seg, segnum, sn);
+		for (int fn = 0; fn < (s.type == SIDE_IS_QUAD ? 1 : 2); ++fn)
+			if (bits & 1 << fn && behind(static_cast<int64_t>(vm_dist_to_plane(checkp, s.normals[fn], plane.point)) - rad))
+				mask |= 1 << (2 * sn + fn);
+	}
+	return mask;
+}
+
 uint8_t get_side_dists(const vms_vector &checkp, int segnum, fix side_dists[6])
 {
 	if (segnum < 0 || segnum > Highest_segment_index)
@@ -259,16 +462,13 @@ uint8_t get_side_dists(const vms_vector &checkp, int segnum, fix side_dists[6])
 	uint8_t mask = 0;
 	for (int sn = 0, sidebit = 1; sn < MAX_SIDES_PER_SEGMENT; ++sn, sidebit <<= 1) {
 		const side &s = seg.sides[sn];
-		int num_faces, vertex_list[6];
-		create_abs_vertex_lists(&num_faces, vertex_list, segnum, sn, __FILE__, __LINE__);
+		const side_plane &plane = side_plane_of(seg, segnum, sn);
 		side_dists[sn] = 0;
-		if (num_faces == 2) {
-			int vertnum;
-			const bool convex = side_pokes_out(s, vertex_list, vertnum);
+		if (s.type != SIDE_IS_QUAD) {
 			int center_count = 0;
 			int64_t sum = 0;
 			for (int fn = 0; fn < 2; ++fn) {
-				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], Vertices[vertnum]);
+				const fix dist = vm_dist_to_plane(checkp, s.normals[fn], plane.point);
 				if (behind(dist)) {
 					++center_count;
 					sum += dist;
@@ -276,12 +476,11 @@ uint8_t get_side_dists(const vms_vector &checkp, int segnum, fix side_dists[6])
 			}
 			if (center_count == 2)
 				sum /= 2;
-			if (center_count >= (convex ? 1 : 2))
+			if (center_count >= (plane.convex ? 1 : 2))
 				mask = static_cast<uint8_t>(mask | sidebit);
 			side_dists[sn] = static_cast<fix>(sum);
 		} else {
-			const int vertnum = *std::min_element(vertex_list, vertex_list + 4);
-			const fix dist = vm_dist_to_plane(checkp, s.normals[0], Vertices[vertnum]);
+			const fix dist = vm_dist_to_plane(checkp, s.normals[0], plane.point);
 			if (behind(dist)) {
 				mask = static_cast<uint8_t>(mask | sidebit);
 				side_dists[sn] = dist;
@@ -492,6 +691,12 @@ fix find_connected_distance(const vms_vector &p0, int seg0, const vms_vector &p1
 			if (max_depth != -1) {
 				if (depth[qtail - 1] == max_depth)
 					stop = true;
+				// Found at this depth it is taken off the queue before any segment reaches
+				// the limit: the search ends here with the same path.
+				else if (this_seg == seg1 && depth[qtail - 1] <= max_depth - 2) {
+					found = true;
+					stop = true;
+				}
 			} else if (this_seg == seg1) {
 				found = true;
 				stop = true;
@@ -637,6 +842,7 @@ void add_side_as_2_triangles(segment *sp, int sidenum)
 
 void create_walls_on_side(segment *sp, int sidenum)
 {
+	forget_side_plane(segnum_of(sp), sidenum);
 	const int vm0 = sp->verts[Side_to_verts[sidenum][0]], vm1 = sp->verts[Side_to_verts[sidenum][1]],
 	          vm2 = sp->verts[Side_to_verts[sidenum][2]], vm3 = sp->verts[Side_to_verts[sidenum][3]];
 	int v0, v1, v2, v3, negate;

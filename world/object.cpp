@@ -1,6 +1,8 @@
 #include "world/object.h"
 
 #include <algorithm>
+#include <bitset>
+#include <cassert>
 #include <cstring>
 
 #include "combat/ai.h"
@@ -95,6 +97,7 @@ void init_objects()
 		seg.objects = -1;
 	ConsoleObject = Viewer = &Objects[0];
 	init_player_object();
+	obj_signatures_changed();
 	obj_link(0, 0);
 	num_objects = 1;
 	Highest_object_index = 0;
@@ -123,15 +126,56 @@ void obj_free(int objnum)
 	}
 }
 
+namespace {
+
+// The signatures some object may hold: every live object's is in (0 always: the console ship
+// gets it without asking), so a signature outside is free without a look at the table. Made
+// again from the table when it names one that nobody holds.
+std::bitset<32768> Maybe_held;
+bool Maybe_held_stale = true;
+
+bool held(int signature)
+{
+	for (int i = 0; i <= Highest_object_index; ++i)
+		if (Objects[i].type != OBJ_NONE && Objects[i].signature == signature)
+			return true;
+	return false;
+}
+
+void remake_maybe_held()
+{
+	Maybe_held.reset();
+	Maybe_held.set(0);
+	for (int i = 0; i <= Highest_object_index; ++i)
+		if (Objects[i].type != OBJ_NONE && Objects[i].signature >= 0)
+			Maybe_held.set(static_cast<std::size_t>(Objects[i].signature));
+	Maybe_held_stale = false;
+}
+
+} // namespace
+
+void obj_signatures_changed()
+{
+	Maybe_held_stale = true;
+}
+
 int obj_get_signature()
 {
+	if (Maybe_held_stale)
+		remake_maybe_held();
 	for (;;) {
 		Signature_counter = static_cast<int16_t>(Signature_counter == 32767 ? 0 : Signature_counter + 1);
 		bool taken = false;
-		for (int i = 0; i <= Highest_object_index && !taken; ++i)
-			taken = Objects[i].type != OBJ_NONE && Objects[i].signature == Signature_counter;
-		if (!taken)
+		if (Maybe_held.test(static_cast<std::size_t>(Signature_counter))) {
+			taken = held(Signature_counter);
+			if (!taken)
+				remake_maybe_held();
+		}
+		assert(taken == held(Signature_counter));
+		if (!taken) {
+			Maybe_held.set(static_cast<std::size_t>(Signature_counter));
 			return Signature_counter;
+		}
 	}
 }
 

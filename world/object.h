@@ -284,6 +284,8 @@ int obj_allocate();
 void obj_free(int objnum);
 // The next signature that no object in use carries.
 int obj_get_signature();
+// Whatever writes a live object's signature other than from obj_get_signature says so here.
+void obj_signatures_changed();
 
 // Makes the object the head of the segment's list.
 void obj_link(int objnum, int segnum);

@@ -419,6 +419,37 @@ TEST_F(Cast, ASphereReachesIntoWallsThroughOpenSidesOnly)
 	}
 }
 
+// A sphere whose centre lies in a face's plane beyond one of its edges touches the edge exactly
+// when the centre lies within its radius of it; past the edge's ends only a corner is near,
+// which counts as no touch. Seeded centres on both sides of the radius, near and far.
+TEST_F(Cast, ASphereBesideAFaceTouchesItsEdgeOnlyWithinItsRadius)
+{
+	build("size 20\ncells 0 0 0\n");
+	constexpr int FLOOR = 3;
+	int num_faces, vertex_list[6];
+	create_abs_vertex_lists(&num_faces, vertex_list, 0, FLOOR, __FILE__, __LINE__);
+	ASSERT_EQ(num_faces, 1);
+	std::mt19937 rng(11);
+	std::uniform_real_distribution<double> unit(0, 1);
+	int touched = 0, missed = 0;
+	for (int i = 0; i < 4000; ++i) {
+		const double rad = 0.25 + 4.75 * unit(rng);
+		// Beyond the +x edge (x = 20), up to ten radii out, along it or past its ends.
+		const double out = rad * 10 * unit(rng) * unit(rng), along = -5 + 30 * unit(rng);
+		const int itype = check_sphere_to_face(at(20 + out, 0, along), 0, FLOOR, 0, 4, units(rad), vertex_list);
+		const bool beside = along > 0.01 && along < 19.99, past_ends = along < -0.01 || along > 20.01;
+		if (beside && out < rad - 0.01) {
+			EXPECT_EQ(itype, IT_EDGE) << out << " from the edge, radius " << rad;
+			++touched;
+		} else if (past_ends || out > rad + 0.01) {
+			EXPECT_EQ(itype, IT_NONE) << out << " from the edge at " << along << ", radius " << rad;
+			++missed;
+		}
+	}
+	EXPECT_GT(touched, 500);
+	EXPECT_GT(missed, 500);
+}
+
 // A level of bends, slopes, a door, a grate and robots, and 1,000 casts from it, hashed: every
 // build, with every compiler, must give the same bits.
 TEST_F(Cast, SeededCastsHashTheSameInEveryBuild)

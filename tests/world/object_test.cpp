@@ -97,6 +97,7 @@ const edge_case Edge_cases[] = {
 	{"after_32767_the_signature_is_0",
 	 [](table &) {
 		 Objects[0].signature = 7;  // nobody holds 0
+		 obj_signatures_changed();
 		 run_signatures_to_the_top();
 		 EXPECT_EQ(obj_get_signature(), 0);
 	 }},
@@ -105,6 +106,20 @@ const edge_case Edge_cases[] = {
 		 ASSERT_EQ(Objects[0].signature, 0);  // the console ship's
 		 run_signatures_to_the_top();
 		 EXPECT_EQ(obj_get_signature(), 1);
+	 }},
+	{"after_32767_a_freed_signature_comes_round_again_and_a_held_one_does_not",
+	 [](table &) {
+		 const int kept = make(OBJ_ROBOT), freed = make(OBJ_ROBOT);
+		 ASSERT_NE(kept, -1);
+		 ASSERT_NE(freed, -1);
+		 const int kept_sig = Objects[kept].signature, freed_sig = Objects[freed].signature;
+		 ASSERT_EQ(freed_sig, kept_sig + 1);
+		 obj_delete(freed);
+		 run_signatures_to_the_top();
+		 // 0 is the console ship's; then up to the kept one, which is skipped, and the freed one.
+		 for (int expect = 1; expect < kept_sig; ++expect)
+			 ASSERT_EQ(obj_get_signature(), expect);
+		 EXPECT_EQ(obj_get_signature(), freed_sig);
 	 }},
 	{"a_position_just_outside_the_segment_links_where_it_lies",
 	 [](table &t) {
