@@ -80,12 +80,18 @@ protected:
 	harness::sandbox box{"demoexit"};
 
 	// 30 frames a second at difficulty 4 (a 30 s countdown), the ship firing ahead from the start;
-	// it steers down round the block after the first checkpoint, back up and on ahead.
-	run_result run_script(const std::string &rest, int frames) const
+	// it steers down round the block after the first checkpoint, back up and on ahead. The scroll
+	// alone decides where the ship is by then; from the reactor's death on, which the robots'
+	// play moves, the ship climbs over it with full thrust forward and up, and the lines after
+	// that wait for the death as well ("when reactor_dead +N": N frames after it).
+	run_result run(const std::vector<std::string> &after) const
 	{
-		box.write_file("script.txt", "mission q2\ncombat on\nframes " + std::to_string(frames) +
-		                                 "\nseed 2\ndifficulty 4\nplayer shields 5000\nhold fire_primary 1\n"
-		                                 "40 thrust 0 -1\n60 thrust 0 0\n66 thrust 0 1\n96 thrust 1 0\n" + rest);
+		std::string rest = "when reactor_dead thrust 1 1\n";
+		for (const std::string &line : after)
+			rest += "when reactor_dead " + line + "\n";
+		box.write_file("script.txt", "mission q2\ncombat on\nframes 1300\nseed 4\ndifficulty 4\nplayer shields 5000\n"
+		                             "hold fire_primary 1\n40 thrust 0 -1\n60 thrust 0 0\n66 thrust 0 1\n96 thrust 1 0\n" +
+		                                 rest);
 		harness::run_options o;
 		o.timeout_seconds = 240;
 		// -debug: the level's end and the next level are logged calls until they are built.
@@ -95,38 +101,28 @@ protected:
 		EXPECT_EQ(r.status, 0) << r.describe();
 		return {r.out, frame_runner::parse_trace(r.out)};
 	}
-
-	// The frame after the reactor's death, from a first flight that only fires: the countdown's
-	// first second comes 7/8 s (26 frames) after the death. The runs are the same up to the
-	// frame where their scripts part, so where the robots' play puts the death, the climb follows.
-	int after_the_reactor() const
-	{
-		const int first_second = facts_of(run_script("", 400).lines).first_second;
-		EXPECT_GT(first_second, 26) << "firing ahead, the ship kills the reactor";
-		return first_second - 26 + 1;
-	}
-
-	// From the frame after the reactor's death the ship climbs over it with full thrust forward
-	// and up; the script goes on with lines whose frames count from there.
-	run_result run(const std::vector<std::pair<int, std::string>> &after) const
-	{
-		const int climb = after_the_reactor();
-		std::string rest = std::to_string(climb) + " thrust 1 1\n";
-		for (const auto &[frame, words] : after)
-			rest += std::to_string(climb + frame) + " " + words + "\n";
-		return run_script(rest, 1300);
-	}
 };
+
+// The frame of the climb: the event line of the command that waited for the reactor's death.
+int climb_of(const run_result &r)
+{
+	for (const frame_runner::trace_line &l : r.lines)
+		if (l.kind == "event" && l.fields.count("when") && l.fields.at("when") == "reactor_dead")
+			return l.frame;
+	return -1;
+}
 
 TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 {
-	const run_result r = run({{13, "thrust 0 0"}});
+	const run_result r = run({"+13 thrust 0 0"});
 	const level_facts f = facts_of(r.lines);
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_LT(f.last_shields, f.first_shields) << "the robots and the reactor hit the ship";
 	EXPECT_GT(f.robots_killed, 0) << "the ship's shots kill robots";
 	ASSERT_GT(f.first_second, 0) << "the reactor dies and the countdown starts";
 	ASSERT_GT(f.countdown_end, f.first_second);
+	// The countdown's first second comes 7/8 s (about 26 frames) after the death; the climb follows it.
+	EXPECT_NEAR(climb_of(r), f.first_second - 26, 1);
 	const int exit = r.logged_at("start_endlevel_sequence");
 	ASSERT_GT(exit, f.first_second) << "the exit trigger calls the level's end";
 	EXPECT_LT(exit, f.countdown_end) << "in time";
@@ -144,7 +140,7 @@ TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 TEST_F(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
 {
 	// Stopped short of the exit, then held against the pushbox's drift towards it.
-	const run_result r = run({{10, "thrust 0 0"}, {40, "thrust -0.1 0"}});
+	const run_result r = run({"+10 thrust 0 0", "+40 thrust -0.1 0"});
 	const level_facts f = facts_of(r.lines);
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_EQ(r.logged_at("start_endlevel_sequence"), -1) << "the exit is not reached";

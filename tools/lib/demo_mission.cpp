@@ -15,7 +15,10 @@
 // room starts when the ship passes the corridor's trigger before it; an energy centre lies beyond
 // the camera lane beside the lamp, a repair centre across the corridor from it. The first level's corridor also holds three more
 // player starts (checkpoints with the first), a water cell and a lava cell. A thief lurks in the
-// room behind the blue door.
+// room behind the blue door. A guide-bot waits to be freed behind a blastable wall off the camera
+// lane (after the camera start: the first object of id 33 is the camera start); it seeks the blue
+// key, then the red key, which lies behind the blue door and opens a side room with a shield,
+// then the reactor and the exit.
 #include <stdexcept>
 
 #include "demodata.h"
@@ -92,6 +95,13 @@ const char *const Level_1 = R"(
 	light 0..1 -1 3..6 0.5
 	wall 0 0 4 +z closed
 	object 0 -1 4 robot id 0 model_num 0
+	cells 2 0 9
+	wall 1 0 9 +x blastable
+	object 2 0 9 robot id 33 model_num 33
+	object -2 0 6 powerup id 5 vclip_num 55
+	cells -1 0 10
+	door 0 0 10 -x clip 0 keys red
+	object -1 0 10 powerup id 2 vclip_num 52
 )";
 
 const char *const Level_2 = R"(
