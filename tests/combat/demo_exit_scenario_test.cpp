@@ -1,15 +1,16 @@
 // The demonstration mission's first level from the data set's archive, end to end on the
-// headless frame runner with a scripted flight: the ship rides the scroll firing ahead among the
-// robots until the reactor falls, then climbs over it and flies on; through the exit trigger the
-// level's end is called while the countdown still runs. The same flight held back before the
-// exit ends in the countdown's white-out and the death after it.
+// headless frame runner with a scripted flight that follows the play: the ship rides the scroll
+// firing ahead among the robots until the reactor falls, then climbs over it and flies on;
+// through the exit trigger the level's end is called while the countdown still runs. The same
+// flight held back before the exit ends in the countdown's white-out and the death after it.
+// Each case runs with several seeds, so with several plays of the robots.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "demo_flight.h"
 #include "frame_runner.h"
 #include "harness.h"
 
@@ -75,23 +76,18 @@ level_facts facts_of(const std::vector<frame_runner::trace_line> &lines)
 	return f;
 }
 
-class DemoExit : public ::testing::Test {
+// Each seed gives the robots another play; the flight follows it.
+class DemoExit : public ::testing::TestWithParam<unsigned> {
 protected:
 	harness::sandbox box{"demoexit"};
 
-	// 30 frames a second at difficulty 4 (a 30 s countdown), the ship firing ahead from the start;
-	// it steers down round the block after the first checkpoint, back up and on ahead. The scroll
-	// alone decides where the ship is by then; from the reactor's death on, which the robots'
-	// play moves, the ship climbs over it with full thrust forward and up, and the lines after
-	// that wait for the death as well ("when reactor_dead +N": N frames after it).
-	run_result run(const std::vector<std::string> &after) const
+	// 30 frames a second at difficulty 4 (a 30 s countdown): the flight to the reactor, the climb
+	// over it once it is dead, then the rest.
+	run_result run(const std::string &rest) const
 	{
-		std::string rest = "when reactor_dead thrust 1 1\n";
-		for (const std::string &line : after)
-			rest += "when reactor_dead " + line + "\n";
-		box.write_file("script.txt", "mission q2\ncombat on\nframes 1300\nseed 4\ndifficulty 4\nplayer shields 5000\n"
-		                             "hold fire_primary 1\n40 thrust 0 -1\n60 thrust 0 0\n66 thrust 0 1\n96 thrust 1 0\n" +
-		                                 rest);
+		box.write_file("script.txt", "mission q2\ncombat on\nframes 1300\nseed " + std::to_string(GetParam()) +
+		                                 "\ndifficulty 4\nplayer shields 5000\n" + demo_flight::ahead +
+		                                 demo_flight::climb + rest);
 		harness::run_options o;
 		o.timeout_seconds = 240;
 		// -debug: the level's end and the next level are logged calls until they are built.
@@ -112,9 +108,9 @@ int climb_of(const run_result &r)
 	return -1;
 }
 
-TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
+TEST_P(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 {
-	const run_result r = run({"+13 thrust 0 0"});
+	const run_result r = run("");
 	const level_facts f = facts_of(r.lines);
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_LT(f.last_shields, f.first_shields) << "the robots and the reactor hit the ship";
@@ -122,9 +118,11 @@ TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 	ASSERT_GT(f.first_second, 0) << "the reactor dies and the countdown starts";
 	ASSERT_GT(f.countdown_end, f.first_second);
 	// The countdown's first second comes 7/8 s (about 26 frames) after the death; the climb follows it.
-	EXPECT_NEAR(climb_of(r), f.first_second - 26, 1);
+	const int climb = climb_of(r);
+	EXPECT_NEAR(climb, f.first_second - 26, 1);
+	// The reactor's death opened the exit door: past it, the exit trigger calls the level's end.
 	const int exit = r.logged_at("start_endlevel_sequence");
-	ASSERT_GT(exit, f.first_second) << "the exit trigger calls the level's end";
+	ASSERT_GT(exit, climb) << "the exit trigger calls the level's end";
 	EXPECT_LT(exit, f.countdown_end) << "in time";
 	EXPECT_TRUE(f.ship_dead < 0 || f.ship_dead > exit) << "alive at the exit, dead from frame " << f.ship_dead;
 	for (const frame_runner::trace_line &l : r.lines)
@@ -137,10 +135,10 @@ TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 		}
 }
 
-TEST_F(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
+TEST_P(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
 {
 	// Stopped short of the exit, then held against the pushbox's drift towards it.
-	const run_result r = run({"+10 thrust 0 0", "+40 thrust -0.1 0"});
+	const run_result r = run(demo_flight::held_back);
 	const level_facts f = facts_of(r.lines);
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_EQ(r.logged_at("start_endlevel_sequence"), -1) << "the exit is not reached";
@@ -156,5 +154,7 @@ TEST_F(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
 	EXPECT_NEAR((death - f.countdown_end) / 30.0, 65 / 16.0, 0.1);
 	EXPECT_EQ(f.closed, death);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DemoExit, ::testing::Values(2u, 7u, 13u));
 
 } // namespace
