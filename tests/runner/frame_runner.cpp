@@ -869,15 +869,11 @@ const std::vector<script_word> &script_words()
 			 r.flight.forward = to_control(a[0]);
 			 r.flight.up = a.size() > 1 ? to_control(a[1]) : 0;
 		 }},
-		{"height", "height Y [aim]|off: the ship's up thrust from now on steers it to the height (units) and holds it "
-		           "there, with aim to the height of the nearest robot ahead within 10 units of it; off gives the "
-		           "thrust's own back",
-		 1, 2,
+		{"height", "height Y|off: the ship's up thrust from now on steers it to the height (units) and holds it there; off "
+		           "gives the thrust's own back",
+		 1, 1,
 		 [](runner &r, A a, F) {
 			 r.flight.hold_height = a[0] != "off";
-			 if (a.size() > 1 && a[1] != "aim")
-				 throw std::invalid_argument("height Y ends in aim or nothing, not " + a[1]);
-			 r.flight.aim = a.size() > 1;
 			 if (r.flight.hold_height)
 				 r.flight.height = to_units(a[0]);
 		 }},
@@ -1320,23 +1316,10 @@ void runner::apply_flight_controls() const
 	add(Controls.horizontal_amount, flight.forward);
 	fix up = flight.up;
 	if (flight.hold_height && ConsoleObject) {
-		fix height = flight.height;
-		if (flight.aim) {
-			fix nearest = 60 * F1_0;
-			for (int i = 0; i <= Highest_object_index; ++i) {
-				const object &o = Objects[i];
-				const fix ahead = o.pos.z - ConsoleObject->pos.z;
-				if (o.type != OBJ_ROBOT || ahead <= 0 || ahead >= nearest || std::abs(o.pos.y - flight.height) >= 10 * F1_0 ||
-				    (o.id < N_robot_types && Robot_info[o.id].companion))
-					continue;
-				nearest = ahead;
-				height = o.pos.y;
-			}
-		}
 		// Full thrust 2 units away, less by the way the climb or fall under way would still carry
 		// the ship (about 0.06 s of it, as the drag stops it), so that it comes to the height
 		// without overshooting it.
-		const fix off = height - ConsoleObject->pos.y;
+		const fix off = flight.height - ConsoleObject->pos.y;
 		const fix vy = ConsoleObject->mtype.phys_info.velocity.y;
 		up = std::clamp<fix>(off / 2 - fixmul(vy, F1_0 * 6 / 100), -F1_0, F1_0);
 	}

@@ -71,8 +71,7 @@
 // destroyed), AXIS < UNITS or AXIS > UNITS for the local ship's x, y or z. Its event line ends in
 // when=CONDITION's words joined by "_".
 // Flight words: thrust and turn hold the ship's controls as shares of full, height steers the
-// ship up or down to a height (or a robot's ahead near it) and holds it there whatever knocks it,
-// physics sets an object
+// ship up or down to a height and holds it there whatever knocks it, physics sets an object
 // moving by physics, puppet leaves it to the script alone; fly_through and shoot set a side off
 // as a crossing or a shot would; rand decides d_rand's next single draw.
 #include <cstdint>
@@ -223,10 +222,9 @@ public:
 	// frame adds them to the control record scaled by the frame time, after the keys were read.
 	struct held_controls {
 		fix forward = 0, up = 0, pitch = 0, heading = 0, bank = 0;
-		// `height Y [aim]`: the up thrust worked out every frame to bring the ship to the height and
-		// hold it there, in place of `up`; with aim, to the height of the nearest robot ahead
-		// (within 60 units along z) that is less than 10 units from it, so that shots ahead hit it.
-		bool hold_height = false, aim = false;
+		// `height Y`: the up thrust worked out every frame to bring the ship to the height and hold
+		// it there, in place of `up`.
+		bool hold_height = false;
 		fix height = 0;
 	} flight;
 
