@@ -1,9 +1,9 @@
 // The guide-bot's command menu in the running program under its own X server: a mission of its
 // own with a free guide-bot, New game, then Shift+F4 shows the menu's text (a picture is kept),
 // a digit sets the guide-bot's goal, T switches its messages off, a hot key in play sets a goal
-// and lets it talk again; on the demonstration mission,
-// whose guide-bot is still walled in, the menu is refused. The start-up steps are the
-// shared desktop fixture's (a pilot file of its own, the main menu), then the mission list.
+// and lets it talk again; on the demonstration mission, whose guide-bot is still walled in, the
+// menu is refused. The start-up steps are the shared desktop fixture's (a pilot file of its own,
+// the main menu), then the mission list.
 #include <gtest/gtest.h>
 
 #include <chrono>
