@@ -52,14 +52,18 @@ TEST_F(GuideScenario, SilentBehindItsWallItSeeksTheBlueKeyOnceTheWallIsBlasted)
 	ASSERT_GE(key_cell, 0);
 	const int wall_side = qtools::grid_side("+x");
 
-	// Left alone, the wall stands and the guide-bot neither talks nor seeks a goal.
+	// Left alone, the wall stands: the guide-bot, the ship two cells away, neither talks nor
+	// leaves its cell.
+	int escort_lines = 0;
 	for (const frame_runner::trace_line &l : run("")) {
 		EXPECT_FALSE(from_guide(l)) << "frame " << l.frame << ": " << l.fields.at("text");
 		if (l.kind == "escort") {
+			++escort_lines;
 			EXPECT_EQ(l.number("talk"), 0) << "frame " << l.frame;
 			EXPECT_EQ(l.number("seg"), cell) << "frame " << l.frame;
 		}
 	}
+	ASSERT_GT(escort_lines, 0) << "the level has a guide-bot";
 
 	const std::vector<frame_runner::trace_line> lines =
 	    run("10 shoot " + std::to_string(lane) + " " + std::to_string(wall_side) + " 1000\n");
