@@ -1,9 +1,9 @@
 // The guide-bot's command menu in the running program under its own X server: a mission of its
 // own with a free guide-bot, New game, then Shift+F4 shows the menu's text (a picture is kept),
 // a digit sets the guide-bot's goal, T switches its messages off, a hot key in play sets a goal
-// and lets it talk again; on the demonstration mission, which has no guide-bot, the menu is
-// refused. The start-up steps are the shared desktop fixture's (a pilot file of its own, the main
-// menu), then the mission list.
+// and lets it talk again; on the demonstration mission, whose guide-bot is still walled in, the
+// menu is refused. The start-up steps are the shared desktop fixture's (a pilot file of its own,
+// the main menu), then the mission list.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -125,16 +125,17 @@ TEST_F(EscortMenuWindow, ShiftF4ShowsTheCommandsADigitSetsTheGoalAndTSilencesThe
 	EXPECT_TRUE(d.wait_for("Finding ENERGY", 10s, since));
 }
 
-// The demonstration mission's first level has no guide-bot: the menu stays shut and says why.
-TEST(EscortMenuRefused, WithoutAGuideBotTheMenuSaysSo)
+// On the demonstration mission's first level the guide-bot waits behind a blastable wall: the
+// menu stays shut and says why.
+TEST(EscortMenuRefused, UntilItsWallIsBlastedTheGuideBotIsNotReleased)
 {
-	harness::desktop d{"escortnone"};
+	harness::desktop d{"escortlocked"};
 	d.start_program();
 	ASSERT_TRUE(d.main_menu());
 	ASSERT_TRUE(d.new_game());
 	const std::size_t since = d.log().size();
 	ASSERT_EQ(d.xdo({"key", "shift+F4"}), 0);
-	EXPECT_TRUE(d.wait_for("No Guide-Bot present in mine!", 10s, since));
+	EXPECT_TRUE(d.wait_for("has not been released", 10s, since));
 	EXPECT_EQ(d.log().find(FULL_SCREEN_ACTIVATED, since), std::string::npos) << "no menu window";
 }
 

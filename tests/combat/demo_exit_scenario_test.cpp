@@ -1,15 +1,16 @@
 // The demonstration mission's first level from the data set's archive, end to end on the
-// headless frame runner with a scripted flight: the ship rides the scroll firing ahead among the
-// robots until the reactor falls, then climbs over it and flies on; through the exit trigger the
-// level's end is called while the countdown still runs. The same flight held back before the
-// exit ends in the countdown's white-out and the death after it.
+// headless frame runner with a scripted flight that follows the play: the ship rides the scroll
+// firing ahead among the robots until the reactor falls, then climbs over it and flies on;
+// through the exit trigger the level's end is called while the countdown still runs. The same
+// flight held back before the exit ends in the countdown's white-out and the death after it.
+// Each case runs with several seeds, so with several plays of the robots.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "demo_flight.h"
 #include "frame_runner.h"
 #include "harness.h"
 
@@ -75,17 +76,18 @@ level_facts facts_of(const std::vector<frame_runner::trace_line> &lines)
 	return f;
 }
 
-class DemoExit : public ::testing::Test {
+// Each seed gives the robots another play; the flight follows it.
+class DemoExit : public ::testing::TestWithParam<unsigned> {
 protected:
 	harness::sandbox box{"demoexit"};
 
-	// 30 frames a second at difficulty 4 (a 30 s countdown), the ship firing ahead from the start;
-	// it steers down round the block after the first checkpoint, back up and on ahead.
-	run_result run_script(const std::string &rest, int frames) const
+	// 30 frames a second at difficulty 4 (a 30 s countdown): the flight to the reactor, the climb
+	// over it once it is dead, then the rest.
+	run_result run(const std::string &rest) const
 	{
-		box.write_file("script.txt", "mission q2\ncombat on\nframes " + std::to_string(frames) +
-		                                 "\nseed 2\ndifficulty 4\nplayer shields 5000\nhold fire_primary 1\n"
-		                                 "40 thrust 0 -1\n60 thrust 0 0\n66 thrust 0 1\n96 thrust 1 0\n" + rest);
+		box.write_file("script.txt", "mission q2\ncombat on\nframes 1300\nseed " + std::to_string(GetParam()) +
+		                                 "\ndifficulty 4\nplayer shields 5000\n" + demo_flight::ahead +
+		                                 demo_flight::climb + rest);
 		harness::run_options o;
 		o.timeout_seconds = 240;
 		// -debug: the level's end and the next level are logged calls until they are built.
@@ -95,40 +97,32 @@ protected:
 		EXPECT_EQ(r.status, 0) << r.describe();
 		return {r.out, frame_runner::parse_trace(r.out)};
 	}
-
-	// The frame after the reactor's death, from a first flight that only fires: the countdown's
-	// first second comes 7/8 s (26 frames) after the death. The runs are the same up to the
-	// frame where their scripts part, so where the robots' play puts the death, the climb follows.
-	int after_the_reactor() const
-	{
-		const int first_second = facts_of(run_script("", 400).lines).first_second;
-		EXPECT_GT(first_second, 26) << "firing ahead, the ship kills the reactor";
-		return first_second - 26 + 1;
-	}
-
-	// From the frame after the reactor's death the ship climbs over it with full thrust forward
-	// and up; the script goes on with lines whose frames count from there.
-	run_result run(const std::vector<std::pair<int, std::string>> &after) const
-	{
-		const int climb = after_the_reactor();
-		std::string rest = std::to_string(climb) + " thrust 1 1\n";
-		for (const auto &[frame, words] : after)
-			rest += std::to_string(climb + frame) + " " + words + "\n";
-		return run_script(rest, 1300);
-	}
 };
 
-TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
+// The frame of the climb: the event line of the command that waited for the reactor's death.
+int climb_of(const run_result &r)
 {
-	const run_result r = run({{13, "thrust 0 0"}});
+	for (const frame_runner::trace_line &l : r.lines)
+		if (l.kind == "event" && l.fields.count("when") && l.fields.at("when") == "reactor_dead")
+			return l.frame;
+	return -1;
+}
+
+TEST_P(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
+{
+	const run_result r = run("");
 	const level_facts f = facts_of(r.lines);
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_LT(f.last_shields, f.first_shields) << "the robots and the reactor hit the ship";
 	EXPECT_GT(f.robots_killed, 0) << "the ship's shots kill robots";
 	ASSERT_GT(f.first_second, 0) << "the reactor dies and the countdown starts";
 	ASSERT_GT(f.countdown_end, f.first_second);
+	// The countdown's first second comes 7/8 s (about 26 frames) after the death; the climb follows it.
+	const int climb = climb_of(r);
+	EXPECT_NEAR(climb, f.first_second - 26, 1);
+	// The reactor's death opened the exit door: past it, the exit trigger calls the level's end.
 	const int exit = r.logged_at("start_endlevel_sequence");
-	ASSERT_GT(exit, f.first_second) << "the exit trigger calls the level's end";
+	ASSERT_GT(exit, climb) << "the exit trigger calls the level's end";
 	EXPECT_LT(exit, f.countdown_end) << "in time";
 	EXPECT_TRUE(f.ship_dead < 0 || f.ship_dead > exit) << "alive at the exit, dead from frame " << f.ship_dead;
 	for (const frame_runner::trace_line &l : r.lines)
@@ -141,10 +135,10 @@ TEST_F(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 		}
 }
 
-TEST_F(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
+TEST_P(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
 {
 	// Stopped short of the exit, then held against the pushbox's drift towards it.
-	const run_result r = run({{10, "thrust 0 0"}, {40, "thrust -0.1 0"}});
+	const run_result r = run(demo_flight::held_back);
 	const level_facts f = facts_of(r.lines);
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_EQ(r.logged_at("start_endlevel_sequence"), -1) << "the exit is not reached";
@@ -160,5 +154,7 @@ TEST_F(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
 	EXPECT_NEAR((death - f.countdown_end) / 30.0, 65 / 16.0, 0.1);
 	EXPECT_EQ(f.closed, death);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DemoExit, ::testing::Values(2u, 7u, 13u));
 
 } // namespace

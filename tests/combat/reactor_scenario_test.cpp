@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_flight.h"
 #include "frame_runner.h"
 #include "grid_builder.h"
 #include "ham_writer.h"
@@ -88,12 +89,13 @@ TEST_F(ReactorScenario, ShotItFiresBackDiesAndTheCountdownWhitensTheScreen)
 
 TEST_F(ReactorScenario, OnTheFirstDemonstrationLevelTheCountdownRunsOutAmongItsRobots)
 {
-	// The ship rides the scroll firing ahead until the reactor falls, steering down round the block
-	// after the first checkpoint and back up to the corridor's middle; difficulty 4: 30 s.
-	const runner_mission::result r = run("frames 1800\nseed 2\ndifficulty 4\nplayer shields 5000\n"
-	                     "hold fire_primary 1\nat 600 hold fire_primary 0\n"
-	                     "at 40 thrust 0 -1\nat 60 thrust 0 0\nat 66 thrust 0 1\nat 94 thrust 0 0\n",
-	                     "q2");
+	// The ship rides the scroll firing ahead until the reactor falls, steering round the block
+	// after the first checkpoint, then climbs over the reactor and holds back short of the exit;
+	// difficulty 4: 30 s.
+	const runner_mission::result r = run(std::string("frames 1800\nseed 2\ndifficulty 4\nplayer shields 5000\n") +
+	                                         demo_flight::ahead + "when reactor_dead hold fire_primary 0\n" +
+	                                         demo_flight::climb + demo_flight::held_back,
+	                                     "q2");
 	ASSERT_EQ(r.status, 0) << r.out.substr(0, 4000);
 	int first_second = -1, countdown_end = -1, white = -1;
 	long long first_shields = -1, last_shields = -1, farthest_alive = 0;

@@ -3,6 +3,7 @@
 // cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -95,6 +96,61 @@ TEST_F(GameRunner, AHeldKeypad3MovesRightAtTheFullRateAndTheSameRunRepeatsExactl
 	const harness::run_result again = run(script);
 	EXPECT_EQ(frame_runner::trace_text(again.out), frame_runner::trace_text(r.out)) << "the same script and seed twice";
 	EXPECT_NE(frame_runner::trace_text(r.out).find(" hash "), std::string::npos);
+}
+
+// Commands that wait for the play: the first frame before which their condition holds (from their
+// own frame on), once, N frames later with +N; one whose condition never holds never runs. And the
+// height word brings the ship to a height and holds it without overshooting.
+TEST_F(GameRunner, WhenCommandsFollowTheShipAndHeightHoldsIt)
+{
+	// The demonstration level's corridor, the ship pushing ahead of the scroll.
+	const std::string head = "mission q2\ncombat on\nframes 40\nframetime 0.05\nseed 3\nthrust 1\n";
+	const harness::run_result first = run(head);
+	ASSERT_EQ(first.status, 0) << first.describe();
+	const auto plain = frames_of(first.out);
+	ASSERT_GT(plain.at(11).number("z"), plain.at(10).number("z"));
+	// Between where the ship is after frame 10 and after frame 9, in units.
+	const double bound = (plain.at(10).number("z") + plain.at(9).number("z")) / 2.0 / F1_0;
+	const std::string z = "z > " + std::to_string(bound);
+	const double y0 = plain.at(0).number("y") / double(F1_0);
+	const harness::run_result r =
+	    run(head + "when " + z + " thrust 0\nwhen " + z + " +3 thrust 0.5\n25 when " + z + " turn 0 0\n" +
+	        "when " + z + " and reactor_dead thrust 1\n" + "height " + std::to_string(y0 + 3) + "\n");
+	ASSERT_EQ(r.status, 0) << r.describe();
+	std::map<std::string, std::vector<int>> ran;
+	for (const frame_runner::trace_line &l : frame_runner::parse_trace(r.out))
+		if (l.kind == "event" && l.fields.count("when"))
+			ran[l.fields.at("cmd") + " " + l.fields.at("a0") + " " + l.fields.at("when")].push_back(l.frame);
+	const std::string w = "z_>_" + std::to_string(bound);
+	EXPECT_EQ(ran["thrust 0 " + w], std::vector<int>{11}) << r.out;
+	EXPECT_EQ(ran["thrust 0.5 " + w + "_+3"], std::vector<int>{14});
+	EXPECT_EQ(ran["turn 0 " + w], std::vector<int>{25}) << "already true at its frame";
+	EXPECT_EQ(ran.count("thrust 1 " + w + "_and_reactor_dead"), 0u) << "the reactor lives: it never runs";
+
+	const auto held = frames_of(r.out);
+	const fix target = static_cast<fix>((y0 + 3) * F1_0);
+	fix highest = 0;
+	for (const auto &[n, f] : held)
+		highest = std::max<fix>(highest, f.number("y"));
+	EXPECT_NEAR(held.at(39).number("y"), target, F1_0 / 2) << "at the height";
+	EXPECT_LT(highest, target + F1_0 / 2) << "without overshooting it";
+}
+
+TEST_F(GameRunner, AWhenLineWithoutACommandOrOnASettingStopsTheRun)
+{
+	struct bad_line {
+		const char *line, *says;
+	} const cases[] = {
+	    {"when z > 3\n", "line 3: when ...: no command"},
+	    {"when height 3\n", "line 3: when reactor_dead|x|y|z"},
+	    {"when reactor_dead frames 9\n", "line 3: a setting cannot wait: frames"},
+	    {"when y < 2 +x thrust 1\n", "line 3: "},
+	};
+	for (const bad_line &c : cases) {
+		const harness::run_result r = run(std::string("mission corridors\nframes 3\n") + c.line);
+		EXPECT_EQ(r.status, 2) << c.line << r.describe();
+		EXPECT_NE(r.err.find(c.says), std::string::npos) << c.line << r.describe();
+	}
 }
 
 // The release and the sanitizer trees give the same trace: the guard against undefined behaviour

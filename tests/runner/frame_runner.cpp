@@ -11,6 +11,9 @@
 #include <stdexcept>
 
 #include "audio/digi.h"
+#include "combat/ai.h"
+#include "combat/aipath.h"
+#include "combat/cntrlcen.h"
 #include "combat/effects.h"
 #include "combat/fireball.h"
 #include "combat/laser.h"
@@ -498,6 +501,41 @@ void take_send(const char *message)
 	taken_sends.emplace_back(message);
 }
 
+// The words of "when CONDITION [+N]" at the line's head into the condition: how many words it took.
+std::size_t read_condition(const std::vector<std::string> &w, runner::condition &c)
+{
+	using kind = runner::condition::term::kind;
+	std::size_t at = 1;
+	for (;;) {
+		runner::condition::term t{kind::reactor_dead};
+		if (w.size() > at && w[at] == "reactor_dead")
+			++at;
+		else if (w.size() > at + 2 && (w[at] == "x" || w[at] == "y" || w[at] == "z") && (w[at + 1] == "<" || w[at + 1] == ">")) {
+			t.what = w[at + 1] == "<" ? kind::below : kind::above;
+			t.axis = w[at][0] - 'x';
+			t.units = to_units(w[at + 2]);
+			at += 3;
+		} else
+			throw std::invalid_argument("when reactor_dead|x|y|z <|> UNITS [and ...] [+FRAMES] COMMAND");
+		c.terms.push_back(t);
+		if (w.size() > at && w[at] == "and")
+			++at;
+		else
+			break;
+	}
+	if (w.size() > at && w[at].size() > 1 && w[at][0] == '+') {
+		c.delay = to_int(w[at].substr(1));
+		if (c.delay < 0)
+			throw std::invalid_argument("no delay " + w[at]);
+		++at;
+	}
+	for (std::size_t i = 1; i < at; ++i)
+		c.text += (i > 1 ? "_" : "") + w[i];
+	if (w.size() <= at)
+		throw std::invalid_argument("when ...: no command");
+	return at;
+}
+
 } // namespace
 
 const std::vector<script_word> &script_words()
@@ -831,6 +869,14 @@ const std::vector<script_word> &script_words()
 			 r.flight.forward = to_control(a[0]);
 			 r.flight.up = a.size() > 1 ? to_control(a[1]) : 0;
 		 }},
+		{"height", "height Y|off: the ship's up thrust from now on steers it to the height (units) and holds it there; off "
+		           "gives the thrust's own back",
+		 1, 1,
+		 [](runner &r, A a, F) {
+			 r.flight.hold_height = a[0] != "off";
+			 if (r.flight.hold_height)
+				 r.flight.height = to_units(a[0]);
+		 }},
 		{"turn", "turn PITCH HEADING [BANK]: the ship's turning from now on, through the control record (1.0 full)", 2,
 		 3,
 		 [](runner &r, A a, F) {
@@ -971,6 +1017,24 @@ const std::vector<script_word> &script_words()
 	return words;
 }
 
+bool runner::condition::holds() const
+{
+	for (const term &t : terms) {
+		if (t.what == term::kind::reactor_dead) {
+			if (!Control_center_destroyed)
+				return false;
+			continue;
+		}
+		if (!ConsoleObject)
+			return false;
+		const vms_vector &pos = ConsoleObject->pos;
+		const fix p = t.axis == 0 ? pos.x : t.axis == 1 ? pos.y : pos.z;
+		if (t.what == term::kind::below ? p >= t.units : p <= t.units)
+			return false;
+	}
+	return true;
+}
+
 runner::named &runner::object_named(const std::string &name)
 {
 	auto it = objects.find(name);
@@ -1005,6 +1069,9 @@ void runner::read_script(const std::string &text)
 					throw std::invalid_argument("no frame " + w[1]);
 				w.erase(w.begin(), w.begin() + 2);
 			}
+			condition when;
+			if (w[0] == "when")
+				w.erase(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(read_condition(w, when)));
 			const script_word *word = nullptr;
 			for (const script_word &s : script_words())
 				if (w[0] == s.name)
@@ -1015,10 +1082,12 @@ void runner::read_script(const std::string &text)
 			if (static_cast<int>(args.size()) < word->min_args || static_cast<int>(args.size()) > word->max_args)
 				throw std::invalid_argument(std::string("usage: ") + word->usage);
 			if (word->setting) {
+				if (!when.terms.empty())
+					throw std::invalid_argument(std::string("a setting cannot wait: ") + word->name);
 				std::vector<field> unused;
 				word->run(*this, args, unused);
 			} else
-				commands_.push_back({at, number, word, args});
+				commands_.push_back({at, number, word, args, when});
 		} catch (const std::exception &e) {
 			throw std::invalid_argument("line " + std::to_string(number) + ": " + e.what());
 		}
@@ -1158,15 +1227,30 @@ void runner::run()
 	multi_send_hook = take_send;
 	std::vector<std::pair<int32_t, vms_vector>> before(MAX_OBJECTS);
 	for (frame = 0; frame < frames; ++frame) {
-		// Commands in the order of their frames, lines in order within one.
-		std::vector<const command *> due;
-		for (const command &c : commands_)
-			if (c.frame == frame)
+		// Commands in the order of their frames, lines in order within one; a waiting command
+		// runs the given frames after its condition first held.
+		std::vector<command *> due;
+		for (command &c : commands_) {
+			if (c.when.terms.empty()) {
+				if (c.frame == frame)
+					due.push_back(&c);
+				continue;
+			}
+			if (c.done || c.frame > frame)
+				continue;
+			if (c.due < 0 && c.when.holds())
+				c.due = frame + c.when.delay;
+			if (c.due == frame) {
 				due.push_back(&c);
+				c.done = true;
+			}
+		}
 		for (const command *c : due) {
 			std::vector<field> f = {kv("cmd", c->word->name)};
 			for (std::size_t i = 0; i < c->args.size(); ++i)
 				f.push_back(kv("a" + std::to_string(i), c->args[i]));
+			if (!c->when.terms.empty())
+				f.push_back(kv("when", c->when.text));
 			try {
 				c->word->run(*this, c->args, f);
 			} catch (const std::exception &e) {
@@ -1215,6 +1299,7 @@ void runner::run()
 		trace_moving(before);
 		trace_walls();
 		trace_messages();
+		trace_escort();
 	}
 	HUD_message_hook = nullptr;
 	multi_send_hook = nullptr;
@@ -1229,7 +1314,16 @@ void runner::apply_flight_controls() const
 			amount = std::clamp(amount + fixmul(frame_time, share), -frame_time, frame_time);
 	};
 	add(Controls.horizontal_amount, flight.forward);
-	add(Controls.vertical_amount, flight.up);
+	fix up = flight.up;
+	if (flight.hold_height && ConsoleObject) {
+		// Full thrust 2 units away, less by the way the climb or fall under way would still carry
+		// the ship (about 0.06 s of it, as the drag stops it), so that it comes to the height
+		// without overshooting it.
+		const fix off = flight.height - ConsoleObject->pos.y;
+		const fix vy = ConsoleObject->mtype.phys_info.velocity.y;
+		up = std::clamp<fix>(off / 2 - fixmul(vy, F1_0 * 6 / 100), -F1_0, F1_0);
+	}
+	add(Controls.vertical_amount, up);
 	add(Controls.pitch_amount, flight.pitch);
 	add(Controls.heading_amount, flight.heading);
 	add(Controls.bank_amount, flight.bank);
@@ -1292,6 +1386,27 @@ void runner::trace_walls()
 		         {kv("entry", i), kv("parts", d.n_parts), kv("front", d.front_wallnum[0]), kv("back", d.back_wallnum[0]),
 		          kv("time", d.time)});
 	}
+}
+
+void runner::trace_escort()
+{
+	if (Buddy_objnum < 0 || Buddy_objnum > Highest_object_index || Objects[Buddy_objnum].type != OBJ_ROBOT)
+		return;
+	const object &obj = Objects[Buddy_objnum];
+	const ai_static &ai = obj.ctype.ai_info;
+	const bool path = ai.hide_index >= 0 && ai.path_length > 0 && ai.hide_index + ai.path_length <= MAX_POINT_SEGS;
+	const std::vector<long long> now = {Buddy_objnum,      obj.segnum,
+	                                    Escort_goal_object, Escort_goal_index,
+	                                    path ? Point_segs[ai.hide_index + ai.path_length - 1].segnum : -1,
+	                                    Buddy_allowed_to_talk, Ai_local_info[Buddy_objnum].mode};
+	if (now == escort_seen_)
+		return;
+	escort_seen_ = now;
+	static const char *const keys[] = {"num", "seg", "goal", "index", "end", "talk", "mode"};
+	std::vector<field> f;
+	for (std::size_t i = 0; i < now.size(); ++i)
+		f.push_back(kv(keys[i], now[i]));
+	out.line(frame, "escort", f);
 }
 
 void runner::trace_messages()

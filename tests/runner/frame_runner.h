@@ -50,6 +50,10 @@
 //   morph     slot num id submodels control seg             every morph slot in use after the frame
 //   morphed   slot num control movement time                a slot's morph ended: the object's control and
 //                                                           movement now (-1 when it is gone)
+//   escort    num seg goal index end talk mode              the guide-bot when any of these changed: its
+//                                                           segment, goal and goal index, its path's last
+//                                                           segment (-1 none), whether it may talk, its
+//                                                           AI mode
 //   hash      lines fnv1a                                   the last line: FNV-1a (64 bits, hex) of
 //                                                           every line before it, newlines included
 // New fields go at the end of a line and new kinds beside these, so old lines keep their form.
@@ -61,7 +65,13 @@
 // seed, mission, level, sound) take effect when the script is read. Positions and offsets are
 // in units, sides are numbered 0 to 5, objects are named ("viewer" is the local ship, the
 // listener unless `viewer` names another).
-// Flight words: thrust and turn hold the ship's controls as shares of full, physics sets an object
+// Commands that follow the play: "[at FRAME] when CONDITION [+N] COMMAND" runs the command once,
+// N frames (0 unless given) after the first frame, from FRAME on, before which the condition
+// holds; a condition is one term or several joined by "and", a term reactor_dead (the reactor
+// destroyed), AXIS < UNITS or AXIS > UNITS for the local ship's x, y or z. Its event line ends in
+// when=CONDITION's words joined by "_".
+// Flight words: thrust and turn hold the ship's controls as shares of full, height steers the
+// ship up or down to a height and holds it there whatever knocks it, physics sets an object
 // moving by physics, puppet leaves it to the script alone; fly_through and shoot set a side off
 // as a crossing or a shot would; rand decides d_rand's next single draw.
 #include <cstdint>
@@ -212,6 +222,10 @@ public:
 	// frame adds them to the control record scaled by the frame time, after the keys were read.
 	struct held_controls {
 		fix forward = 0, up = 0, pitch = 0, heading = 0, bank = 0;
+		// `height Y`: the up thrust worked out every frame to bring the ship to the height and hold
+		// it there, in place of `up`.
+		bool hold_height = false;
+		fix height = 0;
 	} flight;
 
 	// Reads a script: settings at once, commands for their frames. Throws std::invalid_argument
@@ -231,12 +245,28 @@ public:
 	named &object_named(const std::string &name);
 	int frame = 0;
 
+	// What a command waits for: every term holding (no terms: it runs at its frame).
+	struct condition {
+		struct term {
+			enum class kind { reactor_dead, below, above } what;
+			int axis = 0;   // x, y, z
+			fix units = 0;  // the bound of below and above
+		};
+		std::vector<term> terms;
+		int delay = 0;  // frames from the first frame they hold
+		std::string text;
+		bool holds() const;
+	};
+
 private:
 	struct command {
 		int frame;
 		int line;
 		const script_word *word;
 		std::vector<std::string> args;
+		condition when;
+		int due = -1;  // with a condition: the frame it runs before, once known
+		bool done = false;
 	};
 	std::vector<command> commands_;
 	std::size_t recorded_ = 0;  // calls of the recording back end already traced
@@ -270,6 +300,8 @@ private:
 	void trace_walls();
 	// HUD messages and network sends taken by the hooks during the frame.
 	void trace_messages();
+	std::vector<long long> escort_seen_;
+	void trace_escort();
 	void write_picture();
 };
 

@@ -15,7 +15,12 @@
 // room starts when the ship passes the corridor's trigger before it; an energy centre lies beyond
 // the camera lane beside the lamp, a repair centre across the corridor from it. The first level's corridor also holds three more
 // player starts (checkpoints with the first), a water cell and a lava cell. A thief lurks in the
-// room behind the blue door.
+// room behind the blue door. A guide-bot waits behind a blastable wall that closes the far end of
+// the cells below the block, in the line of fire of a ship going round the block, so that its
+// shots free the guide-bot as it passes (it comes after the camera start: the first object of id
+// 33 is the camera start). Freed there, it seeks the blue key in the corridor just behind, then
+// the red key, which lies behind the blue door and opens a side room with a shield, then the
+// reactor and the exit.
 #include <stdexcept>
 
 #include "demodata.h"
@@ -92,6 +97,17 @@ const char *const Level_1 = R"(
 	light 0..1 -1 3..6 0.5
 	wall 0 0 4 +z closed
 	object 0 -1 4 robot id 0 model_num 0
+	# The guide-bot's cell: below the corridor, shut off from it, open to the cells below the block
+	# once the wall at their end is blasted.
+	cells 0 -1 7
+	light 0 -1 7 0.5
+	wall 0 -1 6 +z blastable
+	wall 0 -1 7 +y closed
+	object 0 -1 7 robot id 33 model_num 33
+	object -2 0 6 powerup id 5 vclip_num 55
+	cells -1 0 10
+	door 0 0 10 -x clip 0 keys red
+	object -1 0 10 powerup id 2 vclip_num 52
 )";
 
 const char *const Level_2 = R"(
