@@ -404,12 +404,15 @@ TEST_F(ExplWallRecords, ReadSwappedTruncatedAndOutOfRange)
 				EXPECT_EQ(w[0].sidenum, 2);
 				EXPECT_EQ(w[0].time, F1 / 2);
 			}
-			if (n >= 2)
+			if (n >= 2) {
 				EXPECT_EQ(w[1].segnum, -1) << "segment past the mine";
-			if (n >= 3)
+			}
+			if (n >= 3) {
 				EXPECT_EQ(w[2].segnum, -1) << "side 6";
-			if (n < 3)
+			}
+			if (n < 3) {
 				EXPECT_EQ(w[2].segnum, 7) << "records past the end untouched";
+			}
 		}
 	}
 }

@@ -240,8 +240,9 @@ TEST_F(Morph, ModelsWhosePointsWouldNotFitAreWholeAtOnce)
 		object &o = robot();
 		morph_start(&o);
 		EXPECT_EQ(o.control_type == CT_MORPH, r.morphs) << r.first << " " << r.count;
-		if (r.morphs)
+		if (r.morphs) {
 			EXPECT_GT(run(o, 400), 0);
+		}
 	}
 }
 

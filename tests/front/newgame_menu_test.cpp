@@ -59,10 +59,6 @@ protected:
 		screen::TearDown();
 		Players[Player_num].callsign[0] = 0;
 	}
-	static bool pilot_written_since(PHYSFS_sint64 before)
-	{
-		return PHYSFS_getLastModTime("ace.plr") != before || !PHYSFS_exists("ace.plr");
-	}
 	std::vector<std::string> subtitles() const
 	{
 		std::vector<std::string> out;

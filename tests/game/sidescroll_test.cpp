@@ -587,8 +587,9 @@ TEST_F(Scroll, TheStateMachineRebuildsTheCamerasOnlyOnTheFirstChangeAfterAStop)
 			EXPECT_EQ(master().pos.z, Objects[master_cam_parent_objnum].pos.z) << "at the parent";
 			obj_delete_all_that_should_be_dead();
 		}
-		if (r.state_after == CAMERA_STOPPED || r.state_after == CAMERA_PAUSED)
+		if (r.state_after == CAMERA_STOPPED || r.state_after == CAMERA_PAUSED) {
 			EXPECT_EQ(master().mtype.phys_info.velocity.z, 0) << "movement zeroed";
+		}
 	}
 }
 

@@ -55,10 +55,12 @@ TEST(LevelWriter, HeaderFieldsByVersion)
 		EXPECT_EQ(stored(r.bytes, 4, 4), v);
 		EXPECT_EQ(stored(r.bytes, 8, 4), sizes[v]);
 		EXPECT_EQ(stored(r.bytes, 12, 4), static_cast<int64_t>(r.blocks.at("gamedata").first));
-		if (v >= 6)
+		if (v >= 6) {
 			EXPECT_EQ(stored(r.bytes, static_cast<std::size_t>(sizes[v] - 12), 4), 7);
-		if (v >= 2)
+		}
+		if (v >= 2) {
 			EXPECT_EQ(r.bytes.substr(v >= 8 ? 23 : v <= 4 ? 20 : 16, 11), "groupa.256\n");
+		}
 	}
 	qtools::grid_level g = qtools::parse_grid("cells 0 0 0\nversion 0\n");
 	EXPECT_THROW(g.write(), std::invalid_argument);

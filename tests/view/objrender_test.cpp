@@ -272,8 +272,9 @@ TEST_F(objects, CloakPhases)
 				EXPECT_EQ(c.fade, GR_FADE_OFF);
 			}
 		}
-		if (!r.silhouette)
+		if (!r.silhouette) {
 			EXPECT_NEAR(p[0].lights[0].r, full_light * r.scale, 2);
+		}
 		EXPECT_EQ(glow[0], F1 / 2);
 		EXPECT_EQ(tmap_drawer_ptr, draw_tmap);
 		EXPECT_EQ(canvas.cv_fade_level, GR_FADE_OFF);
@@ -403,8 +404,9 @@ TEST_F(objects, ARobotNearTheCentreLearnsOfTheShotFiredThisFrame)
 		look();
 		set_robot_location_info(&robot);
 		EXPECT_EQ(robot.ctype.ai_info.threat_weapon_num, r.warned ? shot : -1);
-		if (r.warned)
+		if (r.warned) {
 			EXPECT_EQ(robot.ctype.ai_info.threat_weapon_signature, Objects[shot].signature);
+		}
 		obj_delete(n);
 	}
 }

@@ -151,16 +151,16 @@ TEST_F(ObjectUpdate, EachControlTypeGoesToItsFrame)
 {
 	build_level(CORRIDOR);
 	const control_case rows[] = {
-		{CT_NONE, {}},
-		{CT_LIGHT, {}},
-		{CT_REMOTE, {}},
-		{CT_AI, {"do_ai_frame"}},
-		{CT_EXPLOSION, {"do_explosion_sequence"}},
-		{CT_REPAIRCEN, {"do_powerup_frame"}},
-		{CT_POWERUP, {"do_powerup_frame"}},
+		{CT_NONE, {}, {}, {}},
+		{CT_LIGHT, {}, {}, {}},
+		{CT_REMOTE, {}, {}, {}},
+		{CT_AI, {"do_ai_frame"}, {}, {}},
+		{CT_EXPLOSION, {"do_explosion_sequence"}, {}, {}},
+		{CT_REPAIRCEN, {"do_powerup_frame"}, {}, {}},
+		{CT_POWERUP, {"do_powerup_frame"}, {}, {}},
 		// A morph without a record ends the object; the AI frame follows the morph step.
 		{CT_MORPH, {"do_ai_frame"}, {}, [](const object &o) { EXPECT_TRUE(o.flags & OF_SHOULD_BE_DEAD); }},
-		{CT_DEBRIS, {"do_debris_frame"}},
+		{CT_DEBRIS, {"do_debris_frame"}, {}, {}},
 		// A reactor that was hit counts down to its next shot.
 		{CT_CNTRLCEN, {},
 		 [] {

@@ -180,14 +180,17 @@ TEST_F(Paging, TheLevelStartPagesEveryWeaponPowerupGaugeAndTheCommonClips)
 	last_drawn_cockpit = 2;
 	paging_touch_all();
 	for (int w = 0; w < N_weapon_types; ++w)
-		if (Weapon_info[w].picture.index)
+		if (Weapon_info[w].picture.index) {
 			EXPECT_TRUE(paged(Weapon_info[w].picture)) << "weapon " << w;
+		}
 	for (int p = 0; p < N_powerup_types; ++p)
-		if (Powerup_info[p].vclip_num >= 0)
+		if (Powerup_info[p].vclip_num >= 0) {
 			EXPECT_TRUE(clip_paged(Powerup_info[p].vclip_num)) << "powerup " << p;
+		}
 	for (bitmap_index g : Gauges)
-		if (g.index)
+		if (g.index) {
 			EXPECT_TRUE(paged(g));
+		}
 	EXPECT_TRUE(clip_paged(61));
 	EXPECT_TRUE(clip_paged(62));
 	EXPECT_TRUE(clip_paged(Player_ship->expl_vclip_num)) << "the ship's explosion";
