@@ -360,13 +360,13 @@ const side_plane &side_plane_of(const segment &seg, int segnum, int sidenum)
 	return p;
 }
 
-} // namespace
-
 void forget_side_plane(int segnum, int sidenum)
 {
 	if (segnum >= 0 && segnum < MAX_SEGMENTS)
 		Side_planes[segnum][sidenum].type = 0;
 }
+
+} // namespace
 
 int side_face_axes(int segnum, int sidenum, int facenum, int &i, int &j)
 {

@@ -54,11 +54,9 @@ void create_all_vertnum_lists(int *num_faces, int vertnums[6], int segnum, int s
 void create_abs_vertex_lists(int *num_faces, int vertices[6], int segnum, int sidenum, const char *calling_file,
                              int calling_linenum);
 
-// A segment outside the mine is fatal.
 // The plane point of a side's faces (both faces of a split side share it), kept until the side is
 // remade.
 const vms_vector &side_plane_point(int segnum, int sidenum);
-void forget_side_plane(int segnum, int sidenum);
 // The two axes a face's point tests project on, as its normal's largest axis and sign choose them;
 // returns the dropped axis. Kept with the plane point.
 int side_face_axes(int segnum, int sidenum, int facenum, int &i, int &j);
@@ -67,6 +65,7 @@ int side_face_axes(int segnum, int sidenum, int facenum, int &i, int &j);
 bool beyond_face(const vms_vector &p, int segnum, int sidenum, int facenum, fix reach);
 // The face mask of get_seg_masks for the faces asked for only (the bits of faces); the others 0.
 int get_face_mask(const vms_vector &checkp, int segnum, fix rad, int faces);
+// A segment outside the mine is fatal.
 segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char *calling_file, int calling_linenum);
 // The centre mask, and how far behind each side the point lies (0 for the sides it is not).
 uint8_t get_side_dists(const vms_vector &checkp, int segnum, fix side_dists[6]);

@@ -147,7 +147,8 @@ void remake_maybe_held()
 	Maybe_held.reset();
 	Maybe_held.set(0);
 	for (int i = 0; i <= Highest_object_index; ++i)
-		if (Objects[i].type != OBJ_NONE && Objects[i].signature >= 0)
+		if (Objects[i].type != OBJ_NONE && Objects[i].signature >= 0 &&
+		    Objects[i].signature < static_cast<int>(Maybe_held.size()))
 			Maybe_held.set(static_cast<std::size_t>(Objects[i].signature));
 	Maybe_held_stale = false;
 }

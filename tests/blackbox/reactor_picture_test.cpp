@@ -14,6 +14,7 @@
 #include "frame_runner.h"
 #include "desktop.h"
 #include "harness.h"
+#include "runner_mission.h"
 
 namespace {
 
@@ -56,15 +57,14 @@ protected:
 	std::string picture(const std::string &extra, const std::string &name,
 	                    std::vector<frame_runner::trace_line> *lines = nullptr)
 	{
-		box.write_file("script.txt", "mission q2\nseed 1\nrender " + std::to_string(Picture_frame) + "\nframes " +
-		                                 std::to_string(Picture_frame + 1) +
-		                                 "\nscroll_to 9 10\nplace viewer 9 10 17 199\n" + extra);
 		harness::run_options o;
 		o.display = screen.display();
 		o.timeout_seconds = 120;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
+		const harness::run_result r = runner_mission::run_script(
+		    box,
+		    "mission q2\nseed 1\nrender " + std::to_string(Picture_frame) + "\nframes " +
+		        std::to_string(Picture_frame + 1) + "\nscroll_to 9 10\nplace viewer 9 10 17 199\n" + extra,
+		    o);
 		EXPECT_EQ(r.status, 0) << r.describe();
 		if (lines)
 			*lines = frame_runner::parse_trace(r.out);

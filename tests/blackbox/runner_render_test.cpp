@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "mission_writer.h"
 #include "path_fixtures.h"
+#include "runner_mission.h"
 
 namespace {
 
@@ -40,13 +41,10 @@ protected:
 	// Runs the script; the trace.
 	std::string run(const std::string &script)
 	{
-		box.write_file("script.txt", script);
 		harness::run_options o;
 		o.display = screen.display();
 		o.timeout_seconds = 60;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
+		const harness::run_result r = runner_mission::run_script(box, script, o);
 		EXPECT_EQ(r.status, 0) << r.describe();
 		return r.out;
 	}

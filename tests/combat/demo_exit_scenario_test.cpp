@@ -13,6 +13,7 @@
 #include "demo_flight.h"
 #include "frame_runner.h"
 #include "harness.h"
+#include "runner_mission.h"
 
 namespace {
 
@@ -85,15 +86,14 @@ protected:
 	// over it once it is dead, then the rest.
 	run_result run(const std::string &rest) const
 	{
-		box.write_file("script.txt", "mission q2\ncombat on\nframes 1300\nseed " + std::to_string(GetParam()) +
-		                                 "\ndifficulty 4\nplayer shields 5000\n" + demo_flight::ahead +
-		                                 demo_flight::climb + rest);
 		harness::run_options o;
 		o.timeout_seconds = 240;
 		// -debug: the level's end and the next level are logged calls until they are built.
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir(), "-debug"}, o);
-		const harness::run_result r = p.wait();
+		const harness::run_result r = runner_mission::run_script(
+		    box,
+		    "mission q2\ncombat on\nframes 1300\nseed " + std::to_string(GetParam()) +
+		        "\ndifficulty 4\nplayer shields 5000\n" + demo_flight::ahead + demo_flight::climb + rest,
+		    o, {"-debug"});
 		EXPECT_EQ(r.status, 0) << r.describe();
 		return {r.out, frame_runner::parse_trace(r.out)};
 	}

@@ -14,6 +14,7 @@
 #include "frame_runner.h"
 #include "grid_builder.h"
 #include "harness.h"
+#include "runner_mission.h"
 #include "world/wall.h"
 
 namespace {
@@ -27,15 +28,11 @@ protected:
 
 	std::vector<frame_runner::trace_line> run(int frames, const std::string &flight) const
 	{
-		box.write_file("script.txt", "mission q2\ncombat on\nframes " + std::to_string(frames) +
-		                                 "\nseed 2\ndifficulty 4\nplayer shields 5000\n" + flight);
-		harness::run_options o;
-		o.timeout_seconds = 240;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
-		EXPECT_EQ(r.status, 0) << r.describe();
-		return frame_runner::parse_trace(r.out);
+		const runner_mission::result r =
+		    runner_mission::run(box, "q2", "frames " + std::to_string(frames) +
+		                                       "\nseed 2\ndifficulty 4\nplayer shields 5000\n" + flight);
+		EXPECT_EQ(r.status, 0) << r.description;
+		return r.lines;
 	}
 };
 

@@ -14,6 +14,7 @@
 #include "ham_writer.h"
 #include "harness.h"
 #include "mission_writer.h"
+#include "runner_mission.h"
 
 namespace {
 
@@ -50,14 +51,13 @@ protected:
 
 TEST_P(DemoLevelsScroll, TheShipStartsAliveBesideTheMasterAndTheScrollCarriesIt)
 {
-	box.write_file("script.txt", std::string("mission ") + GetParam().mission + "\nlevel " +
-	                                 std::to_string(GetParam().level) + "\ncombat on\nframes " +
-	                                 std::to_string(FRAMES) + "\nseed 2\n");
 	harness::run_options o;
 	o.timeout_seconds = 200;
-	harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-	                   {"script.txt", "-hogdir", harness::demo_data_dir(), "-debug"}, o);
-	const harness::run_result r = p.wait();
+	const harness::run_result r = runner_mission::run_script(
+	    box,
+	    std::string("mission ") + GetParam().mission + "\nlevel " + std::to_string(GetParam().level) +
+	        "\ncombat on\nframes " + std::to_string(FRAMES) + "\nseed 2\n",
+	    o, {"-debug"});
 	ASSERT_EQ(r.status, 0) << r.describe();
 	SCOPED_TRACE(r.out.substr(0, 3000));
 	EXPECT_EQ(r.out.find("No camera object found"), std::string::npos);

@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "level_settle.h"
 #include "mission_writer.h"
+#include "runner_mission.h"
 
 namespace {
 
@@ -64,14 +65,12 @@ protected:
 TEST_P(ScrollGolden, TheViewAtFrame300IsTheOneLookedAt)
 {
 	const golden_case &c = GetParam();
-	box.write_file("script.txt", std::string("mission strip\nframes 301\nframetime 0.0166626\nseed 5\nrender 300\ncockpit 3\n") +
-	                                 c.commands);
 	harness::run_options o;
 	o.display = screen.display();
 	o.timeout_seconds = 120;
-	harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-	                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-	const harness::run_result r = p.wait();
+	const harness::run_result r = runner_mission::run_script(
+	    box, std::string("mission strip\nframes 301\nframetime 0.0166626\nseed 5\nrender 300\ncockpit 3\n") + c.commands,
+	    o);
 	ASSERT_EQ(r.status, 0) << r.describe();
 	// The view is the scrolling one: the player's camera has moved on by then.
 	bool moved = false, zoomed = false;

@@ -121,6 +121,16 @@ const edge_case Edge_cases[] = {
 			 ASSERT_EQ(obj_get_signature(), expect);
 		 EXPECT_EQ(obj_get_signature(), freed_sig);
 	 }},
+	{"a_signature_past_the_counters_range_is_no_fault",
+	 [](table &) {
+		 const int n = make(OBJ_ROBOT);
+		 ASSERT_NE(n, -1);
+		 const int next = Objects[n].signature + 1;
+		 Objects[n].signature = 40000;  // a stored record's, say
+		 obj_signatures_changed();
+		 EXPECT_EQ(obj_get_signature(), next);
+		 Objects[n].signature = next - 1;  // the table's checks want signatures in range
+	 }},
 	{"a_position_just_outside_the_segment_links_where_it_lies",
 	 [](table &t) {
 		 // One unit past segment 0's +x side, inside segment 1.
