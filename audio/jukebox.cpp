@@ -10,9 +10,9 @@
 #include "math/fix.h"
 #include "util/config.h"
 #include "util/console.h"
+#include "util/hudmsg.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
-#include "view/hud.h"
 
 const char *const jukebox_exts[] = {".hmp", ".mid", ".ogg", ".flac", ".mp3", nullptr};
 

@@ -9,11 +9,11 @@
 #include "combat/aisupport.h"
 #include "data/robot.h"
 #include "data/wclip.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
+#include "platform/game_clock.h"
 #include "world/fvi.h"
 #include "world/gameseg.h"
 #include "world/object.h"
+#include "world/player.h"
 #include "world/wall.h"
 
 point_seg Point_segs[MAX_POINT_SEGS];

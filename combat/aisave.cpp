@@ -6,7 +6,7 @@
 
 #include "combat/aipath.h"
 #include "combat/thief.h"
-#include "game/gametime.h"
+#include "platform/game_clock.h"
 #include "util/byteswap.h"
 #include "world/segment.h"
 

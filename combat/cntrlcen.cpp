@@ -8,22 +8,20 @@
 #include "data/reactor_info.h"
 #include "data/robot.h"
 #include "data/weapon_info.h"
-#include "game/cheats.h"
-#include "game/endlevel.h"
-#include "game/game.h"
-#include "game/gamepal.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
-#include "net/multi.h"
+#include "platform/game_clock.h"
 #include "util/args.h"
 #include "util/byteswap.h"
 #include "util/console.h"
 #include "util/physfsx.h"
+#include "world/cheat_flags.h"
+#include "world/game_mode.h"
 #include "world/mission.h"
+#include "world/multi_hooks.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
+#include "world/palette_flash.h"
 #include "world/segment.h"
 #include "world/wall.h"
 
@@ -92,11 +90,6 @@ constexpr int Countdown_archive_sizes[] = {6132957, 4292746, 2292566};
 constexpr fix Fire_interval[NDL] = {F1_0 * 7 / 4, F1_0, F1_0 * 3 / 4, F1_0 / 2, F1_0 / 4};
 // The elapsed countdown between two beeps, about 0.65 s.
 constexpr fix Countdown_beep_interval = 42598;
-
-bool multiplayer()
-{
-	return Game_mode & GAME_MODE_MULTI_MASK;
-}
 
 int difficulty()
 {

@@ -7,7 +7,7 @@
 #include "data/gamedata.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "game/gametime.h"
+#include "platform/game_clock.h"
 #include "view/objrender.h"
 #include "world/object.h"
 #include "world/segment.h"

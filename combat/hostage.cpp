@@ -2,13 +2,13 @@
 
 #include "data/text.h"
 #include "data/vclip.h"
-#include "front/newdemo.h"
-#include "game/gamepal.h"
-#include "game/gameseq.h"
-#include "view/hud.h"
+#include "util/hudmsg.h"
 #include "view/objrender.h"
+#include "world/demo_hooks.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
+#include "world/palette_flash.h"
+#include "world/player.h"
 
 void draw_hostage(object *obj)
 {

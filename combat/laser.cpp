@@ -10,23 +10,23 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "front/newdemo.h"
-#include "game/cheats.h"
 #include "game/controls.h"
 #include "game/game.h"
-#include "game/gametime.h"
 #include "game/sidescroll.h"
-#include "net/multi.h"
 #include "platform/timer.h"
 #include "util/console.h"
 #include "util/error.h"
 #include "view/objrender.h"
-#include "view/render.h"
+#include "world/cheat_flags.h"
+#include "world/demo_hooks.h"
 #include "world/fvi.h"
 #include "world/gameseg.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
 #include "world/physics.h"
+#include "world/viewer.h"
 #include "world/wall.h"
 
 object *Guided_missile[MAX_PLAYERS];
@@ -58,11 +58,6 @@ namespace {
 bool is_mine(const object &o)
 {
 	return o.id == PROXIMITY_ID || o.id == SUPERPROX_ID;
-}
-
-bool multiplayer()
-{
-	return Game_mode & GAME_MODE_MULTI_MASK;
 }
 
 bool skarned_laser_type(int id)

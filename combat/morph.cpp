@@ -5,9 +5,9 @@
 #include <cstring>
 #include <span>
 
-#include "front/newdemo.h"
-#include "game/gametime.h"
 #include "graphics/interp.h"
+#include "platform/game_clock.h"
+#include "world/demo_hooks.h"
 #include "world/lighting.h"
 
 morph_data morph_objects[MAX_MORPH_OBJECTS];

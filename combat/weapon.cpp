@@ -9,20 +9,19 @@
 #include "data/text.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "front/newdemo.h"
-#include "front/playsave.h"
-#include "game/controls.h"
-#include "game/game.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
-#include "net/multi.h"
+#include "platform/game_clock.h"
 #include "ui/newmenu.h"
 #include "util/error.h"
-#include "view/hud.h"
+#include "util/hudmsg.h"
+#include "world/demo_hooks.h"
 #include "world/fvi.h"
+#include "world/game_mode.h"
 #include "world/gameseg.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
+#include "world/palette_flash.h"
 
 const uint8_t DefaultPrimaryOrder[MAX_PRIMARY_WEAPONS + 1] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 255};
 const uint8_t DefaultSecondaryOrder[MAX_SECONDARY_WEAPONS + 1] = {9, 8, 4, 3, 1, 5, 0, 255, 7, 6, 2};
@@ -90,11 +89,6 @@ const char *secondary_name(int slot)
 bool instagib()
 {
 	return (Game_mode & GAME_MODE_NETWORK) && Netgame.Instagib;
-}
-
-bool multiplayer()
-{
-	return Game_mode & GAME_MODE_MULTI_MASK;
 }
 
 player &plr()
@@ -402,7 +396,7 @@ int pick_up_primary(int weapon_index)
 	    POrderList(weapon_index) < POrderList(assumed_primary()))
 		select_weapon(weapon_index, 0, 0, 1);
 	if (!skarned())
-		palette_flash_add(7, 14, 21);
+		PALETTE_FLASH_ADD(7, 14, 21);
 	if (weapon_index != LASER_INDEX)
 		HUD_init_message(HUD_MSG_GENERAL, "%s!", primary_name(weapon_index));
 	return 1;
@@ -418,7 +412,7 @@ int check_to_use_primary(int weapon_index)
 	    POrderList(weapon_index) < POrderList(Primary_weapon))
 		select_weapon(weapon_index == SUPER_LASER_INDEX ? LASER_INDEX : weapon_index, 0, 0, 1);
 	if (!skarned())
-		palette_flash_add(7, 14, 21);
+		PALETTE_FLASH_ADD(7, 14, 21);
 	return 1;
 }
 
@@ -461,11 +455,11 @@ int pick_up_secondary(int weapon_index, int count)
 	}
 	if (num_picked_up > 1) {
 		if (!skarned())
-			palette_flash_add(15, 15, 15);
+			PALETTE_FLASH_ADD(15, 15, 15);
 		HUD_init_message(HUD_MSG_GENERAL, "%d %s%s", num_picked_up, secondary_name(weapon_index), text(TXT_SX));
 	} else {
 		if (!skarned())
-			palette_flash_add(10, 10, 10);
+			PALETTE_FLASH_ADD(10, 10, 10);
 		HUD_init_message(HUD_MSG_GENERAL, "%s!", secondary_name(weapon_index));
 	}
 	return 1;

@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "math/fix.h"
+#include "world/player.h"
 
 struct object;
 
-constexpr int MAX_PRIMARY_WEAPONS = 10;
-constexpr int MAX_SECONDARY_WEAPONS = 10;
 // The secondary slot of proximity bombs; a hoard game counts a ship's orbs there.
 constexpr int PROXIMITY_INDEX = 2;
 

@@ -14,15 +14,14 @@
 #include "data/vclip.h"
 #include "data/wclip.h"
 #include "data/weapon_info.h"
-#include "front/state.h"
-#include "game/game.h"
 #include "graphics/rle.h"
-#include "net/multi.h"
 #include "util/args.h"
 #include "util/console.h"
 #include "util/error.h"
+#include "util/hudmsg.h"
 #include "util/physfsx.h"
-#include "view/hud.h"
+#include "world/game_mode.h"
+#include "world/netgame.h"
 
 bitmap_index Textures[MAX_TEXTURES];
 tmap_info TmapInfo[MAX_TEXTURES];

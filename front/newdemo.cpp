@@ -3,7 +3,8 @@
 #include "util/console.h"
 #include "world/object.h"
 
-int Newdemo_state = ND_STATE_NORMAL;
+// The demo events; until recording and playback are built each is a stand-in that logs the event.
+namespace demo {
 
 void newdemo_record_door_opening(int segnum, int side)
 {
@@ -72,14 +73,6 @@ void newdemo_record_render_object(object *obj)
 	con_printf(CON_DEBUG, "demo: render object %d\n", objnum_of(obj));
 }
 
-int newdemo_find_object(int signature)
-{
-	for (int i = 0; i <= Highest_object_index; ++i)
-		if (Objects[i].type != OBJ_NONE && Objects[i].signature == signature)
-			return i;
-	return -1;
-}
-
 void newdemo_record_sound(int soundno)
 {
 	con_printf(CON_DEBUG, "demo: sound %d\n", soundno);
@@ -111,7 +104,6 @@ void newdemo_record_hud_message(const char *message)
 }
 
 // Stand-ins until demo recording and playback are built.
-int Newdemo_vcr_state = 0;
 void newdemo_record_control_center_destroyed() {}
 void newdemo_set_new_level(int) {}
 void newdemo_playback_one_frame()
@@ -152,16 +144,20 @@ void newdemo_record_morph_frame(const object *obj)
 }
 
 // Stand-ins until demo recording and playback are built.
-int Newdemo_game_mode = 0;
-int Newdemo_show_percentage = 0;
-int Newdemo_num_written = 0;
 int newdemo_get_percent_done()
 {
 	return 0;
 }
-uint8_t DemoDoLeft = 0, DemoDoRight = 0;
-object *DemoLeftExtra = nullptr, *DemoRightExtra = nullptr;
 void newdemo_record_restore_rearview()
 {
 	con_printf(CON_DEBUG, "newdemo_record_restore_rearview\n");
+}
+
+}  // namespace demo
+
+void newdemo_install_hooks()
+{
+#define DEMO_HOOK_INSTALL(result, name, params, args, otherwise) demo_hooks.name = demo::name;
+	DEMO_HOOKS(DEMO_HOOK_INSTALL)
+#undef DEMO_HOOK_INSTALL
 }

@@ -10,19 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "combat/weapon.h"
 #include "data/text.h"
 #include "data/weapon_info.h"
 #include "front/newdemo.h"
 #include "game/gameseq.h"
-#include "net/multi.h"
+#include "game/kconfig.h"
 #include "ui/newmenu.h"
 #include "util/args.h"
 #include "util/config.h"
 #include "util/console.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
+#include "world/netgame.h"
 
-player_config PlayerCfg = {};
 int control_type_dos = 0;
 int control_type_win = 0;
 

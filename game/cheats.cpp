@@ -1,7 +1,5 @@
 #include "game/cheats.h"
 
-cheat_flags cheats{};
-
 // Stand-ins until the cheat words are built.
 int Last_level_path_created = -1;
 void powerup_grab_cheat_all() {}

@@ -10,15 +10,17 @@
 #include "game/game.h"
 #include "game/sidescroll.h"
 #include "world/mission.h"
-#include "net/multi.h"
 #include "view/hud.h"
 #include "world/collide.h"
 #include "world/lighting.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 #include "world/object_sounds.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
 #include "world/object.h"
 #include "world/object_update.h"
+#include "world/palette_flash.h"
 
 namespace {
 
@@ -96,9 +98,6 @@ void read_flying_controls(object *obj)
 		pi.thrust = vmd_zero_vector;
 }
 
-int Global_missile_firing_count = 0;
-fix Fusion_charge = 0;
-fix64 Auto_fire_fusion_cannon_time = 0;
 
 namespace {
 
@@ -202,9 +201,9 @@ void FireLaser()
 
 	const fix t = Fusion_charge >> 11;
 	if (Fusion_charge > 2 * F1_0)
-		palette_flash_add(t, t, 0);
+		PALETTE_FLASH_ADD(t, t, 0);
 	else
-		palette_flash_add(t, 0, t);
+		PALETTE_FLASH_ADD(t, 0, t);
 
 	if (Fusion_next_sound_time > GameTime64 + 0x3fff)
 		Fusion_next_sound_time = GameTime64 - 1;

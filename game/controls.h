@@ -17,11 +17,6 @@ void read_flying_controls(object *obj);
 // Weapon and item keys: the fire, cycle, select, bomb, headlight and skarnation fields of the
 // control record turned into actions, and the gates on firing.
 
-// Secondary shots to fire; never left negative.
-extern int Global_missile_firing_count;
-// The fusion cannon's charge, 0 when not charging, and when its charged shot goes off.
-extern fix Fusion_charge;
-extern fix64 Auto_fire_fusion_cannon_time;
 
 // Called after the bindings were read each frame.
 void do_weapon_n_item_stuff();

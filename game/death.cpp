@@ -7,14 +7,12 @@
 #include "combat/ai.h"
 #include "combat/fireball.h"
 #include "data/text.h"
-#include "front/playsave.h"
 #include "game/camera.h"
 #include "game/game.h"
 #include "game/gamepal.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
 #include "game/lives.h"
-#include "net/multi.h"
 #include "platform/key.h"
 #include "platform/window.h"
 #include "ui/newmenu.h"
@@ -22,6 +20,8 @@
 #include "view/render.h"
 #include "world/collide.h"
 #include "world/fvi.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 #include "world/object.h"
 
 int Death_sequence_aborted = 0;
@@ -36,11 +36,6 @@ constexpr fix DEAD_SHIP_SHIELDS = 0x3e80000;  // 1000.0: the ship outlives its s
 constexpr fix CAMERA_DRIFT_TIME = 4 * F1_0;
 constexpr fix MAX_CAMERA_DISTANCE = 20 * F1_0;
 constexpr int CAMERA_TRIES = 6;
-
-bool multiplayer()
-{
-	return (Game_mode & GAME_MODE_MULTI_MASK) != 0;
-}
 
 object *local_ship()
 {

@@ -9,8 +9,6 @@
 #include "combat/weapon.h"
 #include "data/vclip.h"
 #include "front/menu.h"
-#include "front/newdemo.h"
-#include "front/playsave.h"
 #include "game/cheats.h"
 #include "game/endlevel.h"
 #include "game/flicker.h"
@@ -21,7 +19,6 @@
 #include "game/kconfig.h"
 #include "game/sidescroll.h"
 #include "graphics/gr.h"
-#include "net/multi.h"
 #include "platform/event.h"
 #include "platform/joy.h"
 #include "platform/key.h"
@@ -30,7 +27,10 @@
 #include "view/gauges.h"
 #include "view/render.h"
 #include "world/collide.h"
+#include "world/demo_hooks.h"
 #include "world/fuelcen.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
 #include "world/object_update.h"
@@ -40,16 +40,12 @@
 #include "main/program.h"
 
 window *Game_wind = nullptr;
-int Game_mode = GAME_MODE_OVER;
 object *Missile_viewer = nullptr;
-int Global_laser_firing_count = 0;
-fix Afterburner_charge = 0;
 uint8_t Last_afterburner_state = 0;
 int Screen_mode = -1;
 int Rear_view = 0;
 vms_angles Player_head_angles{};
 int Slide_segs_computed = 0;
-int Game_suspended = 0;
 
 fix ThisLevelTime = 0;
 int Do_appearance_effect = 0;
@@ -68,11 +64,6 @@ static void step(const char *name)
 {
 	if (Frame_step_hook)
 		Frame_step_hook(name);
-}
-
-static bool multiplayer()
-{
-	return (Game_mode & GAME_MODE_MULTI_MASK) != 0;
 }
 
 void init_game()
@@ -446,7 +437,3 @@ void GameProcessFrame()
 	}
 }
 
-void palette_flash_add(int dr, int dg, int db)
-{
-	PALETTE_FLASH_ADD(dr, dg, db);
-}

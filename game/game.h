@@ -1,36 +1,18 @@
 #pragma once
 // The game window and what the frame keeps between frames, and the kind of game that runs.
 #include "game/gametime.h"
+#include "world/game_mode.h"
 #include "math/vecmat.h"
 #include "platform/window.h"
 
 struct object;
 
-// The bits of Game_mode.
-enum game_mode_flags : int {
-	GAME_MODE_NETWORK = 0x4,
-	GAME_MODE_ROBOTS = 0x8,        // robots in a network game
-	GAME_MODE_COOP = 0x10,
-	GAME_MODE_MULTI_MASK = 0x26,   // nonzero AND: any multiplayer game
-	GAME_MODE_OVER = 0x80,         // the whole value while no game runs
-	GAME_MODE_TEAM = 0x100,
-	GAME_MODE_CAPTURE_FLAG = 0x200,
-	GAME_MODE_HOARD = 0x400,
-	GAME_MODE_BOUNTY = 0x800,
-};
-
 // The game window while a game runs, null otherwise.
 extern window *Game_wind;
-// What kind of game runs: game_mode_flags; 0 a single-player game, GAME_MODE_OVER none.
-extern int Game_mode;
 // Whether the list of sliding textures was gathered for the mine; a level load clears it.
 extern int Slide_segs_computed;
 // The missile whose view replaces the ship's, null none.
 extern object *Missile_viewer;
-// Primary shots still to be fired; never left negative.
-extern int Global_laser_firing_count;
-// The afterburner's charge, 0 to 1.0.
-extern fix Afterburner_charge;
 // The afterburner control's state in the previous frame.
 extern uint8_t Last_afterburner_state;
 
@@ -46,9 +28,6 @@ extern vms_angles Player_head_angles;
 // Discards all pending input and clears the control record: play resumes from rest.
 void game_flush_inputs();
 
-// What is frozen: SUSP_ROBOTS stops the robots' AI and movement.
-constexpr int SUSP_ROBOTS = 1;
-extern int Game_suspended;
 
 // Play time of the current level in a network game with a time limit.
 extern fix ThisLevelTime;
@@ -56,9 +35,6 @@ extern fix ThisLevelTime;
 extern int Do_appearance_effect;
 // A ship's entry into a network game made it invulnerable for a moment.
 extern int FakingInvul;
-// Game time at which a held fusion charge fires by itself; 0 none.
-extern fix64 Auto_fire_fusion_cannon_time;
-extern fix Fusion_charge;
 // The cockpit's view area is rebuilt before the next render.
 extern int force_cockpit_redraw;
 // The big cockpit window is not swapped in.
@@ -83,7 +59,3 @@ void reset_rear_view();
 // For tests: called with each operation's name as the frame runs it; null in the program.
 extern void (*Frame_step_hook)(const char *step);
 
-// The palette flash: what is added to the screen's colours, fading each frame. Stand-in until
-// the palette fade is built: the amounts add up.
-extern int PaletteRedAdd, PaletteGreenAdd, PaletteBlueAdd;
-void palette_flash_add(int dr, int dg, int db);

@@ -3,7 +3,6 @@
 #include "combat/escort.h"
 #include "combat/weapon.h"
 #include "data/text.h"
-#include "front/newdemo.h"
 #include "game/camera.h"
 #include "game/death.h"
 #include "game/controls.h"
@@ -18,8 +17,9 @@
 #include "ui/newmenu.h"
 #include "view/hud.h"
 #include "view/render.h"
+#include "world/demo_hooks.h"
 #include "world/mission.h"
-#include "front/playsave.h"
+#include "world/player_config.h"
 
 // The question is data from the text table: shown, never used as a format.
 static void ask_to_leave_game()

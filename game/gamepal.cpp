@@ -4,7 +4,6 @@
 
 #include "audio/digi.h"
 #include "combat/powerup.h"
-#include "front/newdemo.h"
 #include "game/endlevel.h"
 #include "game/game.h"
 #include "game/gameseq.h"
@@ -12,15 +11,14 @@
 #include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
 #include "math/fix.h"
-#include "net/multi.h"
 #include "util/args.h"
+#include "world/demo_hooks.h"
+#include "world/multi_hooks.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
 #include "world/segment.h"
 
-int PaletteRedAdd = 0, PaletteGreenAdd = 0, PaletteBlueAdd = 0;
 int Redsave = 0, Greensave = 0, Bluesave = 0;
-int Flash_effect = 0;
 fix64 Time_flash_last_played = 0;
 fix Last_afterburner_charge = 0;
 
@@ -33,11 +31,6 @@ constexpr int SOUND_AFTERBURNER_PLAY = 248;
 constexpr int SOUND_AMBIENT_LAVA = 222;
 constexpr int SOUND_AMBIENT_WATER = 223;
 constexpr fix64 POWERUP_TIME = F1_0 * 30;
-
-bool multiplayer()
-{
-	return (Game_mode & GAME_MODE_MULTI_MASK) != 0;
-}
 
 void show_tint()
 {
@@ -76,14 +69,6 @@ void stop_afterburner_sound(int objnum)
 }
 
 } // namespace
-
-void PALETTE_FLASH_ADD(int red, int green, int blue)
-{
-	const int limit = Flash_effect ? 60 : 30;
-	PaletteRedAdd = std::clamp(PaletteRedAdd + red, -limit, limit);
-	PaletteGreenAdd = std::clamp(PaletteGreenAdd + green, -limit, limit);
-	PaletteBlueAdd = std::clamp(PaletteBlueAdd + blue, -limit, limit);
-}
 
 void diminish_palette_towards_normal()
 {
@@ -134,11 +119,6 @@ void full_palette_save()
 	Bluesave = PaletteBlueAdd;
 	reset_palette_add();
 	gr_palette_load(gr_palette);
-}
-
-void reset_palette_add()
-{
-	PaletteRedAdd = PaletteGreenAdd = PaletteBlueAdd = 0;
 }
 
 void do_cloak_stuff()

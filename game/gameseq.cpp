@@ -44,38 +44,28 @@
 #include "view/hud.h"
 #include "view/precache.h"
 #include "view/render.h"
+#include "world/demo_hooks.h"
 #include "world/fuelcen.h"
 #include "world/gamesave.h"
 #include "world/mission.h"
 #include "world/gameseg.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 #include "world/segment.h"
 #include "world/wall.h"
 
-#include "front/newdemo.h"
 #include "game/game.h"
 #include "game/gametime.h"
 #include "game/kconfig.h"
 #include "game/sidescroll.h"
 #include "game/variants.h"
-#include "net/multi.h"
 #include "view/game_frame.h"
 #include "view/gauges.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
 #include "util/console.h"
 
-player Players[MAX_PLAYER_SLOTS];
-int Player_num = 0;
-int N_players = 1;
-fix StartingShields = INITIAL_SHIELDS;
-int Current_level_num = 0;
-int Difficulty_level = 0;
-int First_secret_visit = 1;
 
-int Player_is_dead = 0;
-int Player_exploded = 0;
-int Player_eggs_dropped = 0;
-object *Dead_player_camera = nullptr;
 
 // One hour of play: the time counters carry whole hours into their hour counts.
 constexpr fix ONE_HOUR = 3600 * F1_0;
@@ -295,15 +285,8 @@ int p_secret_level_destroyed()
 	return 0;
 }
 
-player_init_info Player_init[MAX_PLAYERS];
-int NumNetPlayerPositions = 0;
 uint16_t my_segments_checksum = 0;
 int Next_level_num = 0;
-
-static bool multiplayer()
-{
-	return (Game_mode & GAME_MODE_MULTI_MASK) != 0;
-}
 
 // Stand-in until the secret levels are built.
 void StartNewLevelSecret(int level_num, int page_in_textures)

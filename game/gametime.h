@@ -1,40 +1,14 @@
 #pragma once
-// Game time: how long the current level has been played, in fix seconds on 64 bits, measured
-// frame by frame from the run-time clock with the frame-rate limit; the 20 Hz tick that drives
-// periodic logic; and the nesting stop of game time while something else has the player's
-// attention.
-#include "math/fix.h"
-
-// The length of the current frame; all frame logic reads it.
-extern fix FrameTime;
-// Game time: 0 at the start of every level, advanced by FrameTime once a frame.
-extern fix64 GameTime64;
-// The run-time clock at the last frame measurement; while time is stopped, the part of the
-// interrupted frame that had already gone by.
-extern fix64 last_timer_value;
-// How many stops of the game time are in force; game time runs only at 0.
-extern int time_paused;
-// 1 in a frame in which a 20 Hz tick elapsed.
-extern int d_tick_step;
-// Ticks so far; past 1,000,000 it starts again at 0.
-extern int d_tick_count;
+// Frame pacing: each frame measured from the run-time clock with the frame-rate limit, or fixed
+// for headless runs, into the game time of platform/game_clock.h.
+#include "platform/game_clock.h"
 
 // Measures the frame into FrameTime, waiting as the frame-rate limit asks, and advances game
 // time and the tick. Once per game-window draw while time runs.
 void calc_frame_time();
-// Advances the tick by the frame time; at most one tick a frame, the rest carried.
-void calc_d_tick();
-// Starts the next frame's measurement now, so that time spent before does not count.
-void reset_time();
-// Stops game time; stops nest, each undone by one start_time.
-void stop_time();
-void start_time();
 
 // For headless runs: a nonzero value is every frame's length, with no clock read and no sleep;
 // 0 (the program's setting) measures.
 void set_fixed_frame_time(fix frame_time);
-// Starts the 20 Hz tick again from nothing: count 0, nothing carried (for tests and runs that
-// must repeat exactly).
-void reset_tick_count();
 // 1 while set_fixed_frame_time has fixed the frame: no wait of the game's own either.
 int frame_time_is_fixed();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "front/playsave.h"
 #include "game/cheats.h"
 #include "game/gametime.h"
 #include "platform/event.h"
@@ -11,10 +10,10 @@
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
+#include "world/player_config.h"
 
 static_assert(CONTROL_JOY_AXES == JOY_MAX_AXES);
 
-control_info Controls;
 fix Cruise_speed = 0;
 
 // The plain mouse's amounts last until this run time, 1/30 s after its last motion.

@@ -3,9 +3,10 @@
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/skarnation.h"
-#include "net/multi.h"
 #include "util/console.h"
 #include "view/hud.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 
 namespace {
 

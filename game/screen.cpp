@@ -4,8 +4,6 @@
 
 #include "data/gamedata.h"
 #include "data/piggy.h"
-#include "front/newdemo.h"
-#include "front/playsave.h"
 #include "game/game.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_video.h"
@@ -17,6 +15,8 @@
 #include "util/error.h"
 #include "view/game_frame.h"
 #include "view/render.h"
+#include "world/demo_hooks.h"
+#include "world/player_config.h"
 
 grs_canvas Screen_3d_window;
 

@@ -6,7 +6,6 @@
 
 #include "combat/weapon.h"
 #include "data/robot.h"
-#include "front/playsave.h"
 #include "game/camera.h"
 #include "game/checkpoint.h"
 #include "game/gameseq.h"
@@ -19,6 +18,7 @@
 #include "world/gameseg.h"
 #include "world/mission.h"
 #include "world/object.h"
+#include "world/player_config.h"
 
 int level_scroll_rate = 0;
 fix camera_speed = 0;

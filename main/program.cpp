@@ -16,6 +16,7 @@
 #include "data/texmerge.h"
 #include "data/text.h"
 #include "front/menu.h"
+#include "front/newdemo.h"
 #include "front/playsave.h"
 #include "front/titles.h"
 #include "game/game.h"
@@ -24,6 +25,7 @@
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
 #include "movie/movie.h"
+#include "net/multi.h"
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
@@ -264,8 +266,16 @@ void select_pilot_from_args()
 		new_player_config();
 }
 
+void install_layer_hooks()
+{
+	multi_install_hooks();
+	newdemo_install_hooks();
+	HUD_install();
+}
+
 int SDL_main(int argc, char **argv)
 {
+	install_layer_hooks();
 	mem_init();
 	error_init(msgbox_error, nullptr);
 	set_warn_func(msgbox_warning);

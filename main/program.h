@@ -6,6 +6,11 @@
 // 1 while the program closes its windows one by one.
 extern int Quitting;
 
+// Fills every hook table through which a layer asks a higher one (the network's answers, the
+// demo events, the HUD message queue); start-up does it first, and so does any run of the
+// world outside the program.
+void install_layer_hooks();
+
 int SDL_main(int argc, char **argv);
 int standard_handler(const event_record *event);
 void arch_init();

@@ -1,34 +1,15 @@
 #include "net/multi.h"
 
-#include "combat/thief.h"
-#include "game/gameseq.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "combat/thief.h"
 #include "util/console.h"
 #include "world/object.h"
 
-netgame_info Netgame{};
-
-uint8_t PowerupsInMine[MAX_POWERUP_TYPES_IN_MINE];
-uint8_t MaxPowerupsAllowed[MAX_POWERUP_TYPES_IN_MINE];
-
-int multi_powerup_is_4pack(int id)
-{
-	return id == 11 || id == 19 || id == 39 || id == 41 || id == 44;
-}
-
-int Network_rejoined = 0;
-int killstreak = 0;
-int highest_killstreak = 0;
-int last_killed = 0;
-
-bitmap_index multi_player_textures[MAX_PLAYERS][N_PLAYER_SHIP_TEXTURES];
-int in_free = 0;
-int piggy_num = 0;
-
-void do_spectator_frame() {}
+void (*multi_send_hook)(const char *message) = nullptr;
+void (*Multi_send_data_seam)(const uint8_t *buf, int len, int priority) = nullptr;
 
 // A message for the other players: logged, and told to the hook.
 static void sent(const char *format, ...) Q_PRINTF(1, 2);
@@ -46,6 +27,12 @@ static void sent(const char *format, ...)
 		multi_send_hook(text);
 	}
 }
+
+// The network's answers to the layers below it; until the multiplayer game is built each is a
+// stand-in, and the messages are logged and told to multi_send_hook.
+namespace net {
+
+void do_spectator_frame() {}
 
 void multi_send_door_open(int segnum, int side, uint8_t flag)
 {
@@ -66,9 +53,6 @@ void multi_send_drop_blobs(char pnum)
 {
 	sent("multi_send_drop_blobs %d\n", pnum);
 }
-
-// stand-in until the multiplayer work is built.
-int console_kill = 0;
 
 void multi_send_play_sound(int sound_num, fix volume)
 {
@@ -155,8 +139,6 @@ void multi_send_guided_info(object *miss, char done)
 	sent("multi_send_guided_info %d %d\n", miss ? objnum_of(miss) : -1, done);
 }
 
-int Net_create_loc = 0;
-
 void set_killer_weapon(int killer_type, int weapon)
 {
 	con_printf(CON_DEBUG, "set_killer_weapon %d %d\n", killer_type, weapon);
@@ -183,8 +165,6 @@ void multi_send_sound_function(char whichfunc, char sound)
 }
 
 // stand-in until the game messages are built.
-uint8_t multibuf[MULTI_BUF_SIZE];
-void (*Multi_send_data_seam)(const uint8_t *buf, int len, int priority) = nullptr;
 
 void multi_send_data(const uint8_t *buf, int len, int priority)
 {
@@ -236,8 +216,6 @@ void multi_send_robot_fire(int objnum, int gun, const vms_vector &)
 
 // stand-in until the multiplayer work is built: the objects made for a network message, the
 // network's state, and the messages of cloaks, orbs and made powerups, logged.
-int Net_create_objnums[MAX_NET_CREATE_OBJECTS];
-int Network_status = 0;
 
 void multi_send_cloak()
 {
@@ -275,11 +253,7 @@ int multi_i_am_master()
 {
 	return Player_num == 0;
 }
-void (*multi_send_hook)(const char *message) = nullptr;
 // Stand-ins until chat messages and the observer's status are built.
-int multi_sending_message[MAX_PLAYERS];
-int multi_defining_message = 0;
-char Network_message[MAX_MESSAGE_LEN];
 void render_spec_status() {}
 
 // stand-in until the multiplayer work is built.
@@ -290,14 +264,23 @@ void multi_send_stolen_items()
 	     Stolen_items[9]);
 }
 
+// stand-in until the multiplayer work is built.
+void multi_send_boss_actions(int bossobjnum, int action, int secondary, int objnum)
+{
+	sent("multi_send_boss_actions %d %d %d %d\n", bossobjnum, action, secondary, objnum);
+}
+
+}  // namespace net
+
 void multi_do_stolen_items(const uint8_t *buf, int len)
 {
 	if (buf && len >= 1 + MAX_STOLEN_ITEMS)
 		set_stolen_items(buf + 1);
 }
 
-// stand-in until the multiplayer work is built.
-void multi_send_boss_actions(int bossobjnum, int action, int secondary, int objnum)
+void multi_install_hooks()
 {
-	sent("multi_send_boss_actions %d %d %d %d\n", bossobjnum, action, secondary, objnum);
+#define MULTI_HOOK_INSTALL(result, name, params, args, otherwise) multi_hooks.name = net::name;
+	MULTI_HOOKS(MULTI_HOOK_INSTALL)
+#undef MULTI_HOOK_INSTALL
 }

@@ -6,4 +6,3 @@ uint8_t Automap_visited[MAX_SEGMENTS];
 int DefiningMarkerMessage = 0;
 char Marker_input[40];
 int Marker_viewer_num[2] = {-1, -1};
-int MarkerObject[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};

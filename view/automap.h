@@ -2,14 +2,14 @@
 // The automap. For now the segments it may show: the renderer marks each segment it draws.
 #include <cstdint>
 
+#include "world/markers.h"
 #include "world/segment.h"
 
 // Per segment: 1 once the segment has been drawn in a view.
 extern uint8_t Automap_visited[MAX_SEGMENTS];
 
-// Stand-ins until the markers are built: the marker text being typed, the marker each cockpit
-// window shows (-1 none) and each marker's object (-1 none).
+// Stand-ins until the markers are built: the marker text being typed and the marker each cockpit
+// window shows (-1 none).
 extern int DefiningMarkerMessage;
 extern char Marker_input[40];
 extern int Marker_viewer_num[2];
-extern int MarkerObject[16];

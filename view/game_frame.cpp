@@ -8,14 +8,9 @@
 #include "data/gamefont.h"
 #include "data/robot.h"
 #include "data/text.h"
-#include "front/newdemo.h"
-#include "front/playsave.h"
-#include "game/endlevel.h"
 #include "game/game.h"
-#include "game/gameseq.h"
 #include "game/kconfig.h"
 #include "game/screen.h"
-#include "game/sidescroll.h"
 #include "game/skarnation.h"
 #include "graphics/bitblt.h"
 #include "graphics/font.h"
@@ -24,7 +19,6 @@
 #include "graphics/ogl_draw.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
-#include "net/multi.h"
 #include "platform/timer.h"
 #include "ui/newmenu.h"
 #include "util/config.h"
@@ -32,7 +26,10 @@
 #include "view/gauges.h"
 #include "view/hud.h"
 #include "view/render.h"
+#include "world/demo_hooks.h"
 #include "world/mission.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 #include "world/object.h"
 
 uint8_t RenderingType = 0;
@@ -52,11 +49,6 @@ static void drawn(const char *part)
 {
 	if (Frame_draw_hook)
 		Frame_draw_hook(part);
-}
-
-static bool multiplayer()
-{
-	return (Game_mode & GAME_MODE_MULTI_MASK) != 0;
 }
 
 // The small font's line metrics: line height L, top margin and side margin, in pixels as floats.

@@ -1,6 +1,5 @@
 #include "view/gauges.h"
 
-#include "game/gameseq.h"
 #include "util/console.h"
 #include "view/hud.h"
 

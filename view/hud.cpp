@@ -1,3 +1,4 @@
+#include "platform/game_clock.h"
 #include "view/hud.h"
 
 #include <algorithm>
@@ -8,16 +9,14 @@
 
 #include "data/gamefont.h"
 #include "data/text.h"
-#include "front/newdemo.h"
-#include "front/playsave.h"
-#include "game/game.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
 #include "util/console.h"
 #include "util/strutil.h"
+#include "world/demo_hooks.h"
+#include "world/game_mode.h"
+#include "world/player_config.h"
 
 hud_message HUD_messages[HUD_MAX_NUM_STOR];
 int HUD_nmessages = 0;
@@ -102,18 +101,19 @@ int HUD_init_message_va(int class_flag, const char *format, va_list args)
 	return 1;
 }
 
-int HUD_init_message(int class_flag, const char *format, ...)
+// The filters by class and the pilot's settings, then the queue.
+static int take_message(int class_flag, const char *format, va_list args)
 {
 	if (PlayerCfg.NoRedundancy && (class_flag & HUD_MSG_REDUNDANT))
 		return 0;
-	if (PlayerCfg.MultiMessages && (Game_mode & GAME_MODE_MULTI_MASK) &&
-	    !(class_flag & (HUD_MSG_MULTI | HUD_MSG_CONSOLE | HUD_MSG_PASS_MULTI)))
+	if (PlayerCfg.MultiMessages && multiplayer() && !(class_flag & (HUD_MSG_MULTI | HUD_MSG_CONSOLE | HUD_MSG_PASS_MULTI)))
 		return 0;
-	va_list args;
-	va_start(args, format);
-	const int r = HUD_init_message_va(class_flag, format, args);
-	va_end(args);
-	return r;
+	return HUD_init_message_va(class_flag, format, args);
+}
+
+void HUD_install()
+{
+	hud_message_sink = take_message;
 }
 
 void HUD_clear_messages()
@@ -191,6 +191,5 @@ void player_dead_message()
 }
 
 // stand-in until the automap markers are built.
-char MarkerMessage[NUM_MARKERS][MARKER_MESSAGE_LEN];
 
 void (*HUD_message_hook)(int class_flag, const char *text) = nullptr;

@@ -1,23 +1,14 @@
 #pragma once
 // Messages for the player: every short text the game tells the player goes through
-// HUD_init_message, which filters it by its class and the pilot's settings, leaves out repeats,
-// queues it with a display time, logs it behind the wall-clock time and records it in a demo
-// being recorded. Each drawn frame ages the queue and shows its newest four lines at the top
+// HUD_init_message (util/hudmsg.h) to this queue, which filters it by its class and the pilot's
+// settings, leaves out repeats, queues it with a display time, logs it behind the wall-clock
+// time and records it in a demo being recorded. Each drawn frame ages the queue and shows its newest four lines at the top
 // of the view. The death texts are drawn here too.
 #include <cstdarg>
 
 #include "math/fix.h"
 #include "util/error.h"
-
-// Message classes, a set of bits.
-enum : int {
-	HUD_MSG_GENERAL = 0x01,
-	HUD_MSG_MULTI = 0x02,      // passes the multiplayer filter
-	HUD_MSG_REDUNDANT = 0x04,  // a pick-up notice the pilot may switch off
-	HUD_MSG_CHECK_ALL = 0x08,  // compared with every queued message for repeats, not only the newest
-	HUD_MSG_CONSOLE = 0x10,    // this class alone: the console (and a demo), never the screen
-	HUD_MSG_PASS_MULTI = 0x20, // passes the multiplayer filter
-};
+#include "util/hudmsg.h"
 
 constexpr int HUD_MAX_NUM_STOR = 20;
 // Texts hold at most this many characters (the formatted text is cut).
@@ -36,9 +27,8 @@ extern int HUD_toolong;
 // The colour of the text, looked up on first use; -1 until then.
 extern int HUD_color;
 
-// Formats the text and, unless the pilot's settings filter its class out, queues it. 1 when it
-// was taken (queued, or logged for the console-only class), 0 when filtered or a repeat.
-int HUD_init_message(int class_flag, const char *format, ...) Q_PRINTF(2, 3);
+// Makes the queue the taker of HUD_init_message's texts (util/hudmsg.h); once at start-up.
+void HUD_install();
 // The same without the filters.
 int HUD_init_message_va(int class_flag, const char *format, va_list args);
 // Ages the queue by the frame and draws its newest four lines on the current canvas.
@@ -47,11 +37,6 @@ void HUD_clear_messages();
 // The death texts: the game-over box on the last life, then the line at the bottom.
 void player_dead_message();
 
-// stand-in until the automap markers are built: the text shown when a ship touches each
-// marker.
-constexpr int NUM_MARKERS = 16;
-constexpr int MARKER_MESSAGE_LEN = 40;
-extern char MarkerMessage[NUM_MARKERS][MARKER_MESSAGE_LEN];
 
 // Told of every message taken, with its class and its text as queued (the headless runner's
 // trace); null: nobody.

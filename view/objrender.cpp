@@ -1,3 +1,4 @@
+#include "platform/game_clock.h"
 #include "view/objrender.h"
 
 #include <algorithm>
@@ -17,19 +18,15 @@
 #include "data/polyobj.h"
 #include "data/robot.h"
 #include "data/weapon_info.h"
-#include "front/newdemo.h"
-#include "front/playsave.h"
-#include "game/endlevel.h"
-#include "game/game.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
-#include "net/multi.h"
 #include "util/error.h"
 #include "view/render.h"
+#include "world/demo_hooks.h"
+#include "world/game_mode.h"
 #include "world/lighting.h"
+#include "world/netgame.h"
 #include "world/object.h"
 
 int cloak_delta = 0, cloak_dir = 1;

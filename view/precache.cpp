@@ -1,3 +1,4 @@
+#include "platform/game_clock.h"
 #include "view/precache.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "data/texmerge.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "game/gametime.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_texture.h"
 #include "graphics/ogl_video.h"

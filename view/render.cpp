@@ -10,18 +10,15 @@
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/texmerge.h"
-#include "front/newdemo.h"
-#include "front/playsave.h"
-#include "game/cheats.h"
 #include "game/endlevel.h"
 #include "game/game.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
-#include "game/palette_effects.h"
+#include "world/cheat_flags.h"
+#include "world/demo_hooks.h"
+#include "world/netgame.h"
+#include "world/palette_flash.h"
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
-#include "net/multi.h"
 #include "platform/timer.h"
 #include "util/args.h"
 #include "util/error.h"
@@ -34,8 +31,6 @@
 #include "world/wall.h"
 
 int Simple_model_threshhold_scale = 50;
-object *Viewer = nullptr;
-window_rendered_data Window_rendered_data[MAX_RENDERED_WINDOWS];
 
 int16_t Render_list[MAX_RENDER_SEGS];
 int16_t Seg_depth[MAX_RENDER_SEGS];

@@ -5,13 +5,13 @@
 // their objects far to near in three passes: sides (see-through walls under a strict alpha
 // test), objects, and the see-through walls again. Faces take static light, the flashing of a
 // destroyed reactor or a tremor, and dynamic light.
-// The world reads the settings and the records of what each view drew, so they are declared here
-// without any drawing header.
+// The records of what each view drew, which the world reads, are in world/viewer.h.
 #include <cstdint>
 
 #include "graphics/3d.h"
 #include "math/fix.h"
 #include "world/segment.h"
+#include "world/viewer.h"
 
 struct object;
 
@@ -19,24 +19,6 @@ struct object;
 // simpler model; weapons draw their inner model within twice this many units.
 extern int Simple_model_threshhold_scale;
 
-// The object the 3D view is drawn from: the local ship unless a camera or missile view is on.
-// The sound layer hears from it.
-extern object *Viewer;
-
-constexpr int MAX_RENDERED_WINDOWS = 3;
-constexpr int MAX_RENDERED_OBJECTS = 50;
-
-// What one view window drew last: 0 the main view, 1 and 2 the cockpit windows.
-struct window_rendered_data {
-	fix64 time;  // the run-time clock when it was set up
-	object *viewer;
-	int rear_view;
-	int user;  // what the view shows: 0 the main view, else the cockpit window's view kind
-	int num_objects;
-	int16_t rendered_objects[MAX_RENDERED_OBJECTS];  // the robots and players drawn
-};
-
-extern window_rendered_data Window_rendered_data[MAX_RENDERED_WINDOWS];
 
 constexpr int MAX_RENDER_SEGS = 500;
 // Object lists: one per listed position and 50 more that full lists continue in.

@@ -4,14 +4,14 @@
 #include "combat/powerup.h"
 #include "data/powerup_info.h"
 #include "data/text.h"
-#include "front/newdemo.h"
-#include "game/cheats.h"
-#include "game/game.h"
-#include "game/gameseq.h"
-#include "game/gamepal.h"
 #include "util/console.h"
 #include "view/hud.h"
+#include "world/cheat_flags.h"
+#include "world/demo_hooks.h"
+#include "world/game_mode.h"
 #include "world/object_sounds.h"
+#include "world/palette_flash.h"
+#include "world/player.h"
 
 fix score_time = 0;
 int score_display = 0;

@@ -1,9 +1,11 @@
+#include "platform/game_clock.h"
+#include "util/hudmsg.h"
+#include "world/cheat_flags.h"
 #include "world/collide.h"
 
 #include <cstring>
 #include <initializer_list>
 
-#include "combat/ai.h"
 #include "combat/aisupport.h"
 #include "combat/boss.h"
 #include "combat/cntrlcen.h"
@@ -20,28 +22,24 @@
 #include "data/text.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "front/newdemo.h"
-#include "front/playsave.h"
 #include "game/camera.h"
-#include "game/cheats.h"
-#include "game/endlevel.h"
-#include "game/game.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
 #include "game/hovrel.h"
-#include "game/gamepal.h"
 #include "game/sidescroll.h"
 #include "graphics/rle.h"
-#include "net/multi.h"
 #include "util/console.h"
 #include "util/error.h"
-#include "view/hud.h"
 #include "view/score.h"
+#include "world/demo_hooks.h"
 #include "world/fvi.h"
+#include "world/game_mode.h"
 #include "world/gameseg.h"
 #include "world/lighting.h"
+#include "world/markers.h"
 #include "world/mission.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 #include "world/object_sounds.h"
+#include "world/palette_flash.h"
 #include "world/physics.h"
 #include "world/segment.h"
 #include "world/switch.h"
@@ -128,11 +126,6 @@ constexpr uint8_t AI_BEHAVIOR_RUN_FROM = 131;
 constexpr uint8_t AI_BEHAVIOR_SNIPE = 132;
 
 constexpr int TXT_REACTOR_INVULNERABLE = 574;
-
-bool multiplayer()
-{
-	return (Game_mode & GAME_MODE_MULTI_MASK) != 0;
-}
 
 bool local_ship(const object *obj)
 {

@@ -1,3 +1,4 @@
+#include "platform/game_clock.h"
 #include "world/fuelcen.h"
 
 #include <algorithm>
@@ -11,17 +12,15 @@
 #include "data/robot.h"
 #include "data/weapon_info.h"
 #include "data/vclip.h"
-#include "game/game.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
-#include "net/multi.h"
 #include "util/byteswap.h"
 #include "util/console.h"
 #include "util/error.h"
 #include "util/physfsx.h"
 #include "world/collide.h"
+#include "world/game_mode.h"
 #include "world/gamesave.h"
 #include "world/gameseg.h"
+#include "world/multi_hooks.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
 #include "world/segment.h"
@@ -184,11 +183,6 @@ static int segnum_of(const segment *segp)
 static bool in_mine(int segnum)
 {
 	return segnum >= 0 && segnum <= Highest_segment_index;
-}
-
-static bool multiplayer()
-{
-	return Game_mode & GAME_MODE_MULTI_MASK;
 }
 
 // The segment's robot maker and its station, checked against the tables (levels and saved

@@ -1,3 +1,4 @@
+#include "world/cheat_flags.h"
 #include "world/fvi.h"
 
 #include <algorithm>
@@ -9,12 +10,10 @@
 #include "data/piggy.h"
 #include "data/robot.h"
 #include "data/texmerge.h"
-#include "game/cheats.h"
-#include "game/game.h"
-#include "game/gameseq.h"
 #include "graphics/rle.h"
 #include "util/error.h"
 #include "world/collide.h"
+#include "world/game_mode.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 #include "world/segment.h"

@@ -1,3 +1,4 @@
+#include "platform/game_clock.h"
 #include "world/gameseg.h"
 
 #include <algorithm>
@@ -7,10 +8,9 @@
 #include <iterator>
 
 #include "data/gamedata.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
 #include "util/console.h"
 #include "util/error.h"
+#include "world/player.h"
 #include "world/wall.h"
 
 const int8_t Side_to_verts[MAX_SIDES_PER_SEGMENT][4] = {

@@ -1,9 +1,13 @@
+#include "platform/game_clock.h"
+#include "util/hudmsg.h"
+#include "world/game_mode.h"
 #include "world/lighting.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "combat/laser.h"
+#include "combat/weapon.h"
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/polyobj.h"
@@ -11,19 +15,15 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "front/playsave.h"
-#include "game/game.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
 #include "graphics/gr.h"
 #include "graphics/interp.h"
 #include "graphics/palette.h"
-#include "net/multi.h"
 #include "platform/timer.h"
-#include "view/hud.h"
 #include "view/render.h"
 #include "world/fvi.h"
 #include "world/gameseg.h"
+#include "world/multi_hooks.h"
+#include "world/netgame.h"
 #include "world/object.h"
 #include "world/wall.h"
 

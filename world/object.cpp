@@ -1,3 +1,4 @@
+#include "platform/game_clock.h"
 #include "world/object.h"
 
 #include <algorithm>
@@ -13,16 +14,15 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "front/playsave.h"
 #include "game/gameseq.h"
-#include "game/gametime.h"
 #include "platform/timer.h"
 #include "util/console.h"
-#include "view/render.h"
 #include "world/collide.h"
 #include "world/gameseg.h"
 #include "world/object_sounds.h"
+#include "world/player_config.h"
 #include "world/segment.h"
+#include "world/viewer.h"
 
 object Objects[MAX_OBJECTS];
 int num_objects = 0;

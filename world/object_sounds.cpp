@@ -1,3 +1,4 @@
+#include "world/demo_hooks.h"
 #include "world/object_sounds.h"
 
 #include <algorithm>
@@ -5,13 +6,12 @@
 #include "audio/digi.h"
 #include "audio/digi_audio.h"
 #include "data/gamedata.h"
-#include "front/newdemo.h"
 #include "platform/timer.h"
 #include "util/args.h"
 #include "util/config.h"
-#include "view/render.h"
 #include "world/gameseg.h"
 #include "world/object.h"
+#include "world/viewer.h"
 #include "world/wall.h"
 
 sound_object SoundObjects[MAX_SOUND_OBJECTS];

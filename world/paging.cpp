@@ -1,3 +1,4 @@
+#include "platform/game_clock.h"
 #include "world/paging.h"
 
 #include "combat/fireball.h"
@@ -11,9 +12,7 @@
 #include "data/vclip.h"
 #include "data/wclip.h"
 #include "data/weapon_info.h"
-#include "game/gametime.h"
 #include "game/screen.h"
-#include "view/gauges.h"
 #include "world/fuelcen.h"
 #include "world/object.h"
 #include "world/segment.h"

@@ -1,3 +1,5 @@
+#include "platform/game_clock.h"
+#include "world/cheat_flags.h"
 #include "world/physics.h"
 
 #include <algorithm>
@@ -7,14 +9,12 @@
 #include "data/gamedata.h"
 #include "data/robot.h"
 #include "game/camera.h"
-#include "game/cheats.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
 #include "game/hovrel.h"
 #include "world/collide.h"
 #include "world/gameseg.h"
 #include "world/mission.h"
 #include "world/object.h"
+#include "world/player.h"
 #include "world/segment.h"
 #include "world/wall.h"
 

@@ -1,3 +1,8 @@
+#include "platform/game_clock.h"
+#include "util/hudmsg.h"
+#include "world/demo_hooks.h"
+#include "world/game_mode.h"
+#include "world/multi_hooks.h"
 #include "world/wall.h"
 
 
@@ -7,14 +12,8 @@
 #include "util/byteswap.h"
 #include "data/text.h"
 #include "data/wclip.h"
-#include "front/newdemo.h"
-#include "game/game.h"
-#include "game/gameseq.h"
-#include "game/gametime.h"
-#include "net/multi.h"
 #include "util/console.h"
 #include "util/error.h"
-#include "view/hud.h"
 #include "world/collide.h"
 #include "world/gameseg.h"
 #include "world/object.h"

@@ -22,6 +22,7 @@
 #include "view/hud.h"
 #include "view/render.h"
 #include "world/object_update.h"
+#include "world/palette_flash.h"
 
 namespace combat_test {
 

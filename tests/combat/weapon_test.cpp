@@ -1,6 +1,7 @@
 // Weapon selection: availability, keys, cycling and autoselection along the pilot's lists,
 // pick-ups, drops, earthshaker tremors and smart mines.
 #include "combat_fixture.h"
+#include "world/palette_flash.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "front/playsave.h"
 #include "game/gameseq.h"
+#include "game/kconfig.h"
 #include "net/multi.h"
 #include "util/args.h"
 #include "util/vfs_fixture.h"

@@ -2,6 +2,7 @@
 // toggle, Instagib, the weapon keys and the skarnation control.
 #include "combat/combat_fixture.h"
 #include "game/sidescroll.h"
+#include "world/palette_flash.h"
 
 namespace {
 

@@ -154,6 +154,7 @@ std::string trace_text(const std::string &out)
 
 void start_world(const start_options &o)
 {
+	install_layer_hooks();
 	std::vector<std::string> words = {o.program};
 	words.insert(words.end(), o.args.begin(), o.args.end());
 	std::vector<char *> argv;

@@ -12,7 +12,7 @@
 #include "game/endlevel.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
-#include "game/palette_effects.h"
+#include "world/palette_flash.h"
 #include "platform/timer.h"
 #include "render_fixture.h"
 #include "util/args.h"

@@ -34,6 +34,7 @@
 #include "view/render.h"
 #include "world/collide.h"
 #include "world/lighting.h"
+#include "world/markers.h"
 #include "world/mission.h"
 
 namespace {

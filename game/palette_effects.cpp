@@ -1,3 +1,0 @@
-#include "game/palette_effects.h"
-
-int PaletteBlueAdd = 0;

@@ -1,0 +1,3 @@
+#include "world/cheat_flags.h"
+
+cheat_flags cheats{};

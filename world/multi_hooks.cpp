@@ -1,0 +1,3 @@
+#include "world/multi_hooks.h"
+
+multi_hooks_t multi_hooks{};

@@ -1,0 +1,3 @@
+#include "world/player_config.h"
+
+player_config PlayerCfg = {};
