@@ -20,6 +20,7 @@
 #include "audio/digi_mixer.h"
 #include "demodata.h"
 #include "figures.h"
+#include "main/program.h"
 #include "util/args.h"
 #include "util/config.h"
 
@@ -198,6 +199,7 @@ void library()
 
 int main()
 {
+	install_layer_hooks();
 	GameArg.SoundSampleRate = 22050;
 	GameCfg.DigiVolume = 8;
 	load_demo_sounds();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "figures.h"
+#include "main/program.h"
 #include "world/bench_mine.h"
 #include "combat/ai.h"
 #include "combat/aipath.h"
@@ -153,6 +154,7 @@ double time_events()
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-ai-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

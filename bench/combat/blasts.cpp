@@ -19,6 +19,7 @@
 #include "figures.h"
 #include "game/gametime.h"
 #include "grid_builder.h"
+#include "main/program.h"
 #include "tests/fixtures/sound_recording.h"
 #include "world/object_sounds.h"
 #include "world/gameseg.h"
@@ -61,6 +62,7 @@ void sweep_fireballs()
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-blasts-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

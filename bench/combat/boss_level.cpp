@@ -17,6 +17,7 @@
 #include "game/gametime.h"
 #include "grid_builder.h"
 #include "level_settle.h"
+#include "main/program.h"
 #include "world/bench_mine.h"
 #include "world/gamesave.h"
 #include "world/object.h"
@@ -48,6 +49,7 @@ std::string boss_level(int boss_type)
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-boss-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "main/program.h"
 #include "world/bench_mine.h"
 #include "combat/laser.h"
 #include "data/weapon_info.h"
@@ -43,6 +44,7 @@ constexpr mine_size SIZES[] = {{3, 3}, {9, 9}, {25, 30}};
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-homing-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

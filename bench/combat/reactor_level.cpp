@@ -16,6 +16,7 @@
 #include "demodata.h"
 #include "figures.h"
 #include "frame_runner.h"
+#include "main/program.h"
 #include "tests/fixtures/sound_recording.h"
 #include "game/gametime.h"
 #include "world/fuelcen.h"
@@ -71,6 +72,7 @@ void stir()
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-reactor-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

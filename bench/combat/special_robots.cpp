@@ -24,6 +24,7 @@
 #include "game/gametime.h"
 #include "grid_builder.h"
 #include "level_settle.h"
+#include "main/program.h"
 #include "tests/fixtures/sound_recording.h"
 #include "world/bench_mine.h"
 #include "world/fuelcen.h"
@@ -169,6 +170,7 @@ bool run_frames(run_result &out, bool special)
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-special-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

@@ -15,6 +15,7 @@
 #include "data/piggy.h"
 #include "figures.h"
 #include "graphics/palette.h"
+#include "main/program.h"
 #include "palette_file.h"
 #include "pig_writer.h"
 
@@ -88,6 +89,7 @@ void run(const char *label, qtools::pig_coding coding, const std::string &dir)
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-piggy-XXXXXX";
 	if (!mkdtemp(tmpl) || !PHYSFS_init(nullptr) || !PHYSFS_mount(tmpl, nullptr, 1)) {
 		std::fprintf(stderr, "cannot set up the file system\n");

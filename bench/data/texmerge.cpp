@@ -20,6 +20,7 @@
 #include "graphics/palette.h"
 #include "palette_file.h"
 #include "pig_writer.h"
+#include "main/program.h"
 #include "platform/timer.h"
 
 namespace {
@@ -63,6 +64,7 @@ void run(const char *label, int overlay)
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-texmerge-XXXXXX";
 	if (!mkdtemp(tmpl) || !PHYSFS_init(nullptr) || !PHYSFS_mount(tmpl, nullptr, 1)) {
 		std::fprintf(stderr, "cannot set up the file system\n");

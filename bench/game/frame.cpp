@@ -16,6 +16,7 @@
 #include "path_fixtures.h"
 #include "game/game.h"
 #include "game/gametime.h"
+#include "main/program.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 
@@ -55,6 +56,7 @@ void populate_strip(const qtools::grid_level &g)
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-frame-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

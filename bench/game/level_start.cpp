@@ -14,6 +14,7 @@
 #include "figures.h"
 #include "game/checkpoint.h"
 #include "game/gameseq.h"
+#include "main/program.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr int NEW_SHIPS = 200;
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-level-start-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

@@ -23,6 +23,7 @@
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
 #include "harness.h"
+#include "main/program.h"
 #include "util/args.h"
 #include "util/config.h"
 
@@ -85,6 +86,7 @@ std::string frames_per_second(int runs, int frames, void (*draw)(int, grs_bitmap
 
 int main(int argc, char **argv)
 {
+	install_layer_hooks();
 	const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
 	const int frames = argc > 2 ? std::atoi(argv[2]) : 100;
 	const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;

@@ -159,6 +159,7 @@ void report(const char *label, const std::string &self, const std::string &hogdi
 
 int main(int argc, char **argv)
 {
+	install_layer_hooks();
 	if (argc == 5 && std::string(argv[1]) == "child")
 		return child(argv[2], argv[3], std::atoi(argv[4]));
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "main/program.h"
 #include "math/vecmat.h"
 
 namespace {
@@ -222,6 +223,7 @@ BENCHMARK_MAIN();
 
 int main()
 {
+	install_layer_hooks();
 	std::puts("bench_fixmath: built without Google Benchmark (libbenchmark-dev)");
 	return 0;
 }

@@ -28,6 +28,7 @@
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
 #include "harness.h"
+#include "main/program.h"
 #include "movie/movie.h"
 #include "movie/mveplay.h"
 #include "mve_writer.h"
@@ -161,6 +162,7 @@ void counting_flip()
 
 int main(int argc, char **argv)
 {
+	install_layer_hooks();
 	const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
 	const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 	std::FILE *out = stdout;

@@ -31,6 +31,7 @@
 #include "front/playsave.h"
 #include "game/screen.h"
 #include "graphics/font.h"
+#include "main/program.h"
 #include "view/hud.h"
 #include "figures.h"
 #include "game/game.h"
@@ -213,6 +214,7 @@ figures measure(int runs, int frames, F draw)
 
 int main(int argc, char **argv)
 {
+	install_layer_hooks();
 	const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1800;
 	const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 	std::unique_ptr<harness::xvfb> server;

@@ -21,6 +21,7 @@
 #include "hog_writer.h"
 #include "level_settle.h"
 #include "sound_writer.h"
+#include "main/program.h"
 #include "util/physfsx.h"
 #include "world/gamesave.h"
 #include "world/mine.h"
@@ -95,6 +96,7 @@ qtools::grid_level make_level(const level_size &s, const qtools::ham_data &data)
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-level-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

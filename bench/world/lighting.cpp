@@ -15,6 +15,7 @@
 #include "bench_mine.h"
 #include "figures.h"
 #include "grid_builder.h"
+#include "main/program.h"
 #include "view/render.h"
 #include "world/gameseg.h"
 #include "world/lighting.h"
@@ -43,6 +44,7 @@ int emitter(std::mt19937 &rng, fix intensity)
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-lighting-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

@@ -15,6 +15,7 @@
 #include "bench_mine.h"
 #include "figures.h"
 #include "grid_builder.h"
+#include "main/program.h"
 #include "world/gameseg.h"
 #include "world/wall.h"
 
@@ -36,6 +37,7 @@ constexpr int RUNS = 5;
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-mine-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

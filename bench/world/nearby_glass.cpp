@@ -16,6 +16,7 @@
 #include "data/gamedata.h"
 #include "figures.h"
 #include "grid_builder.h"
+#include "main/program.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 #include "world/wall.h"
@@ -53,6 +54,7 @@ int make_breakable_texture()
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-glass-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

@@ -18,6 +18,7 @@
 #include "mission_writer.h"
 #include "game/gametime.h"
 #include "path_fixtures.h"
+#include "main/program.h"
 #include "tests/fixtures/sound_recording.h"
 #include "view/render.h"
 #include "world/gameseg.h"
@@ -84,6 +85,7 @@ double thread_ms()
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-sounds-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

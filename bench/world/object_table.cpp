@@ -16,6 +16,7 @@
 #include "bench_mine.h"
 #include "figures.h"
 #include "grid_builder.h"
+#include "main/program.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 
@@ -38,6 +39,7 @@ int create_shot(std::mt19937 &rng)
 
 int main()
 {
+	install_layer_hooks();
 	char tmpl[] = "/tmp/q-bench-objects-XXXXXX";
 	if (!mkdtemp(tmpl))
 		return 1;

@@ -21,6 +21,7 @@
 #include "graphics/ogl_texture.h"
 #include "graphics/ogl_video.h"
 #include "harness.h"
+#include "main/program.h"
 #include "util/args.h"
 #include "util/config.h"
 #include "view/precache.h"
@@ -59,6 +60,7 @@ qtools::hog_file textured_mine(const mine_size &m)
 
 int main(int argc, char **argv)
 {
+	install_layer_hooks();
 	const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
 	std::unique_ptr<harness::xvfb> server;
 	if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {

@@ -23,6 +23,7 @@
 #include "figures.h"
 #include "game/gametime.h"
 #include "grid_builder.h"
+#include "main/program.h"
 #include "world/fvi.h"
 #include "world/gameseg.h"
 #include "world/object.h"
@@ -146,6 +147,7 @@ std::string within_20(double value, double base)
 
 int main()
 {
+	install_layer_hooks();
 	silent_backend silent;
 	digi_select_backend(&silent);
 	char tmpl[] = "/tmp/q-bench-physics-XXXXXX";
