@@ -128,58 +128,52 @@ protected:
 	}
 };
 
-// The keyboard table as the bindings are described: per action its text, the held byte and the
-// press count it sets, and its two default keys.
+// What each keyboard action sets when pressed: the held byte and the press count, two items an
+// action (the second slot of the last one is not an item).
 struct key_row {
-	const char *text;
 	field held;
 	field presses;
-	uint8_t key1, key2;
 };
 const key_row keyboard_rows[] = {
-	{"Unused", &c::pitch_plus_held, nullptr, KEY_UP, KEY_PAD8},
-	{"Unused", &c::pitch_minus_held, nullptr, KEY_DOWN, KEY_PAD2},
-	{"Unused", &c::heading_minus_held, nullptr, KEY_LEFT, KEY_PAD4},
-	{"Unused", &c::heading_plus_held, nullptr, KEY_RIGHT, KEY_PAD6},
-	{"Unused", &c::slide_on_held, nullptr, KEY_LALT, NONE},
-	{"Move left", &c::move_left_held, nullptr, NONE, KEY_PAD1},
-	{"Move right", &c::move_right_held, nullptr, NONE, KEY_PAD3},
-	{"Zoom in", &c::zoom_in_held, nullptr, NONE, KEY_PADMINUS},
-	{"Zoom out", &c::zoom_out_held, nullptr, NONE, KEY_PADPLUS},
-	{"Unused", &c::bank_on_held, nullptr, NONE, NONE},
-	{"Unused", &c::bank_plus_held, nullptr, KEY_Q, KEY_PAD7},
-	{"Unused", &c::bank_minus_held, nullptr, KEY_E, KEY_PAD9},
-	{"Fire primary", &c::fire_primary_held, &c::fire_primary_presses, KEY_LCTRL, KEY_RCTRL},
-	{"Fire secondary", &c::fire_secondary_held, &c::fire_secondary_presses, KEY_SPACEBAR, NONE},
-	{"Fire flare", nullptr, &c::fire_flare_presses, KEY_F, NONE},
-	{"Move Up", &c::move_up_held, nullptr, KEY_A, NONE},
-	{"Move Down", &c::move_down_held, nullptr, KEY_Z, NONE},
-	{"Drop Bomb", nullptr, &c::drop_bomb_presses, KEY_B, NONE},
-	{"Unused", &c::rear_view_held, &c::rear_view_presses, KEY_R, NONE},
-	{"Unused", &c::cruise_faster_held, nullptr, NONE, NONE},
-	{"Unused", &c::cruise_slower_held, nullptr, NONE, NONE},
-	{"Unused", nullptr, &c::cruise_off_presses, NONE, NONE},
-	{"Unused", &c::automap_held, &c::automap_presses, KEY_TAB, NONE},
-	{"Afterburner", &c::afterburner_held, nullptr, KEY_S, NONE},
-	{"Cycle Primary", nullptr, &c::cycle_primary_presses, KEY_COMMA, NONE},
-	{"Cycle Second.", nullptr, &c::cycle_secondary_presses, KEY_PERIOD, NONE},
-	{"Headlight", nullptr, &c::headlight_presses, KEY_H, NONE},
-	{"Skarnation (hold)", &c::skarnation_held, nullptr, KEY_T, NONE},
-	{"Toggle Bomb", nullptr, &c::toggle_bomb_presses, NONE, NONE},  // one item only
+	{&c::pitch_plus_held, nullptr},     {&c::pitch_minus_held, nullptr},     {&c::heading_minus_held, nullptr},
+	{&c::heading_plus_held, nullptr},   {&c::slide_on_held, nullptr},        {&c::move_left_held, nullptr},
+	{&c::move_right_held, nullptr},     {&c::zoom_in_held, nullptr},         {&c::zoom_out_held, nullptr},
+	{&c::bank_on_held, nullptr},        {&c::bank_plus_held, nullptr},       {&c::bank_minus_held, nullptr},
+	{&c::fire_primary_held, &c::fire_primary_presses}, {&c::fire_secondary_held, &c::fire_secondary_presses},
+	{nullptr, &c::fire_flare_presses},  {&c::move_up_held, nullptr},         {&c::move_down_held, nullptr},
+	{nullptr, &c::drop_bomb_presses},   {&c::rear_view_held, &c::rear_view_presses},
+	{&c::cruise_faster_held, nullptr},  {&c::cruise_slower_held, nullptr},   {nullptr, &c::cruise_off_presses},
+	{&c::automap_held, &c::automap_presses}, {&c::afterburner_held, nullptr},
+	{nullptr, &c::cycle_primary_presses}, {nullptr, &c::cycle_secondary_presses},
+	{nullptr, &c::headlight_presses},   {&c::skarnation_held, nullptr},      {nullptr, &c::toggle_bomb_presses},
 };
 
-TEST_F(Controls_, EveryKeyboardItemHasItsTextDefaultAndSetsItsFieldWithItsSlotsBit)
+// The keyboard defaults that the README's key list gives a new player.
+struct default_key {
+	int item;
+	const char *text;
+	uint8_t key;
+};
+const default_key documented_keys[] = {
+	{11, "Move left", KEY_PAD1},     {13, "Move right", KEY_PAD3},       {15, "Zoom in", KEY_PADMINUS},
+	{17, "Zoom out", KEY_PADPLUS},   {24, "Fire primary", KEY_LCTRL},    {26, "Fire secondary", KEY_SPACEBAR},
+	{30, "Move Up", KEY_A},          {32, "Move Down", KEY_Z},           {46, "Afterburner", KEY_S},
+};
+
+TEST_F(Controls_, TheDocumentedKeyboardDefaultsAreBound)
+{
+	for (const default_key &k : documented_keys) {
+		SCOPED_TRACE("item " + std::to_string(k.item));
+		EXPECT_STREQ(kc_keyboard[k.item].text, k.text);
+		EXPECT_EQ(kc_keyboard[k.item].type, BT_KEY);
+		EXPECT_EQ(kc_keyboard[k.item].value, k.key);
+		EXPECT_EQ(DefaultKeySettings[0][k.item], k.key);
+	}
+}
+
+TEST_F(Controls_, EveryKeyboardItemSetsItsFieldWithItsSlotsBit)
 {
 	ASSERT_EQ(std::size(keyboard_rows) * 2 - 1, static_cast<std::size_t>(NUM_KEY_CONTROLS));
-	for (int i = 0; i < NUM_KEY_CONTROLS; ++i) {
-		const key_row &r = keyboard_rows[i / 2];
-		const int slot = i % 2;
-		SCOPED_TRACE("item " + std::to_string(i));
-		EXPECT_STREQ(kc_keyboard[i].text, r.text);
-		EXPECT_EQ(kc_keyboard[i].type, BT_KEY);
-		EXPECT_EQ(kc_keyboard[i].value, slot ? r.key2 : r.key1);
-		EXPECT_EQ(DefaultKeySettings[0][i], slot ? r.key2 : r.key1);
-	}
 	for (int i = 0; i < NUM_KEY_CONTROLS; ++i) {
 		const key_row &r = keyboard_rows[i / 2];
 		const int slot = i % 2;

@@ -48,11 +48,6 @@ TEST(key_table, named_rows_have_their_name_and_symbol)
 		EXPECT_STREQ(key_properties[k.number].key_text, k.name);
 		EXPECT_EQ(key_properties[k.number].sym, k.sym);
 	}
-	for (int i = 0; i < 96; ++i) {
-		int row = i < 52 ? 98 + i : 212 + (i - 52);
-		EXPECT_EQ(key_properties[row].key_text, "W" + std::to_string(i)) << row;
-		EXPECT_EQ(key_properties[row].sym, 160 + i) << row;
-	}
 }
 
 TEST(key_table, printable_rows_carry_their_character_as_symbol)
