@@ -10,6 +10,7 @@
 #include "frame_runner.h"
 #include "grid_builder.h"
 #include "harness.h"
+#include "runner_mission.h"
 #include "mission_writer.h"
 
 namespace {
@@ -36,12 +37,9 @@ protected:
 
 	std::vector<frame_runner::trace_line> run(const std::string &script, uint64_t *hash = nullptr) const
 	{
-		box.write_file("script.txt", "mission arena\n" + script);
 		harness::run_options o;
 		o.timeout_seconds = 60;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
+		const harness::run_result r = runner_mission::run_script(box, "mission arena\n" + script, o);
 		EXPECT_EQ(r.status, 0) << r.describe();
 		std::vector<frame_runner::trace_line> lines = frame_runner::parse_trace(r.out);
 		if (hash && !lines.empty() && lines.back().kind == "hash")

@@ -12,6 +12,7 @@
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "harness.h"
+#include "runner_mission.h"
 #include "level_settle.h"
 #include "mission_writer.h"
 
@@ -45,12 +46,9 @@ protected:
 
 	result run(const std::string &script) const
 	{
-		box.write_file("script.txt", "mission arena\ncombat on\n" + script);
 		harness::run_options o;
 		o.timeout_seconds = 120;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
+		const harness::run_result r = runner_mission::run_script(box, "mission arena\ncombat on\n" + script, o);
 		return {r.status, r.out, frame_runner::parse_trace(r.out)};
 	}
 

@@ -11,6 +11,7 @@
 
 #include "frame_runner.h"
 #include "harness.h"
+#include "runner_mission.h"
 #include "mission_writer.h"
 #include "path_fixtures.h"
 
@@ -50,12 +51,9 @@ protected:
 
 	harness::run_result run(const std::string &script, const std::string &build = harness::build_dir()) const
 	{
-		box.write_file("script.txt", script);
 		harness::run_options o;
 		o.timeout_seconds = 120;
-		harness::process p(box.dir(), build + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		return p.wait();
+		return runner_mission::run_script(box, script, o, {}, build);
 	}
 
 	static std::map<int, frame_runner::trace_line> frames_of(const std::string &out)

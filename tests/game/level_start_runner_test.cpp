@@ -12,6 +12,7 @@
 #include "frame_runner.h"
 #include "grid_builder.h"
 #include "harness.h"
+#include "runner_mission.h"
 #include "level_checksum.h"
 #include "level_settle.h"
 #include "mission_writer.h"
@@ -62,12 +63,10 @@ protected:
 	// The event line of the script's load_level.
 	frame_runner::trace_line load_level(const std::string &mission) const
 	{
-		box.write_file("script.txt", "mission " + mission + "\nframes 2\n1 load_level 1\n");
 		harness::run_options o;
 		o.timeout_seconds = 120;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		const harness::run_result r = p.wait();
+		const harness::run_result r =
+		    runner_mission::run_script(box, "mission " + mission + "\nframes 2\n1 load_level 1\n", o);
 		EXPECT_EQ(r.status, 0) << r.describe();
 		for (const frame_runner::trace_line &l : frame_runner::parse_trace(r.out))
 			if (l.kind == "event" && l.fields.at("cmd") == "load_level")

@@ -13,6 +13,7 @@
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "harness.h"
+#include "runner_mission.h"
 #include "level_settle.h"
 #include "mission_writer.h"
 
@@ -63,12 +64,9 @@ protected:
 		                     "\nframetime 0.0166626\nseed 5\n5 press " + std::to_string(KEY_BACKSPACE_CODE) + "\n";
 		for (int f = 10; f < frames; f += 10)
 			script += std::to_string(f) + " press " + std::to_string(f % 20 ? KEY_F5_CODE : KEY_ENTER_CODE) + "\n";
-		box.write_file("script.txt", script);
 		harness::run_options o;
 		o.timeout_seconds = 200;
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		run_output r{p.wait(), {}, {}, {}, {}};
+		run_output r{runner_mission::run_script(box, script, o), {}, {}, {}, {}};
 		for (const frame_runner::trace_line &l : frame_runner::parse_trace(r.result.out)) {
 			if (l.kind == "lives")
 				r.lives[l.frame] = l;

@@ -15,6 +15,7 @@
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "harness.h"
+#include "runner_mission.h"
 #include "level_settle.h"
 #include "mission_writer.h"
 
@@ -100,13 +101,11 @@ protected:
 	run_output run(const std::string &mission, int level, int frames, const std::string &commands = "",
 	               const std::string &build = harness::build_dir()) const
 	{
-		box.write_file("script.txt", "mission " + mission + "\nlevel " + std::to_string(level) + "\nframes " +
-		                                 std::to_string(frames) + "\nframetime 0.0166626\nseed 5\n" + commands);
 		harness::run_options o;
 		o.timeout_seconds = 200;
-		harness::process p(box.dir(), build + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		run_output r{p.wait(), {}, {}, {}};
+		const std::string script = "mission " + mission + "\nlevel " + std::to_string(level) + "\nframes " +
+		                           std::to_string(frames) + "\nframetime 0.0166626\nseed 5\n" + commands;
+		run_output r{runner_mission::run_script(box, script, o, {}, build), {}, {}, {}};
 		for (const frame_runner::trace_line &l : frame_runner::parse_trace(r.result.out))
 			if (l.kind == "scroll")
 				r.scroll[l.frame] = l;

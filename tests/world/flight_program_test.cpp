@@ -14,6 +14,7 @@
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "harness.h"
+#include "runner_mission.h"
 #include "level_settle.h"
 #include "math/fix.h"
 #include "mission_writer.h"
@@ -83,12 +84,9 @@ protected:
 
 	harness::run_result run(const std::string &script, const std::string &build = harness::build_dir()) const
 	{
-		box.write_file("script.txt", script);
 		harness::run_options o;
 		o.timeout_seconds = 120;
-		harness::process p(box.dir(), build + "/tests/programs/tp_frames",
-		                   {"script.txt", "-hogdir", harness::demo_data_dir()}, o);
-		return p.wait();
+		return runner_mission::run_script(box, script, o, {}, build);
 	}
 
 	// The ship's moving lines by frame.

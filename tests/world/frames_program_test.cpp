@@ -15,6 +15,7 @@
 
 #include "frame_runner.h"
 #include "harness.h"
+#include "runner_mission.h"
 #include "math/vecmat.h"
 #include "mission_writer.h"
 #include "path_fixtures.h"
@@ -52,14 +53,10 @@ protected:
 	run_output run(const std::string &script, const std::vector<std::string> &options = {},
 	               const std::map<std::string, std::string> &env = {}) const
 	{
-		box.write_file("script.txt", script);
 		harness::run_options o;
 		o.timeout_seconds = 60;
 		o.env = env;
-		std::vector<std::string> args = {"script.txt", "-hogdir", harness::demo_data_dir()};
-		args.insert(args.end(), options.begin(), options.end());
-		harness::process p(box.dir(), harness::build_dir() + "/tests/programs/tp_frames", args, o);
-		run_output out{p.wait(), {}, {}};
+		run_output out{runner_mission::run_script(box, script, o, options), {}, {}};
 		out.lines = frame_runner::parse_trace(out.result.out);
 		for (const frame_runner::trace_line &l : out.lines) {
 			out.trace += std::to_string(l.frame) + " " + l.kind;
