@@ -23,7 +23,7 @@
 #include "platform/game_clock.h"
 #include "util/byteswap.h"
 #include "util/console.h"
-#include "view/score.h"
+#include "combat/score.h"
 #include "world/collide.h"
 #include "world/fvi.h"
 #include "world/game_mode.h"

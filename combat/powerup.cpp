@@ -26,7 +26,7 @@
 #include "view/gauges.h"
 #include "view/hud.h"
 #include "view/objrender.h"
-#include "view/score.h"
+#include "combat/score.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"
 #include "world/multi_hooks.h"

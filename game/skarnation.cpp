@@ -15,7 +15,7 @@
 #include "graphics/palette.h"
 #include "util/config.h"
 #include "view/hud.h"
-#include "view/score.h"
+#include "combat/score.h"
 #include "world/collide.h"
 #include "world/object.h"
 
