@@ -499,12 +499,6 @@ int object_create_debris(object *parent, int subobj_num)
 	return objnum;
 }
 
-void draw_fireball(object *obj)
-{
-	if (obj->lifeleft > 0)
-		draw_vclip_object(obj, obj->lifeleft, 0, obj->id);
-}
-
 void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime)
 {
 	con_printf(CON_DEBUG, "drop_afterburner_blobs %d %d %d %d\n", objnum_of(obj), count, size_scale, lifetime);

@@ -55,8 +55,6 @@ int get_explosion_vclip(const object *obj, int stage);
 // The end of a death: the dead model where the model has one, a ship no longer drawn,
 // anything else removed.
 void maybe_delete_object(object *obj);
-// The clip frame for the explosion's remaining life.
-void draw_fireball(object *obj);
 // Trail blobs behind the object: how many (1 or 2), their size and how long they live (-1: the clip's).
 void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime);
 

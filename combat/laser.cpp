@@ -16,7 +16,6 @@
 #include "platform/timer.h"
 #include "util/console.h"
 #include "util/error.h"
-#include "view/objrender.h"
 #include "world/cheat_flags.h"
 #include "world/demo_hooks.h"
 #include "world/fvi.h"
@@ -916,21 +915,6 @@ int ok_to_do_omega_damage(const object *weapon)
 		if (vm_vec_dist_quick(parent->pos, weapon->pos) > Omega.max_dist)
 			return 0;
 	return 1;
-}
-
-void Laser_render(object *obj)
-{
-	const weapon_info &wi = Weapon_info[obj->id < MAX_WEAPON_TYPES ? obj->id : 0];
-	switch (wi.render_type) {
-	case WEAPON_RENDER_BLOB:
-		draw_object_blob(obj, wi.blob_bitmap);
-		break;
-	case WEAPON_RENDER_LASER:
-	case WEAPON_RENDER_POLYMODEL:
-		break;
-	default:
-		Error("Invalid weapon render type in Laser_render");
-	}
 }
 
 int v_spread_x()

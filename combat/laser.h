@@ -124,9 +124,6 @@ void create_omega_blobs(int firing_segnum, const vms_vector &fire_pos, const vms
 // 0 when an omega blob of a network game lies farther than the omega range from its parent.
 int ok_to_do_omega_damage(const object *weapon);
 
-// Draws a blob-kind weapon; kinds 0 and 2 draw nothing here; other kinds are fatal.
-void Laser_render(object *obj);
-
 // The local player's firing state.
 extern int Spreadfire_toggle;
 extern int Helix_orientation;

@@ -25,7 +25,6 @@
 #include "util/error.h"
 #include "view/gauges.h"
 #include "view/hud.h"
-#include "view/objrender.h"
 #include "combat/score.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"
@@ -403,17 +402,6 @@ void do_powerup_frame(object *obj)
 		if (Vclip[VCLIP_POWERUP_DISAPPEARANCE].sound_num > -1)
 			digi_link_sound_to_object(Vclip[VCLIP_POWERUP_DISAPPEARANCE].sound_num, objnum_of(obj), 0, F1_0);
 	}
-}
-
-void draw_powerup(object *obj)
-{
-	const int v = obj->rtype.vclip_info.vclip_num;
-	if (v < 0 || v >= VCLIP_MAXNUM)
-		return;
-	const vclip &vc = Vclip[v];
-	const int frame = obj->rtype.vclip_info.framenum;
-	if (frame < std::clamp(vc.num_frames, 0, VCLIP_MAX_FRAMES))
-		draw_object_blob(obj, vc.frames[frame]);
 }
 
 void powerup_basic(int redadd, int greenadd, int blueadd, int score, const char *format, ...)
