@@ -19,7 +19,6 @@
 #include "data/vclip.h"
 #include "data/wclip.h"
 #include "data/weapon_info.h"
-#include "game/sidescroll.h"
 #include "platform/game_clock.h"
 #include "util/byteswap.h"
 #include "util/console.h"
@@ -35,6 +34,8 @@
 #include "world/player_config.h"
 #include "world/segment.h"
 #include "world/wall.h"
+
+int last_hit_by = 0;
 
 namespace {
 
@@ -140,7 +141,7 @@ void blast_player(object &obj, object *exploding, vms_vector vforce, fix force, 
 	if (Difficulty_level == 0)
 		damage /= 4;
 	if (obj.shields >= 0) {
-		last_hit_by = 2;
+		last_hit_by = LAST_HIT_BY_NON_WEAPON;
 		apply_damage_to_player(&obj, killer, damage, 1);
 	}
 }

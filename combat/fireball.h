@@ -22,6 +22,11 @@ constexpr fix MINE_CHAIN_LIMIT = F1_0 * 8000;
 // The robot type whose sub-model 5 never becomes debris.
 constexpr int NO_DEBRIS_5_ROBOT = 44;
 
+// What last hurt the local player: LAST_HIT_BY_NON_WEAPON for damage no weapon dealt (a blast,
+// lava).
+extern int last_hit_by;
+constexpr int LAST_HIT_BY_NON_WEAPON = 2;
+
 // An explosion of the clip at the position; its object number, or -1 when none could be made
 // (the table full, or a clip outside the table).
 int object_create_explosion(int segnum, const vms_vector &position, fix size, int vclip_type);

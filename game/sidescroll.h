@@ -88,6 +88,3 @@ void reactor_escape_sequence_speed();
 
 // A skarned ship loses difficulty + 1 shield points a second, never below 0.
 void handle_skarnation_state();
-
-// What last hurt the local player: 2 for damage no weapon dealt (a blast, lava).
-extern int last_hit_by;
