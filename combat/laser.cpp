@@ -10,7 +10,6 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "game/controls.h"
 #include "game/game.h"
 #include "game/sidescroll.h"
 #include "platform/timer.h"

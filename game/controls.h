@@ -26,8 +26,6 @@ int allowed_to_fire_missile();
 int allowed_to_fire_flare();
 // The primary fire request of this frame, with the fusion cannon's charge.
 void FireLaser();
-// The secondary slot a dropped bomb comes from; may switch the bomb kind.
-int which_bomb();
 // The frame's primary fire: the fire request, the fusion cannon's shot due half a frame ahead,
 // and the shots the request asks for.
 void fire_weapons_frame();
