@@ -10,7 +10,7 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "game/game.h"
+#include "platform/game_clock.h"
 #include "game/sidescroll.h"
 #include "platform/timer.h"
 #include "util/console.h"
@@ -18,6 +18,7 @@
 #include "world/cheat_flags.h"
 #include "world/demo_hooks.h"
 #include "world/fvi.h"
+#include "world/game_mode.h"
 #include "world/gameseg.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
@@ -28,6 +29,7 @@
 #include "world/wall.h"
 
 object *Guided_missile[MAX_PLAYERS];
+object *Missile_viewer = nullptr;
 int Guided_missile_sig[MAX_PLAYERS];
 
 muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];

@@ -54,6 +54,8 @@ int is_child_weapon(int id);
 // steerable, so the entries stay empty.
 extern object *Guided_missile[MAX_PLAYERS];
 extern int Guided_missile_sig[MAX_PLAYERS];
+// The local player's missile whose view replaces the ship's, null none.
+extern object *Missile_viewer;
 
 // 1 when objects a and b must not collide: a weapon and its parent (a mine only for its first
 // 4.0 s), two weapons of one parent (two mines only while both are at most 0.5 s old), and two

@@ -40,7 +40,6 @@
 #include "main/program.h"
 
 window *Game_wind = nullptr;
-object *Missile_viewer = nullptr;
 uint8_t Last_afterburner_state = 0;
 int Screen_mode = -1;
 int Rear_view = 0;

@@ -11,8 +11,6 @@ struct object;
 extern window *Game_wind;
 // Whether the list of sliding textures was gathered for the mine; a level load clears it.
 extern int Slide_segs_computed;
-// The missile whose view replaces the ship's, null none.
-extern object *Missile_viewer;
 // The afterburner control's state in the previous frame.
 extern uint8_t Last_afterburner_state;
 
