@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "combat/ai.h"
+#include "combat/combat_hooks.h"
 #include "combat/fireball.h"
 #include "combat/weapon.h"
 #include "data/gamedata.h"
@@ -11,7 +12,6 @@
 #include "data/vclip.h"
 #include "data/weapon_info.h"
 #include "platform/game_clock.h"
-#include "game/sidescroll.h"
 #include "platform/timer.h"
 #include "util/console.h"
 #include "util/error.h"
@@ -1156,7 +1156,7 @@ int do_laser_firing(int objnum, int weapon_num, int level, int flags, int nfires
 		break;
 	case OMEGA_INDEX:
 		if (sk)
-			kill_onscreen_robots();
+			combat_hook(combat_hooks.kill_onscreen_robots);
 		else
 			fire(OMEGA_ID, 1, 1);
 		break;

@@ -6,7 +6,7 @@
 // children and the omega recharge.
 #include <cstdint>
 
-#include "game/gameseq.h"
+#include "world/player.h"
 #include "math/vecmat.h"
 
 struct object;

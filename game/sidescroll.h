@@ -9,6 +9,8 @@
 #include "math/vecmat.h"
 #include "world/object.h"
 
+// The collisions reach the level's exit through here until they call it through a seam.
+#include "game/gameseq.h"
 #include "game/lives.h"
 #include "game/skarnation.h"
 
