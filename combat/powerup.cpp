@@ -24,7 +24,7 @@
 #include "platform/timer.h"
 #include "util/console.h"
 #include "util/error.h"
-#include "view/hud.h"
+#include "util/hudmsg.h"
 #include "combat/score.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"
