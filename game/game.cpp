@@ -42,8 +42,6 @@
 window *Game_wind = nullptr;
 uint8_t Last_afterburner_state = 0;
 int Screen_mode = -1;
-int Rear_view = 0;
-vms_angles Player_head_angles{};
 int Slide_segs_computed = 0;
 
 fix ThisLevelTime = 0;

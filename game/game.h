@@ -20,9 +20,6 @@ void close_game();
 void set_screen_mode(int mode);
 // The screen mode in force; -1 makes the next set_screen_mode switch whatever it is asked.
 extern int Screen_mode;
-// Nonzero while the view looks backwards; the head's angles the rear view turns by.
-extern int Rear_view;
-extern vms_angles Player_head_angles;
 // Discards all pending input and clears the control record: play resumes from rest.
 void game_flush_inputs();
 
