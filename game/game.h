@@ -18,6 +18,8 @@ void init_game();
 void close_game();
 // Screen modes of the game: 0 the menus, 1 the game, 3 movies.
 void set_screen_mode(int mode);
+// One game frame: the game's screen mode, the homing warning, then the composition.
+void game_render_frame();
 // The screen mode in force; -1 makes the next set_screen_mode switch whatever it is asked.
 extern int Screen_mode;
 // Discards all pending input and clears the control record: play resumes from rest.

@@ -10,7 +10,6 @@
 #include "data/text.h"
 #include "game/game.h"
 #include "game/kconfig.h"
-#include "game/screen.h"
 #include "game/skarnation.h"
 #include "graphics/bitblt.h"
 #include "graphics/font.h"
@@ -23,6 +22,7 @@
 #include "ui/newmenu.h"
 #include "util/config.h"
 #include "view/automap.h"
+#include "view/cockpit.h"
 #include "view/gauges.h"
 #include "view/hud.h"
 #include "view/render.h"
@@ -77,16 +77,6 @@ static bool small_font(int r, int g, int b)
 static int canvas_height()
 {
 	return grd_curcanv->cv_bitmap.bm_h;
-}
-
-void game_render_frame()
-{
-	// A run without graphics has no screen to compose on.
-	if (!grd_curscreen)
-		return;
-	set_screen_mode(SCREEN_GAME);
-	play_homing_warning();
-	game_render_frame_mono();
 }
 
 void game_render_frame_mono()

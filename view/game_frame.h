@@ -24,8 +24,7 @@ constexpr int HEADLESS_VIEW_W = 320, HEADLESS_VIEW_H = 200;
 // canvas, screen and drawing table in use are restored afterwards.
 void render_headless_view();
 
-// One game frame: the game's screen mode, the homing warning, then the composition.
-void game_render_frame();
+// The composition of one game frame.
 void game_render_frame_mono();
 // The cockpit art of the mode in effect; the gauges are set up again when the mode changed.
 void update_cockpits();
