@@ -11,7 +11,6 @@
 #include "game/lives.h"
 #include "game/sidescroll.h"
 #include "graphics/gr.h"
-#include "graphics/ogl_entry.h"
 #include "graphics/palette.h"
 #include "util/config.h"
 #include "view/hud.h"
@@ -129,18 +128,6 @@ void kill_onscreen_robots()
 		++count;
 	}
 	HUD_init_message(HUD_MSG_GENERAL, "%d robots destroyed", count);
-}
-
-void do_skarnation_filter()
-{
-	if (!grd_curscreen || !dglLogicOp || !dglEnable || !dglDisable)
-		return;
-	// The fill colour does not matter under the invert operation.
-	dglLogicOp(GL_INVERT);
-	dglEnable(GL_COLOR_LOGIC_OP);
-	gr_setcolor(gr_find_closest_color(0, 0, 0));
-	gr_rect(0, 0, SWIDTH, SHEIGHT);
-	dglDisable(GL_COLOR_LOGIC_OP);
 }
 
 void do_skarnation_window_close()

@@ -10,7 +10,6 @@
 #include "data/text.h"
 #include "game/game.h"
 #include "game/kconfig.h"
-#include "game/skarnation.h"
 #include "graphics/bitblt.h"
 #include "graphics/font.h"
 #include "graphics/g3_draw.h"
@@ -122,6 +121,13 @@ static void draw_stretched(grs_bitmap *bm, int x, int y, int w, int h)
 	}
 	const grs_point corners[3] = {{i2f(x), i2f(y)}, {i2f(x + w - 1), i2f(y)}, {i2f(x + w - 1), i2f(y + h - 1)}};
 	scale_bitmap(bm, corners, 0);
+}
+
+// A skarned ship's view is shown inverted: every pixel drawn so far, before the cockpit.
+static void do_skarnation_filter()
+{
+	if (grd_curscreen)
+		ogl_invert_rect(0, 0, SWIDTH, SHEIGHT);
 }
 
 void update_cockpits()
