@@ -8,8 +8,6 @@
 #include "data/gamefont.h"
 #include "data/robot.h"
 #include "data/text.h"
-#include "game/game.h"
-#include "game/kconfig.h"
 #include "graphics/bitblt.h"
 #include "graphics/font.h"
 #include "graphics/g3_draw.h"
@@ -26,6 +24,7 @@
 #include "view/hud.h"
 #include "view/render.h"
 #include "world/demo_hooks.h"
+#include "world/game_mode.h"
 #include "world/mission.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
@@ -35,6 +34,7 @@ uint8_t RenderingType = 0;
 uint8_t DemoDoingLeft = 0, DemoDoingRight = 0;
 int last_drawn_cockpit = -1;
 int netplayerinfo_on = 0;
+fix Cruise_speed = 0;
 void (*Frame_draw_hook)(const char *part) = nullptr;
 
 static constexpr uint8_t DemoWBUType[7] = {0, 5, 1, 3, 2, 6, 0};
