@@ -266,23 +266,3 @@ void do_weapon_n_item_stuff()
 	if (Controls.skarnation_held)
 		do_skarnation_transition();
 }
-
-void fire_weapons_frame()
-{
-	if (allowed_to_fire_laser())
-		FireLaser();
-	if (Auto_fire_fusion_cannon_time) {
-		if (Primary_weapon != FUSION_INDEX)
-			Auto_fire_fusion_cannon_time = 0;
-		else if (GameTime64 + FrameTime / 2 >= Auto_fire_fusion_cannon_time) {
-			Auto_fire_fusion_cannon_time = 0;
-			Global_laser_firing_count = 1;
-		} else
-			Global_laser_firing_count = 0;  // still charging
-	}
-	if (Global_laser_firing_count > 0) {
-		Global_laser_firing_count -= do_laser_firing_player();
-		if (Global_laser_firing_count < 0)
-			Global_laser_firing_count = 0;
-	}
-}
