@@ -6,8 +6,8 @@
 // children and the omega recharge.
 #include <cstdint>
 
-#include "world/player.h"
 #include "math/vecmat.h"
+#include "world/player.h"
 
 struct object;
 

@@ -1,7 +1,6 @@
 #pragma once
 // The exit sequence: the flight out of the mine after its reactor blew. For now whether it runs;
-// the sequence comes with the exit-sequence work, its view with the renderer's
-// (view/render.h).
+// the sequence comes with the exit-sequence work. Its view is the renderer's (view/render.h).
 #include "math/fix.h"
 #include "world/game_mode.h"
 

@@ -15,7 +15,6 @@
 
 static_assert(CONTROL_JOY_AXES == JOY_MAX_AXES);
 
-
 // The plain mouse's amounts last until this run time, 1/30 s after its last motion.
 static fix64 mouse_delta_time = 0;
 constexpr fix MOUSE_HOLD_TIME = 0x888;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "combat/score.h"
 #include "data/robot.h"
 #include "game/game.h"
 #include "game/gamepal.h"
@@ -14,7 +15,6 @@
 #include "graphics/palette.h"
 #include "util/config.h"
 #include "view/hud.h"
-#include "combat/score.h"
 #include "world/collide.h"
 #include "world/object.h"
 
