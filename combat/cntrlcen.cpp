@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "combat/ai.h"
+#include "combat/combat_hooks.h"
 #include "combat/laser.h"
 #include "data/reactor_info.h"
 #include "data/robot.h"
@@ -409,6 +410,6 @@ void do_countdown_frame()
 		if (grd_curcanv)
 			gr_clear_canvas(gr_find_closest_color(62, 62, 62));
 		reset_palette_add();
-		DoPlayerDead();
+		combat_hook(combat_hooks.DoPlayerDead);
 	}
 }

@@ -6,9 +6,7 @@
 #include "data/eclip.h"
 #include "data/gamedata.h"
 #include "data/vclip.h"
-#include "data/weapon_info.h"
 #include "platform/game_clock.h"
-#include "view/objrender.h"
 #include "world/object.h"
 #include "world/segment.h"
 
@@ -59,49 +57,6 @@ void end_one_shot(eclip &ec)
 }
 
 } // namespace
-
-void draw_vclip_object(object *obj, fix timeleft, int lighted, int vclip_num)
-{
-	if (vclip_num < 0 || vclip_num >= VCLIP_MAXNUM)
-		return;
-	const vclip &vc = Vclip[vclip_num];
-	const int n = frames_of(vc);
-	if (n <= 0 || vc.play_time <= 0 || timeleft < 0)
-		return;
-	const int64_t elapsed = static_cast<int64_t>(timeleft) * (n - 1) / vc.play_time;
-	const int64_t frame = std::min<int64_t>(n - 1 - elapsed, n - 1);
-	if (frame < 0)
-		return;
-	if (vc.flags & VF_ROD)
-		draw_object_tmap_rod(obj, vc.frames[frame], lighted);
-	else
-		draw_object_blob(obj, vc.frames[frame]);
-}
-
-void draw_weapon_vclip(object *obj)
-{
-	if (obj->id >= N_weapon_types || obj->id >= MAX_WEAPON_TYPES)
-		return;
-	const int vclip_num = Weapon_info[obj->id].flight_vclip;
-	if (vclip_num < 0 || vclip_num >= VCLIP_MAXNUM)
-		return;
-	const fix play_time = Vclip[vclip_num].play_time;
-	if (play_time <= 0)
-		return;
-	fix modtime = obj->lifeleft == IMMORTAL_TIME ? play_time : obj->lifeleft;
-	const int objnum = objnum_of(obj);
-	// Bombs side by side are out of step.
-	if (obj->id == PROXIMITY_ID)
-		modtime += static_cast<fix>(static_cast<int64_t>(modtime) * (objnum & 7) / 16);
-	if (modtime > play_time)
-		modtime %= play_time;
-	if (modtime < 0)
-		modtime = 0;
-	if (obj->id == PROXIMITY_ID && ((objnum & 1) ^ ((objnum >> 1) & 1)))
-		draw_vclip_object(obj, play_time - modtime, 0, vclip_num);
-	else
-		draw_vclip_object(obj, modtime, 0, vclip_num);
-}
 
 void init_special_effects()
 {

@@ -10,6 +10,7 @@
 #include "combat/escort.h"
 #include "combat/laser.h"
 #include "combat/powerup.h"
+#include "combat/score.h"
 #include "combat/thief.h"
 #include "combat/weapon.h"
 #include "data/gamedata.h"
@@ -19,11 +20,9 @@
 #include "data/vclip.h"
 #include "data/wclip.h"
 #include "data/weapon_info.h"
-#include "game/sidescroll.h"
 #include "platform/game_clock.h"
 #include "util/byteswap.h"
 #include "util/console.h"
-#include "view/score.h"
 #include "world/collide.h"
 #include "world/fvi.h"
 #include "world/game_mode.h"
@@ -35,6 +34,8 @@
 #include "world/player_config.h"
 #include "world/segment.h"
 #include "world/wall.h"
+
+int last_hit_by = 0;
 
 namespace {
 
@@ -140,7 +141,7 @@ void blast_player(object &obj, object *exploding, vms_vector vforce, fix force, 
 	if (Difficulty_level == 0)
 		damage /= 4;
 	if (obj.shields >= 0) {
-		last_hit_by = 2;
+		last_hit_by = LAST_HIT_BY_NON_WEAPON;
 		apply_damage_to_player(&obj, killer, damage, 1);
 	}
 }
@@ -497,12 +498,6 @@ int object_create_debris(object *parent, int subobj_num)
 	pi.drag = persistent ? 128 : 0;
 	pi.flags = persistent ? PF_BOUNCE : 0;
 	return objnum;
-}
-
-void draw_fireball(object *obj)
-{
-	if (obj->lifeleft > 0)
-		draw_vclip_object(obj, obj->lifeleft, 0, obj->id);
 }
 
 void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime)

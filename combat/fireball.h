@@ -22,6 +22,11 @@ constexpr fix MINE_CHAIN_LIMIT = F1_0 * 8000;
 // The robot type whose sub-model 5 never becomes debris.
 constexpr int NO_DEBRIS_5_ROBOT = 44;
 
+// What last hurt the local player: LAST_HIT_BY_NON_WEAPON for damage no weapon dealt (a blast,
+// lava).
+extern int last_hit_by;
+constexpr int LAST_HIT_BY_NON_WEAPON = 2;
+
 // An explosion of the clip at the position; its object number, or -1 when none could be made
 // (the table full, or a clip outside the table).
 int object_create_explosion(int segnum, const vms_vector &position, fix size, int vclip_type);
@@ -55,8 +60,6 @@ int get_explosion_vclip(const object *obj, int stage);
 // The end of a death: the dead model where the model has one, a ship no longer drawn,
 // anything else removed.
 void maybe_delete_object(object *obj);
-// The clip frame for the explosion's remaining life.
-void draw_fireball(object *obj);
 // Trail blobs behind the object: how many (1 or 2), their size and how long they live (-1: the clip's).
 void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime);
 

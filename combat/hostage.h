@@ -1,11 +1,10 @@
 #pragma once
-// Hostages: drawn as a lit rod of their clip's current frame; flying into one rescues it.
+// Hostages: flying into one rescues it.
 struct object;
 
 // The sound and the game text of a rescue.
 constexpr int SOUND_HOSTAGE_RESCUED = 91;
 constexpr int TEXT_HOSTAGE_RESCUED = 465;
 
-void draw_hostage(object *obj);
 // A flash, one more hostage on board, the sound (not in demo playback) and the message.
 void hostage_rescue(int hostage_number);

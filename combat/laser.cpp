@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "combat/ai.h"
+#include "combat/combat_hooks.h"
 #include "combat/fireball.h"
 #include "combat/weapon.h"
 #include "data/gamedata.h"
@@ -10,16 +11,14 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "game/controls.h"
-#include "game/game.h"
-#include "game/sidescroll.h"
+#include "platform/game_clock.h"
 #include "platform/timer.h"
 #include "util/console.h"
 #include "util/error.h"
-#include "view/objrender.h"
 #include "world/cheat_flags.h"
 #include "world/demo_hooks.h"
 #include "world/fvi.h"
+#include "world/game_mode.h"
 #include "world/gameseg.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
@@ -30,6 +29,7 @@
 #include "world/wall.h"
 
 object *Guided_missile[MAX_PLAYERS];
+object *Missile_viewer = nullptr;
 int Guided_missile_sig[MAX_PLAYERS];
 
 muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
@@ -918,21 +918,6 @@ int ok_to_do_omega_damage(const object *weapon)
 	return 1;
 }
 
-void Laser_render(object *obj)
-{
-	const weapon_info &wi = Weapon_info[obj->id < MAX_WEAPON_TYPES ? obj->id : 0];
-	switch (wi.render_type) {
-	case WEAPON_RENDER_BLOB:
-		draw_object_blob(obj, wi.blob_bitmap);
-		break;
-	case WEAPON_RENDER_LASER:
-	case WEAPON_RENDER_POLYMODEL:
-		break;
-	default:
-		Error("Invalid weapon render type in Laser_render");
-	}
-}
-
 int v_spread_x()
 {
 	return d_rand() / 8 - 2047;
@@ -1171,7 +1156,7 @@ int do_laser_firing(int objnum, int weapon_num, int level, int flags, int nfires
 		break;
 	case OMEGA_INDEX:
 		if (sk)
-			kill_onscreen_robots();
+			combat_hook(combat_hooks.kill_onscreen_robots);
 		else
 			fire(OMEGA_ID, 1, 1);
 		break;

@@ -6,8 +6,8 @@
 // children and the omega recharge.
 #include <cstdint>
 
-#include "game/gameseq.h"
 #include "math/vecmat.h"
+#include "world/player.h"
 
 struct object;
 
@@ -54,6 +54,8 @@ int is_child_weapon(int id);
 // steerable, so the entries stay empty.
 extern object *Guided_missile[MAX_PLAYERS];
 extern int Guided_missile_sig[MAX_PLAYERS];
+// The local player's missile whose view replaces the ship's, null none.
+extern object *Missile_viewer;
 
 // 1 when objects a and b must not collide: a weapon and its parent (a mine only for its first
 // 4.0 s), two weapons of one parent (two mines only while both are at most 0.5 s old), and two
@@ -123,9 +125,6 @@ void create_omega_blobs(int firing_segnum, const vms_vector &fire_pos, const vms
                         const object *parent_objp);
 // 0 when an omega blob of a network game lies farther than the omega range from its parent.
 int ok_to_do_omega_damage(const object *weapon);
-
-// Draws a blob-kind weapon; kinds 0 and 2 draw nothing here; other kinds are fatal.
-void Laser_render(object *obj);
 
 // The local player's firing state.
 extern int Spreadfire_toggle;

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "combat/ai.h"
+#include "combat/combat_hooks.h"
 #include "combat/effects.h"
 #include "combat/escort.h"
 #include "combat/fireball.h"
 #include "combat/laser.h"
+#include "combat/score.h"
 #include "combat/weapon.h"
 #include "combat/cntrlcen.h"
 #include "data/polyobj.h"
@@ -23,10 +25,7 @@
 #include "platform/timer.h"
 #include "util/console.h"
 #include "util/error.h"
-#include "view/gauges.h"
-#include "view/hud.h"
-#include "view/objrender.h"
-#include "view/score.h"
+#include "util/hudmsg.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"
 #include "world/multi_hooks.h"
@@ -206,7 +205,7 @@ int pick_up_laser()
 	}
 	++plr.laser_level;
 	powerup_basic(10, 0, 10, 0, "%s %s %d", text(TXT_LASER), text(TXT_BOOSTED_TO), plr.laser_level + 1);
-	update_laser_weapon_info();
+	combat_hook(combat_hooks.update_laser_weapon_info);
 	pick_up_primary(LASER_INDEX);
 	return 1;
 }
@@ -224,7 +223,7 @@ int pick_up_super_laser()
 		plr.laser_level = MAX_LASER_LEVEL_NORMAL;
 	++plr.laser_level;
 	powerup_basic(10, 0, 10, 0, "Super Boost to Laser level %d", plr.laser_level + 1);
-	update_laser_weapon_info();
+	combat_hook(combat_hooks.update_laser_weapon_info);
 	if (Primary_weapon != LASER_INDEX)
 		check_to_use_primary(SUPER_LASER_INDEX);
 	return 1;
@@ -293,7 +292,7 @@ int apply_powerup(object &obj, bool &partial)
 			return already_have(text(TXT_QUAD_LASERS));
 		plr.flags |= PLAYER_FLAGS_QUAD_LASERS;
 		powerup_basic(15, 15, 7, 0, "%s!", text(TXT_QUAD_LASERS));
-		update_laser_weapon_info();
+		combat_hook(combat_hooks.update_laser_weapon_info);
 		return 1;
 	case POW_VULCAN_WEAPON:
 		return pick_up_cannon(obj, VULCAN_INDEX, partial);
@@ -403,17 +402,6 @@ void do_powerup_frame(object *obj)
 		if (Vclip[VCLIP_POWERUP_DISAPPEARANCE].sound_num > -1)
 			digi_link_sound_to_object(Vclip[VCLIP_POWERUP_DISAPPEARANCE].sound_num, objnum_of(obj), 0, F1_0);
 	}
-}
-
-void draw_powerup(object *obj)
-{
-	const int v = obj->rtype.vclip_info.vclip_num;
-	if (v < 0 || v >= VCLIP_MAXNUM)
-		return;
-	const vclip &vc = Vclip[v];
-	const int frame = obj->rtype.vclip_info.framenum;
-	if (frame < std::clamp(vc.num_frames, 0, VCLIP_MAX_FRAMES))
-		draw_object_blob(obj, vc.frames[frame]);
 }
 
 void powerup_basic(int redadd, int greenadd, int blueadd, int score, const char *format, ...)

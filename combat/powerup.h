@@ -68,8 +68,6 @@ constexpr int MAX_ORBS = 11;
 
 // Animation, once per frame per powerup object; a powerup whose life ran out flashes away.
 void do_powerup_frame(object *obj);
-// The current clip frame as a blob.
-void draw_powerup(object *obj);
 // Flashes the palette (not while skarned), shows the text (class 1) and adds the points.
 void powerup_basic(int redadd, int greenadd, int blueadd, int score, const char *format, ...)
 	__attribute__((format(printf, 5, 6)));

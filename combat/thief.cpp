@@ -6,6 +6,7 @@
 
 #include "combat/aipath.h"
 #include "combat/aisupport.h"
+#include "combat/combat_hooks.h"
 #include "combat/powerup.h"
 #include "combat/weapon.h"
 #include "data/powerup_info.h"
@@ -14,7 +15,6 @@
 #include "graphics/palette.h"
 #include "platform/game_clock.h"
 #include "util/hudmsg.h"
-#include "view/gauges.h"
 #include "world/fuelcen.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"
@@ -356,7 +356,7 @@ int attempt_to_steal_item(object *objp, int player_num)
 	run_away(objp, Ai_local_info[objnum_of(objp)], 10, player_num);
 	if (taken) {
 		PALETTE_FLASH_ADD(30, 15, -20);
-		update_laser_weapon_info();
+		combat_hook(combat_hooks.update_laser_weapon_info);
 		if (Game_mode & GAME_MODE_NETWORK)
 			multi_send_stolen_items();
 	}

@@ -305,6 +305,20 @@ void CycleSecondary()
 	}
 }
 
+int which_bomb()
+{
+	if (Game_mode & GAME_MODE_HOARD)
+		return SMART_MINE_INDEX;
+	const player &p = Players[Player_num];
+	const int current = Secondary_last_was_super[PROXIMITY_INDEX] ? SMART_MINE_INDEX : PROXIMITY_INDEX;
+	const int other = current == SMART_MINE_INDEX ? PROXIMITY_INDEX : SMART_MINE_INDEX;
+	if (p.secondary_ammo[current] == 0 && p.secondary_ammo[other] != 0) {
+		Secondary_last_was_super[PROXIMITY_INDEX] = !Secondary_last_was_super[PROXIMITY_INDEX];
+		return other;
+	}
+	return current;
+}
+
 void auto_select_weapon(int weapon_type)
 {
 	if (instagib())

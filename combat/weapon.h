@@ -118,6 +118,8 @@ void select_weapon(int weapon_num, int secondary_flag, int print_message, int wa
 void do_weapon_select(int weapon_num, int secondary_flag);
 void CyclePrimary();
 void CycleSecondary();
+// The secondary slot a dropped bomb comes from; may switch the bomb kind.
+int which_bomb();
 void auto_select_weapon(int weapon_type);
 // Position of a slot in the pilot's lists; fatal when absent.
 int POrderList(int num);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/fireball.h"
 #include "game/camera.h"
 #include "game/game.h"
 #include "game/gamepal.h"
@@ -20,7 +21,6 @@ int last_checkpoint_cam_state = 0;
 int last_checkpoint_cam_speed = 0;
 int last_player_segnum = -1;
 int in_water_segment = 0;
-int last_hit_by = 0;
 
 namespace {
 

@@ -10,8 +10,6 @@ constexpr uint8_t SEGMENT_IS_WATER = 5;
 // The lava's damage: fixmul of this by the frame time, 1.526 shield points a second.
 constexpr int LAVA_DAMAGE_RATE = 100000;
 constexpr int SOUND_LAVA_BURN = 151;
-// What last_hit_by (game/sidescroll.h) takes for damage that no weapon dealt.
-constexpr int LAST_HIT_BY_NON_WEAPON = 2;
 
 // The player start (0 to 7) last reached as a checkpoint, and the camera state, scroll rate and
 // camera trigger kept with it.

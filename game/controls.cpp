@@ -162,20 +162,6 @@ int allowed_to_fire_flare()
 	return 1;
 }
 
-int which_bomb()
-{
-	if (Game_mode & GAME_MODE_HOARD)
-		return SMART_MINE_INDEX;
-	const player &p = Players[Player_num];
-	const int current = Secondary_last_was_super[PROXIMITY_INDEX] ? SMART_MINE_INDEX : PROXIMITY_INDEX;
-	const int other = current == SMART_MINE_INDEX ? PROXIMITY_INDEX : SMART_MINE_INDEX;
-	if (p.secondary_ammo[current] == 0 && p.secondary_ammo[other] != 0) {
-		Secondary_last_was_super[PROXIMITY_INDEX] = !Secondary_last_was_super[PROXIMITY_INDEX];
-		return other;
-	}
-	return current;
-}
-
 void FireLaser()
 {
 	static fix64 Fusion_next_sound_time = 0;
@@ -279,24 +265,4 @@ void do_weapon_n_item_stuff()
 	}
 	if (Controls.skarnation_held)
 		do_skarnation_transition();
-}
-
-void fire_weapons_frame()
-{
-	if (allowed_to_fire_laser())
-		FireLaser();
-	if (Auto_fire_fusion_cannon_time) {
-		if (Primary_weapon != FUSION_INDEX)
-			Auto_fire_fusion_cannon_time = 0;
-		else if (GameTime64 + FrameTime / 2 >= Auto_fire_fusion_cannon_time) {
-			Auto_fire_fusion_cannon_time = 0;
-			Global_laser_firing_count = 1;
-		} else
-			Global_laser_firing_count = 0;  // still charging
-	}
-	if (Global_laser_firing_count > 0) {
-		Global_laser_firing_count -= do_laser_firing_player();
-		if (Global_laser_firing_count < 0)
-			Global_laser_firing_count = 0;
-	}
 }

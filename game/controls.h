@@ -17,7 +17,6 @@ void read_flying_controls(object *obj);
 // Weapon and item keys: the fire, cycle, select, bomb, headlight and skarnation fields of the
 // control record turned into actions, and the gates on firing.
 
-
 // Called after the bindings were read each frame.
 void do_weapon_n_item_stuff();
 int allowed_to_fire_laser();
@@ -26,8 +25,3 @@ int allowed_to_fire_missile();
 int allowed_to_fire_flare();
 // The primary fire request of this frame, with the fusion cannon's charge.
 void FireLaser();
-// The secondary slot a dropped bomb comes from; may switch the bomb kind.
-int which_bomb();
-// The frame's primary fire: the fire request, the fusion cannon's shot due half a frame ahead,
-// and the shots the request asks for.
-void fire_weapons_frame();

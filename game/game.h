@@ -11,8 +11,6 @@ struct object;
 extern window *Game_wind;
 // Whether the list of sliding textures was gathered for the mine; a level load clears it.
 extern int Slide_segs_computed;
-// The missile whose view replaces the ship's, null none.
-extern object *Missile_viewer;
 // The afterburner control's state in the previous frame.
 extern uint8_t Last_afterburner_state;
 
@@ -20,11 +18,10 @@ void init_game();
 void close_game();
 // Screen modes of the game: 0 the menus, 1 the game, 3 movies.
 void set_screen_mode(int mode);
+// One game frame: the game's screen mode, the homing warning, then the composition.
+void game_render_frame();
 // The screen mode in force; -1 makes the next set_screen_mode switch whatever it is asked.
 extern int Screen_mode;
-// Nonzero while the view looks backwards; the head's angles the rear view turns by.
-extern int Rear_view;
-extern vms_angles Player_head_angles;
 // Discards all pending input and clears the control record: play resumes from rest.
 void game_flush_inputs();
 

@@ -10,11 +10,10 @@
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
+#include "view/game_frame.h"
 #include "world/player_config.h"
 
 static_assert(CONTROL_JOY_AXES == JOY_MAX_AXES);
-
-fix Cruise_speed = 0;
 
 // The plain mouse's amounts last until this run time, 1/30 s after its last motion.
 static fix64 mouse_delta_time = 0;

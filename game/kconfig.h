@@ -47,9 +47,6 @@ extern std::array<kc_item, NUM_Q2K_CONTROLS> kc_q2k;
 extern const uint8_t (&DefaultKeySettings)[3][MAX_CONTROLS];
 extern const uint8_t (&DefaultKeySettingsQ2K)[NUM_Q2K_CONTROLS];
 
-// The cruise speed, 0 to 100.0, used while no vertical input is given.
-extern fix Cruise_speed;
-
 // Loads the four tables from the pilot's settings; invert values become 0 or 1, in the settings too.
 void kc_set_controls();
 // Takes one event into Controls and recomputes the movement amounts; in_automap turns the weapon

@@ -14,43 +14,16 @@
 #include "util/console.h"
 #include "util/error.h"
 #include "view/game_frame.h"
+#include "view/gauges.h"
 #include "view/render.h"
 #include "world/demo_hooks.h"
 #include "world/player_config.h"
-
-grs_canvas Screen_3d_window;
 
 int (*screen_set_video_mode)(uint32_t mode) = gr_set_mode;
 
 static uint32_t current_video_mode()
 {
 	return grd_curscreen ? SM(grd_curscreen->sc_w, grd_curscreen->sc_h) : 0;
-}
-
-bool screen_is_hires(int w, int h)
-{
-	return w > 639 && h > 479 && GameArg.GfxHiresGraphics;
-}
-
-grs_bitmap *cockpit_picture(int mode, int w, int h)
-{
-	static bool logged[COCKPIT_MODE_LETTERBOX + 1][2];
-	const int hires = screen_is_hires(w, h) ? 1 : 0;
-	const int entry = mode + hires * (Num_cockpits / 2);
-	if (mode < 0 || mode > COCKPIT_MODE_LETTERBOX)
-		return nullptr;
-	if (entry >= Num_cockpits || cockpit_bitmap[entry].index >= MAX_BITMAP_FILES) {
-		if (!logged[mode][hires]) {
-			logged[mode][hires] = true;
-			con_printf(CON_URGENT, "The game data has no cockpit picture %d (of %d): cockpit mode %d is drawn without art\n",
-			           entry, Num_cockpits, mode);
-		}
-		return nullptr;
-	}
-	const bitmap_index bi = cockpit_bitmap[entry];
-	if (GameBitmaps[bi.index].bm_flags & BM_FLAG_PAGED_OUT)
-		piggy_bitmap_page_in(bi);
-	return &GameBitmaps[bi.index];
 }
 
 void set_screen_mode(int mode)
@@ -83,6 +56,16 @@ void set_screen_mode(int mode)
 	}
 	if (grd_curscreen)
 		gr_set_current_canvas(nullptr);
+}
+
+void game_render_frame()
+{
+	// A run without graphics has no screen to compose on.
+	if (!grd_curscreen)
+		return;
+	set_screen_mode(SCREEN_GAME);
+	play_homing_warning();
+	game_render_frame_mono();
 }
 
 void game_init_render_sub_buffers(int x, int y, int w, int h)

@@ -9,6 +9,8 @@
 #include "math/vecmat.h"
 #include "world/object.h"
 
+// The collisions reach the level's exit through here until they call it through a seam.
+#include "game/gameseq.h"
 #include "game/lives.h"
 #include "game/skarnation.h"
 
@@ -88,6 +90,3 @@ void reactor_escape_sequence_speed();
 
 // A skarned ship loses difficulty + 1 shield points a second, never below 0.
 void handle_skarnation_state();
-
-// What last hurt the local player: 2 for damage no weapon dealt (a blast, lava).
-extern int last_hit_by;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "combat/score.h"
 #include "data/robot.h"
 #include "game/game.h"
 #include "game/gamepal.h"
@@ -11,11 +12,9 @@
 #include "game/lives.h"
 #include "game/sidescroll.h"
 #include "graphics/gr.h"
-#include "graphics/ogl_entry.h"
 #include "graphics/palette.h"
 #include "util/config.h"
 #include "view/hud.h"
-#include "view/score.h"
 #include "world/collide.h"
 #include "world/object.h"
 
@@ -129,18 +128,6 @@ void kill_onscreen_robots()
 		++count;
 	}
 	HUD_init_message(HUD_MSG_GENERAL, "%d robots destroyed", count);
-}
-
-void do_skarnation_filter()
-{
-	if (!grd_curscreen || !dglLogicOp || !dglEnable || !dglDisable)
-		return;
-	// The fill colour does not matter under the invert operation.
-	dglLogicOp(GL_INVERT);
-	dglEnable(GL_COLOR_LOGIC_OP);
-	gr_setcolor(gr_find_closest_color(0, 0, 0));
-	gr_rect(0, 0, SWIDTH, SHEIGHT);
-	dglDisable(GL_COLOR_LOGIC_OP);
 }
 
 void do_skarnation_window_close()

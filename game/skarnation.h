@@ -24,8 +24,6 @@ fix give_skarnation_shields(fix damage);
 // The skarned omega cannon: every robot in view within 228.88 units of the ship is destroyed
 // and scores; the HUD counts them.
 void kill_onscreen_robots();
-// Inverts every pixel drawn so far (the view, before the cockpit is drawn).
-void do_skarnation_filter();
 // The game window's close: the configured gamma back.
 void do_skarnation_window_close();
 // An in-game key's empty hook.

@@ -196,6 +196,18 @@ void ogl_urect(int left, int top, int right, int bot)
 	ogl_draw_arrays(GL_TRIANGLE_FAN, 4, 2, vertices, colors);
 }
 
+void ogl_invert_rect(int left, int top, int right, int bot)
+{
+	if (!dglLogicOp || !dglEnable || !dglDisable)
+		return;
+	// The fill colour does not matter under the invert operation.
+	dglLogicOp(GL_INVERT);
+	dglEnable(GL_COLOR_LOGIC_OP);
+	gr_setcolor(gr_find_closest_color(0, 0, 0));
+	gr_rect(left, top, right, bot);
+	dglDisable(GL_COLOR_LOGIC_OP);
+}
+
 void ogl_ulinec(int x0, int y0, int x1, int y1, int color)
 {
 	if (!gl_initialized)

@@ -42,6 +42,9 @@ void ogl_toggle_depth_test(int enable);
 
 void ogl_upixelc(int x, int y, int color);
 void ogl_urect(int left, int top, int right, int bot);
+// Inverts every colour already drawn in the rectangle of the current canvas, bounds included;
+// the canvas colour is left at the palette's black. Nothing without the logic operation.
+void ogl_invert_rect(int left, int top, int right, int bot);
 void ogl_ulinec(int x0, int y0, int x1, int y1, int color);
 // The bitmap as a textured quad at (x, y), dw by dh (below 0: the canvas's size; 0: the
 // bitmap's), tinted with a palette colour, or white for a colour below 0; scale 0x10000 is 1.0.

@@ -21,6 +21,7 @@
 #include "front/titles.h"
 #include "game/game.h"
 #include "game/gameseq.h"
+#include "game/hooks.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
@@ -40,6 +41,7 @@
 #include "util/mem.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
+#include "view/gauges.h"
 #include "view/hud.h"
 #include "world/mission.h"
 
@@ -271,6 +273,8 @@ void install_layer_hooks()
 	multi_install_hooks();
 	newdemo_install_hooks();
 	HUD_install();
+	gauges_install_hooks();
+	game_install_hooks();
 }
 
 int SDL_main(int argc, char **argv)

@@ -16,6 +16,9 @@ enum : int {
 	HUD_MSG_PASS_MULTI = 0x20, // passes the multiplayer filter
 };
 
+// Texts hold at most this many characters (the formatted text is cut).
+constexpr int HUD_MESSAGE_LENGTH = 149;
+
 // Formats the text and hands it to the message queue, which filters it by its class and the
 // pilot's settings. 1 when it was taken (queued, or logged for the console-only class), 0 when
 // filtered, a repeat, or there is no queue.

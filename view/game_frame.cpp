@@ -8,10 +8,6 @@
 #include "data/gamefont.h"
 #include "data/robot.h"
 #include "data/text.h"
-#include "game/game.h"
-#include "game/kconfig.h"
-#include "game/screen.h"
-#include "game/skarnation.h"
 #include "graphics/bitblt.h"
 #include "graphics/font.h"
 #include "graphics/g3_draw.h"
@@ -23,10 +19,12 @@
 #include "ui/newmenu.h"
 #include "util/config.h"
 #include "view/automap.h"
+#include "view/cockpit.h"
 #include "view/gauges.h"
 #include "view/hud.h"
 #include "view/render.h"
 #include "world/demo_hooks.h"
+#include "world/game_mode.h"
 #include "world/mission.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
@@ -36,6 +34,7 @@ uint8_t RenderingType = 0;
 uint8_t DemoDoingLeft = 0, DemoDoingRight = 0;
 int last_drawn_cockpit = -1;
 int netplayerinfo_on = 0;
+fix Cruise_speed = 0;
 void (*Frame_draw_hook)(const char *part) = nullptr;
 
 static constexpr uint8_t DemoWBUType[7] = {0, 5, 1, 3, 2, 6, 0};
@@ -77,16 +76,6 @@ static bool small_font(int r, int g, int b)
 static int canvas_height()
 {
 	return grd_curcanv->cv_bitmap.bm_h;
-}
-
-void game_render_frame()
-{
-	// A run without graphics has no screen to compose on.
-	if (!grd_curscreen)
-		return;
-	set_screen_mode(SCREEN_GAME);
-	play_homing_warning();
-	game_render_frame_mono();
 }
 
 void game_render_frame_mono()
@@ -132,6 +121,13 @@ static void draw_stretched(grs_bitmap *bm, int x, int y, int w, int h)
 	}
 	const grs_point corners[3] = {{i2f(x), i2f(y)}, {i2f(x + w - 1), i2f(y)}, {i2f(x + w - 1), i2f(y + h - 1)}};
 	scale_bitmap(bm, corners, 0);
+}
+
+// A skarned ship's view is shown inverted: every pixel drawn so far, before the cockpit.
+static void do_skarnation_filter()
+{
+	if (grd_curscreen)
+		ogl_invert_rect(0, 0, SWIDTH, SHEIGHT);
 }
 
 void update_cockpits()

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "math/fix.h"
+
 // Which view is being drawn: 0 the main view, 16 x window + kind for a cockpit window, 255 a view
 // that is not recorded.
 extern uint8_t RenderingType;
@@ -14,6 +16,9 @@ extern uint8_t DemoDoingLeft, DemoDoingRight;
 extern int last_drawn_cockpit;
 // Nonzero while the network players' sheet covers the view.
 extern int netplayerinfo_on;
+// The cruise speed, 0 to 100.0, which the controls use while no vertical input is given and the
+// HUD shows.
+extern fix Cruise_speed;
 
 // Size of the canvas a headless view is worked out on.
 constexpr int HEADLESS_VIEW_W = 320, HEADLESS_VIEW_H = 200;
@@ -24,8 +29,7 @@ constexpr int HEADLESS_VIEW_W = 320, HEADLESS_VIEW_H = 200;
 // canvas, screen and drawing table in use are restored afterwards.
 void render_headless_view();
 
-// One game frame: the game's screen mode, the homing warning, then the composition.
-void game_render_frame();
+// The composition of one game frame.
 void game_render_frame_mono();
 // The cockpit art of the mode in effect; the gauges are set up again when the mode changed.
 void update_cockpits();

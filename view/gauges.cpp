@@ -1,5 +1,6 @@
 #include "view/gauges.h"
 
+#include "combat/combat_hooks.h"
 #include "util/console.h"
 #include "view/hud.h"
 
@@ -22,6 +23,11 @@ void close_gauges() {}
 void update_laser_weapon_info()
 {
 	con_printf(CON_DEBUG, "update_laser_weapon_info\n");
+}
+
+void gauges_install_hooks()
+{
+	combat_hooks.update_laser_weapon_info = update_laser_weapon_info;
 }
 
 // Stand-ins until the gauges, the full-screen HUD, the cockpit windows and the network sheet

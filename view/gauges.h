@@ -19,6 +19,8 @@ void close_gauges();
 
 // stand-in until the weapon gauges are built: the laser box's redraw is logged.
 void update_laser_weapon_info();
+// Fills combat's entry for the laser box (combat/combat_hooks.h); start-up calls it.
+void gauges_install_hooks();
 
 struct object;
 // Stand-ins until the cockpit gauges, the full-screen HUD, the cockpit window views and the

@@ -11,8 +11,6 @@
 #include "util/hudmsg.h"
 
 constexpr int HUD_MAX_NUM_STOR = 20;
-// Texts hold at most this many characters (the formatted text is cut).
-constexpr int HUD_MESSAGE_LENGTH = 149;
 
 struct hud_message {
 	fix time;  // still shown for this long; removed at zero or less

@@ -17,6 +17,7 @@
 #include "data/gamedata.h"
 #include "data/polyobj.h"
 #include "data/robot.h"
+#include "data/vclip.h"
 #include "data/weapon_info.h"
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
@@ -241,6 +242,92 @@ void draw_object_tmap_rod(object *obj, bitmap_index bitmapi, int lighted)
 	if (lighted)
 		compute_object_light(&light, obj, &top_p.pos);
 	g3_draw_rod_tmap(bm, bot_p, obj->size, top_p, obj->size, light.r, light.g, light.b);
+}
+
+void draw_vclip_object(object *obj, fix timeleft, int lighted, int vclip_num)
+{
+	if (vclip_num < 0 || vclip_num >= VCLIP_MAXNUM)
+		return;
+	const vclip &vc = Vclip[vclip_num];
+	const int n = std::clamp(vc.num_frames, 0, VCLIP_MAX_FRAMES);
+	if (n <= 0 || vc.play_time <= 0 || timeleft < 0)
+		return;
+	const int64_t elapsed = static_cast<int64_t>(timeleft) * (n - 1) / vc.play_time;
+	const int64_t frame = std::min<int64_t>(n - 1 - elapsed, n - 1);
+	if (frame < 0)
+		return;
+	if (vc.flags & VF_ROD)
+		draw_object_tmap_rod(obj, vc.frames[frame], lighted);
+	else
+		draw_object_blob(obj, vc.frames[frame]);
+}
+
+void draw_weapon_vclip(object *obj)
+{
+	if (obj->id >= N_weapon_types || obj->id >= MAX_WEAPON_TYPES)
+		return;
+	const int vclip_num = Weapon_info[obj->id].flight_vclip;
+	if (vclip_num < 0 || vclip_num >= VCLIP_MAXNUM)
+		return;
+	const fix play_time = Vclip[vclip_num].play_time;
+	if (play_time <= 0)
+		return;
+	fix modtime = obj->lifeleft == IMMORTAL_TIME ? play_time : obj->lifeleft;
+	const int objnum = objnum_of(obj);
+	// Bombs side by side are out of step.
+	if (obj->id == PROXIMITY_ID)
+		modtime += static_cast<fix>(static_cast<int64_t>(modtime) * (objnum & 7) / 16);
+	if (modtime > play_time)
+		modtime %= play_time;
+	if (modtime < 0)
+		modtime = 0;
+	if (obj->id == PROXIMITY_ID && ((objnum & 1) ^ ((objnum >> 1) & 1)))
+		draw_vclip_object(obj, play_time - modtime, 0, vclip_num);
+	else
+		draw_vclip_object(obj, modtime, 0, vclip_num);
+}
+
+void draw_fireball(object *obj)
+{
+	if (obj->lifeleft > 0)
+		draw_vclip_object(obj, obj->lifeleft, 0, obj->id);
+}
+
+void draw_hostage(object *obj)
+{
+	const vclip_info &vi = obj->rtype.vclip_info;
+	if (vi.vclip_num < 0 || vi.vclip_num >= VCLIP_MAXNUM)
+		return;
+	const vclip &vc = Vclip[vi.vclip_num];
+	if (vi.framenum >= vc.num_frames)
+		return;
+	draw_object_tmap_rod(obj, vc.frames[vi.framenum], 1);
+}
+
+void draw_powerup(object *obj)
+{
+	const int v = obj->rtype.vclip_info.vclip_num;
+	if (v < 0 || v >= VCLIP_MAXNUM)
+		return;
+	const vclip &vc = Vclip[v];
+	const int frame = obj->rtype.vclip_info.framenum;
+	if (frame < std::clamp(vc.num_frames, 0, VCLIP_MAX_FRAMES))
+		draw_object_blob(obj, vc.frames[frame]);
+}
+
+void Laser_render(object *obj)
+{
+	const weapon_info &wi = Weapon_info[obj->id < MAX_WEAPON_TYPES ? obj->id : 0];
+	switch (wi.render_type) {
+	case WEAPON_RENDER_BLOB:
+		draw_object_blob(obj, wi.blob_bitmap);
+		break;
+	case WEAPON_RENDER_LASER:
+	case WEAPON_RENDER_POLYMODEL:
+		break;
+	default:
+		Error("Invalid weapon render type in Laser_render");
+	}
 }
 
 void set_robot_location_info(object *objp)

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing objects by their render type: polygon models with their light and glow, cloaked
-// objects fading and shimmering, and the two sprite forms the combat drawing uses, camera-facing
-// blobs and textured rods. Combat calls the sprite forms, so this header names no drawing layer.
+// objects fading and shimmering, and the sprite forms, camera-facing blobs and textured rods, in
+// which explosions, shots, hostages and powerups show their clips.
 #include <cstdint>
 
 #include "data/piggy.h"
@@ -28,5 +28,17 @@ void draw_cloaked_object(object *obj, const g3_lrgb &light, fix *glow, fix64 clo
 void draw_object_blob(object *obj, bitmap_index bmi);
 // A textured rod along the object's up vector, lit by the mine when lighted is set.
 void draw_object_tmap_rod(object *obj, bitmap_index bitmapi, int lighted);
+// The clip frame for the time left: frame 0 at the play time, the last near 0, none below 0.
+void draw_vclip_object(object *obj, fix timeleft, int lighted, int vclip_num);
+// A weapon drawn as its flight clip.
+void draw_weapon_vclip(object *obj);
+// The clip frame for the explosion's remaining life.
+void draw_fireball(object *obj);
+// A hostage: a lit rod of its clip's current frame.
+void draw_hostage(object *obj);
+// A powerup: its current clip frame as a blob.
+void draw_powerup(object *obj);
+// Draws a blob-kind weapon; kinds 0 and 2 draw nothing here; other kinds are fatal.
+void Laser_render(object *obj);
 // Tells a robot near the view's centre which of the player's shots this frame threatens it.
 void set_robot_location_info(object *objp);

@@ -10,8 +10,6 @@
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/texmerge.h"
-#include "game/endlevel.h"
-#include "game/game.h"
 #include "world/cheat_flags.h"
 #include "world/demo_hooks.h"
 #include "world/netgame.h"
@@ -19,12 +17,14 @@
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
+#include "platform/game_clock.h"
 #include "platform/timer.h"
 #include "util/args.h"
 #include "util/error.h"
 #include "view/automap.h"
 #include "view/game_frame.h"
 #include "view/objrender.h"
+#include "world/game_mode.h"
 #include "world/gameseg.h"
 #include "world/lighting.h"
 #include "world/object.h"
@@ -45,6 +45,7 @@ fix Render_zoom = 0x9000;
 int Clear_window = 2;
 int Clear_window_color = -1;
 vms_vector Viewer_eye;
+int Rear_view = 0;
 g3_point Segment_points[MAX_VERTICES];
 uint32_t Rotated_last[MAX_VERTICES];
 uint32_t framecount = UINT32_MAX;
@@ -394,6 +395,9 @@ void update_rendered_data(int window_num, object *viewer, int rear_view_flag, in
 	w.user = user;
 }
 
+// Nothing starts the exit sequence yet, so there is no outside view to draw.
+void render_endlevel_frame(fix) {}
+
 void render_frame(fix eye_offset, int window_num)
 {
 	if (Endlevel_sequence) {
@@ -429,9 +433,10 @@ void render_frame(fix eye_offset, int window_num)
 		start_seg_num = Viewer->segnum;
 
 	if (Rear_view && Viewer == ConsoleObject) {
-		Player_head_angles = {0, 0, 0x7fff};
+		// The head turned half round.
+		constexpr vms_angles behind{0, 0, 0x7fff};
 		vms_matrix head;
-		vm_angles_2_matrix(head, Player_head_angles);
+		vm_angles_2_matrix(head, behind);
 		vm_matrix_x_matrix(view, Viewer->orient, head);
 	}
 	g3_set_view_matrix(Viewer_eye, view, Render_zoom);

@@ -87,9 +87,14 @@ extern fix Flash_rate;
 // The run-time clock after which dynamic light may be worked out again.
 extern fix64 dynlight_time;
 
+// Nonzero while the main view looks backwards from the ship.
+extern int Rear_view;
+
 // Renders one view of the mine into the current canvas; the window number selects the
 // Window_rendered_data entry. Callers pass eye offset 0.
 void render_frame(fix eye_offset, int window_num);
+// The exit sequence's view, drawn instead of the mine's while the sequence runs.
+void render_endlevel_frame(fix eye_offset);
 // Stores the clock and what the window shows; called right before render_frame.
 void update_rendered_data(int window_num, object *viewer, int rear_view_flag, int user);
 // Advances the frame stamp.

@@ -1,13 +1,3 @@
 #pragma once
-// The score: points scored in play, the pop-up of the points just added and the extra lives.
-// The pop-up's drawing comes with the score's own work.
-#include "math/fix.h"
-
-// How long the pop-up stays (at most 4.0) and the points it shows.
-extern fix score_time;
-extern int score_display;
-
-// Points for the local player: the pop-up grows; unless the points are 0 or cheats were used,
-// the score grows in single-player and cooperative games, and in single player each multiple of
-// 50000 passed gives an extra life.
-void add_points_to_score(int points);
+// The score's rules are combat's; this name stays for the callers not yet pointed there.
+#include "combat/score.h"

@@ -6,6 +6,7 @@
 #include "data/weapon_info.h"
 #include "explosion_fixture.h"
 #include "graphics/g3_recording.h"
+#include "view/objrender.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "data/wclip.h"
 #include "data/weapon_info.h"
 #include "explosion_fixture.h"
-#include "game/sidescroll.h"
 #include "util/physfsx.h"
 #include "world/collide.h"
 #include "world/segment.h"

@@ -113,6 +113,17 @@ TEST_F(Firing, SkarnedLaserIsOneLevelSixShotAndSevenRainbowShots)
 	EXPECT_GE(types[31], 1);
 }
 
+TEST_F(Firing, TheSkarnedOmegaCannonFiresNoShotAndSweepsTheView)
+{
+	arm();
+	ConsoleObject->skarned = 1;
+	Primary_weapon = OMEGA_INDEX;
+	HUD_clear_messages();
+	do_laser_firing_player();
+	EXPECT_TRUE(weapons().empty());
+	EXPECT_EQ(last_hud_message(), "0 robots destroyed");
+}
+
 TEST_F(Firing, LaserShotsLeaveFromTheirGunPoints)
 {
 	arm();

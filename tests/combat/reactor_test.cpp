@@ -370,6 +370,8 @@ TEST_F(Reactor, TheCountdownsSoundsWhiteOutAndDeath)
 	ASSERT_EQ(Total_countdown_time, 30);
 	sound.calls.clear();
 	start_log();
+	// Without lives the game flow ends the game at the death, which clears this.
+	Player_exploded = 1;
 	std::vector<std::pair<double, int>> played;  // seconds since destruction, game sound
 	double dead_at = -1, zero_at = -1;
 	int max_flash = 0;
@@ -398,6 +400,7 @@ TEST_F(Reactor, TheCountdownsSoundsWhiteOutAndDeath)
 	EXPECT_GE(max_flash, 63);
 	EXPECT_LE(max_flash, 64);
 	EXPECT_EQ(PaletteRedAdd, 0) << "the offsets are reset at the death";
+	EXPECT_EQ(Player_exploded, 0) << "the death reached the game flow";
 
 	std::vector<int> order;  // the one-off sounds in order
 	std::vector<double> beeps;

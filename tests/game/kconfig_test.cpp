@@ -15,6 +15,7 @@
 #include "platform/event.h"
 #include "platform/key.h"
 #include "platform/timer.h"
+#include "view/game_frame.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "util/config.h"
 #include "util/console.h"
 #include "view/game_frame.h"
+#include "view/render.h"
 
 namespace {
 

@@ -61,6 +61,28 @@ TEST_F(Draw, RectanglesCoverTheirPixelsEdgesIncluded)
 	EXPECT_EQ(pixel(100, 50).g, ogl_test::shade(21));
 }
 
+TEST_F(Draw, InvertingARectangleFlipsWhatIsInItAndNothingElse)
+{
+	gr_setcolor(37);
+	gr_rect(4, 4, 9, 9);
+	const rgb drawn = screen_color(37);
+	use_sub_canvas(2, 2, 20, 20);
+	ogl_invert_rect(0, 0, 4, 4);
+	const rgb inverted{255 - drawn.r, 255 - drawn.g, 255 - drawn.b};
+	const rgb white{255, 255, 255};
+	struct row {
+		int x, y;
+		rgb want;
+	};
+	for (const row r : {row{2, 2, white}, row{3, 6, white}, row{4, 4, inverted}, row{6, 6, inverted},
+	                    row{7, 7, drawn}, row{7, 4, drawn}, row{1, 1, rgb{0, 0, 0}}, row{8, 3, rgb{0, 0, 0}}})
+		EXPECT_EQ(pixel(r.x, r.y), r.want) << r.x << ", " << r.y;
+	// The operation ends with the call: drawing goes on as before.
+	gr_setcolor(37);
+	gr_rect(0, 0, 0, 0);
+	EXPECT_EQ(pixel(2, 2), drawn);
+}
+
 TEST_F(Draw, LinesPointsAndBoxesCoverTheirPixels)
 {
 	gr_setcolor(37);

@@ -3,12 +3,12 @@
 // frame as a rod.
 #include <gtest/gtest.h>
 
-#include "combat/hostage.h"
 #include "combat/morph.h"
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "game/gametime.h"
 #include "render_fixture.h"
+#include "view/objrender.h"
 
 namespace {
 

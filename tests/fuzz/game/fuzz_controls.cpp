@@ -12,6 +12,7 @@
 #include "game/cheats.h"
 #include "game/gametime.h"
 #include "game/kconfig.h"
+#include "view/game_frame.h"
 #include "platform/event.h"
 
 namespace {

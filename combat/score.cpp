@@ -1,11 +1,11 @@
-#include "view/score.h"
+#include "combat/score.h"
 
 #include "audio/digi.h"
 #include "combat/powerup.h"
 #include "data/powerup_info.h"
 #include "data/text.h"
 #include "util/console.h"
-#include "view/hud.h"
+#include "util/hudmsg.h"
 #include "world/cheat_flags.h"
 #include "world/demo_hooks.h"
 #include "world/game_mode.h"

@@ -2,6 +2,7 @@
 // extra life at every 50,000.
 #include <gtest/gtest.h>
 
+#include "combat/score.h"
 #include "data/powerup_info.h"
 #include "game/cheats.h"
 #include "game/game.h"
@@ -9,7 +10,6 @@
 #include "game/gamepal.h"
 #include "view/hud.h"
 #include "sound_recording.h"
-#include "view/score.h"
 
 namespace {
 

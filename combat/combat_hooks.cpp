@@ -1,0 +1,3 @@
+#include "combat/combat_hooks.h"
+
+combat_hooks_t combat_hooks{};
