@@ -14,6 +14,7 @@
 #include "data/text.h"
 #include "data/weapon_info.h"
 #include "front/newdemo.h"
+#include "game/front_hooks.h"
 #include "game/gameseq.h"
 #include "game/kconfig.h"
 #include "ui/newmenu.h"
@@ -493,6 +494,12 @@ int read_player_file()
 	check_bindings();
 	kc_set_controls();
 	return 0;
+}
+
+void playsave_install_hooks()
+{
+	front_hooks.read_player_file = read_player_file;
+	front_hooks.set_highest_level = set_highest_level;
 }
 
 int find_hli_entry()

@@ -5,6 +5,9 @@
 
 #include "world/player_config.h"
 
+// Fills the pilot file's entries of front_hooks (game/front_hooks.h); once at start-up.
+void playsave_install_hooks();
+
 // Resets the whole record to a new pilot's defaults and loads the bindings; always 1.
 int new_player_config();
 

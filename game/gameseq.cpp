@@ -21,12 +21,11 @@
 #include "data/robot.h"
 #include "data/text.h"
 #include "front/menu.h"
-#include "front/playsave.h"
-#include "front/state.h"
 #include "game/camera.h"
 #include "game/cheats.h"
 #include "game/checkpoint.h"
 #include "game/endlevel.h"
+#include "game/front_hooks.h"
 #include "game/game.h"
 #include "game/gamepal.h"
 #include "game/gametime.h"
@@ -278,10 +277,11 @@ static void StartNewLevelSub(int level_num, int page_in_textures, int secret_fla
 	reset_palette_add();
 	init_thief_for_level();
 	init_stuck_objects();
-	if (!multiplayer() && !cheats.enabled)
-		set_highest_level(Current_level_num);
-	else
-		read_player_file();
+	if (!multiplayer() && !cheats.enabled) {
+		if (front_hooks.set_highest_level)
+			front_hooks.set_highest_level(Current_level_num);
+	} else if (front_hooks.read_player_file)
+		front_hooks.read_player_file();
 	reset_special_effects();
 	gr_remap_mono_fonts();
 	ogl_cache_level_textures();
@@ -316,7 +316,8 @@ void StartNewLevel(int level_num, int secret_flag)
 
 void StartNewGame(int start_level)
 {
-	state_quick_item = -1;
+	if (front_hooks.forget_quick_save)
+		front_hooks.forget_quick_save();
 	Game_mode = 0;
 	Next_level_num = 0;
 	InitPlayerObject();

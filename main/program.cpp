@@ -18,6 +18,7 @@
 #include "front/menu.h"
 #include "front/newdemo.h"
 #include "front/playsave.h"
+#include "front/state.h"
 #include "front/titles.h"
 #include "game/game.h"
 #include "game/gameseq.h"
@@ -271,6 +272,8 @@ void install_layer_hooks()
 	multi_install_hooks();
 	newdemo_install_hooks();
 	HUD_install();
+	playsave_install_hooks();
+	state_install_hooks();
 }
 
 int SDL_main(int argc, char **argv)
