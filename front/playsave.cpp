@@ -24,7 +24,9 @@
 #include "world/mission.h"
 #include "world/player.h"
 
-int control_type_dos = 0;
+// The control type as the pilot file's first control-type byte holds it: the writer's copy of
+// ControlType.
+static int control_type_dos = 0;
 int control_type_win = 0;
 
 static void show_message_box(const char *title, const char *button, const char *text)
@@ -245,9 +247,9 @@ void check_bindings()
 
 } // namespace
 
-// A fixed mix of the two counts: changing either changes the value, and a plain sum or copy of
-// the counts does not give it.
-int32_t get_lifetime_checksum(int32_t kills, int32_t killed)
+// The lifetime integrity value of the two network counts: a fixed mix of them, so that changing
+// either changes the value, and a plain sum or copy of the counts does not give it.
+static int32_t get_lifetime_checksum(int32_t kills, int32_t killed)
 {
 	uint32_t h = 0x5ca1ab1eu;
 	h ^= static_cast<uint32_t>(kills) * 0x9e3779b1u;

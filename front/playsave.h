@@ -2,8 +2,6 @@
 // The pilot file ".plr": the pilot's settings of world/player_config.h in binary, the highest
 // level reached in each mission among them. Reading it reads the options file too
 // (front/pilot_options.h); writing it writes both.
-#include <cstdint>
-
 #include "world/player_config.h"
 
 // Fills the pilot file's entries of front_hooks (game/front_hooks.h); once at start-up.
@@ -12,9 +10,8 @@ void playsave_install_hooks();
 // Resets the whole record to a new pilot's defaults and loads the bindings; always 1.
 int new_player_config();
 
-// The control type as the pilot file's two bytes hold it: the writer's copy of ControlType, and
-// the second byte, which only reading a pilot file sets.
-extern int control_type_dos;
+// The pilot file's second control-type byte, which only reading a pilot file sets; the writer
+// writes it back as it is.
 extern int control_type_win;
 
 // Shows a pilot-file message: a title (null for none), one button and the text. A message box
@@ -28,8 +25,6 @@ int read_player_file();
 // Writes the options file, then the pilot file: 0, or -1 (nothing is written during a demo's
 // playback). The pilot file goes to a temporary name first, so a failed write keeps the old one.
 int write_player_file();
-// The lifetime integrity value of the two network counts.
-int32_t get_lifetime_checksum(int32_t kills, int32_t killed);
 // The current mission's entry of HighestLevels, created when it has none (the 5001st mission
 // takes entry 4999).
 int find_hli_entry();
