@@ -5,6 +5,7 @@
 
 #include "data/gamefont.h"
 #include "data/text.h"
+#include "front/mission_menu.h"
 #include "front/playsave.h"
 #include "front/pilotlist.h"
 #include "front/titles.h"

@@ -1,10 +1,8 @@
 #include "front/playsave.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -14,17 +12,21 @@
 #include "data/text.h"
 #include "data/weapon_info.h"
 #include "front/newdemo.h"
-#include "game/gameseq.h"
+#include "front/pilot_files.h"
+#include "front/pilot_options.h"
+#include "game/front_hooks.h"
 #include "game/kconfig.h"
 #include "ui/newmenu.h"
-#include "util/args.h"
 #include "util/config.h"
 #include "util/console.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
-#include "world/netgame.h"
+#include "world/mission.h"
+#include "world/player.h"
 
-int control_type_dos = 0;
+// The control type as the pilot file's first control-type byte holds it: the writer's copy of
+// ControlType.
+static int control_type_dos = 0;
 int control_type_win = 0;
 
 static void show_message_box(const char *title, const char *button, const char *text)
@@ -112,7 +114,6 @@ constexpr int COMPATIBLE_PLAYER_FILE_VERSION = 17;
 constexpr uint32_t SAVE_FILE_ID = 0x51504c52;  // "QPLR", its "Q" the most significant byte
 constexpr int NUM_COCKPIT_MODES = 5;
 constexpr int NUM_WINDOW_VIEWS = 5;            // none, guide-bot, rear view, player, marker
-constexpr std::size_t MAX_PILOT_FILE = 1 << 20;  // far above the largest a writer makes
 
 const char *text_or_empty(int n)
 {
@@ -244,34 +245,11 @@ void check_bindings()
 	}
 }
 
-// The file name with its last four characters replaced.
-std::string with_ending(const char *name, const char *ending)
-{
-	std::string s = name;
-	if (s.size() >= 4)
-		s.resize(s.size() - 4);
-	return s + ending;
-}
-
 } // namespace
 
-bool pilot_file_name(char *out, std::size_t size, const char *ext)
-{
-	const char *callsign = Players[Player_num].callsign;
-	char name[CALLSIGN_LEN + 1];
-	std::snprintf(name, sizeof name, "%.8s", callsign);
-	if (!PHYSFSX_isPlainName(name)) {
-		if (size)
-			out[0] = 0;
-		return false;
-	}
-	const int n = std::snprintf(out, size, "%s%s%s", GameArg.SysPlayersDir ? "Players/" : "", name, ext);
-	return n >= 0 && static_cast<std::size_t>(n) < size;
-}
-
-// A fixed mix of the two counts: changing either changes the value, and a plain sum or copy of
-// the counts does not give it.
-int32_t get_lifetime_checksum(int32_t kills, int32_t killed)
+// The lifetime integrity value of the two network counts: a fixed mix of them, so that changing
+// either changes the value, and a plain sum or copy of the counts does not give it.
+static int32_t get_lifetime_checksum(int32_t kills, int32_t killed)
 {
 	uint32_t h = 0x5ca1ab1eu;
 	h ^= static_cast<uint32_t>(kills) * 0x9e3779b1u;
@@ -343,7 +321,7 @@ int write_player_file()
 
 	// The whole file goes to a temporary name and then over the old one, so a failed write
 	// never leaves the pilot with half a file.
-	const std::string temp = with_ending(plr, ".pr$");
+	const std::string temp = pilot_file_with_ending(plr, ".pr$");
 	PHYSFS_File *f = PHYSFSX_openWriteBuffered(temp.c_str());
 	if (!f)
 		return -1;
@@ -489,10 +467,16 @@ int read_player_file()
 	check_pilot_file_values();
 	if (rewrite)
 		write_player_file();
-	read_player_q2k(with_ending(plr, ".plx").c_str());
+	read_player_q2k(pilot_file_with_ending(plr, ".plx").c_str());
 	check_bindings();
 	kc_set_controls();
 	return 0;
+}
+
+void playsave_install_hooks()
+{
+	front_hooks.read_player_file = read_player_file;
+	front_hooks.set_highest_level = set_highest_level;
 }
 
 int find_hli_entry()
@@ -530,457 +514,3 @@ int set_highest_level(int level)
 		e.HighestLevel = static_cast<uint8_t>(std::min(level, 255));
 	return write_player_file();
 }
-
-// The pilot options file: its sections and keys, in the order the writer puts them.
-namespace {
-
-enum class plx_kind { s32, u8, rgba, weapon_keys, version };
-
-struct plx_key {
-	const char *name;   // as written; the reader compares it in upper case
-	plx_kind kind;
-	void *(*field)();
-	int lo, hi;         // the range a read value must lie in
-	const char *format; // "%d" or "%i", as the writer writes it
-};
-
-struct plx_section {
-	const char *line;   // "[keyboard]"
-	const char *word;   // what the upper-cased line must contain
-	std::vector<plx_key> keys;
-};
-
-#define PLX_FIELD(expr) [] { return static_cast<void *>(&PlayerCfg.expr); }
-
-const std::vector<plx_section> &plx_sections()
-{
-	static const std::vector<plx_section> sections = [] {
-		std::vector<plx_section> s;
-		plx_section kb{"[keyboard]", "KEYBOARD", {}};
-		static const char *const sens[6] = {"sensitivity0", "sensitivity1", "sensitivity2",
-		                                    "sensitivity3", "sensitivity4", "sensitivity5"};
-		static const char *const dead[6] = {"deadzone0", "deadzone1", "deadzone2", "deadzone3", "deadzone4", "deadzone5"};
-		static void *(*const kbf[5])() = {PLX_FIELD(KeyboardSensitivity[0]), PLX_FIELD(KeyboardSensitivity[1]),
-		                                   PLX_FIELD(KeyboardSensitivity[2]), PLX_FIELD(KeyboardSensitivity[3]),
-		                                   PLX_FIELD(KeyboardSensitivity[4])};
-		for (int i = 0; i < 5; ++i)
-			kb.keys.push_back({sens[i], plx_kind::s32, kbf[i], 0, 16, "%d"});
-		s.push_back(kb);
-		plx_section joy{"[joystick]", "JOYSTICK", {}};
-		static void *(*const js[6])() = {PLX_FIELD(JoystickSensitivity[0]), PLX_FIELD(JoystickSensitivity[1]),
-		                                  PLX_FIELD(JoystickSensitivity[2]), PLX_FIELD(JoystickSensitivity[3]),
-		                                  PLX_FIELD(JoystickSensitivity[4]), PLX_FIELD(JoystickSensitivity[5])};
-		static void *(*const jd[6])() = {PLX_FIELD(JoystickDeadzone[0]), PLX_FIELD(JoystickDeadzone[1]),
-		                                  PLX_FIELD(JoystickDeadzone[2]), PLX_FIELD(JoystickDeadzone[3]),
-		                                  PLX_FIELD(JoystickDeadzone[4]), PLX_FIELD(JoystickDeadzone[5])};
-		for (int i = 0; i < 6; ++i)
-			joy.keys.push_back({sens[i], plx_kind::s32, js[i], 0, 16, "%d"});
-		for (int i = 0; i < 6; ++i)
-			joy.keys.push_back({dead[i], plx_kind::s32, jd[i], 0, 16, "%d"});
-		s.push_back(joy);
-		plx_section mouse{"[mouse]", "MOUSE", {}};
-		mouse.keys.push_back({"flightsim", plx_kind::u8, PLX_FIELD(MouseFlightSim), 0, 1, "%d"});
-		static void *(*const ms[6])() = {PLX_FIELD(MouseSensitivity[0]), PLX_FIELD(MouseSensitivity[1]),
-		                                  PLX_FIELD(MouseSensitivity[2]), PLX_FIELD(MouseSensitivity[3]),
-		                                  PLX_FIELD(MouseSensitivity[4]), PLX_FIELD(MouseSensitivity[5])};
-		for (int i = 0; i < 6; ++i)
-			mouse.keys.push_back({sens[i], plx_kind::s32, ms[i], 0, 16, "%d"});
-		mouse.keys.push_back({"fsdead", plx_kind::s32, PLX_FIELD(MouseFlightSimDeadzone), 0, 16, "%d"});
-		mouse.keys.push_back({"fsindi", plx_kind::s32, PLX_FIELD(MouseFlightSimIndicator), 0, 1, "%d"});
-		s.push_back(mouse);
-		s.push_back({"[weapon keys v2]", "WEAPON KEYS V2", {{"", plx_kind::weapon_keys, nullptr, 0, 0, ""}}});
-		s.push_back({"[cockpit]",
-		             "COCKPIT",
-		             {{"hud", plx_kind::s32, PLX_FIELD(HudStyle), 0, 2, "%i"},
-		              {"rettype", plx_kind::u8, PLX_FIELD(ReticleType), 0, 8, "%i"},
-		              {"retrgba", plx_kind::rgba, PLX_FIELD(ReticleRGBA), 0, 32, "%i"},
-		              {"retsize", plx_kind::s32, PLX_FIELD(ReticleSize), 0, 4, "%i"}}});
-		s.push_back({"[toggles]",
-		             "TOGGLES",
-		             {{"escorthotkeys", plx_kind::s32, PLX_FIELD(EscortHotKeys), 0, 1, "%i"},
-		              {"persistentdebris", plx_kind::s32, PLX_FIELD(PersistentDebris), 0, 1, "%i"},
-		              {"prshot", plx_kind::s32, PLX_FIELD(PrShot), 0, 1, "%i"},
-		              {"noredundancy", plx_kind::u8, PLX_FIELD(NoRedundancy), 0, 1, "%i"},
-		              {"multimessages", plx_kind::u8, PLX_FIELD(MultiMessages), 0, 1, "%i"},
-		              {"norankings", plx_kind::u8, PLX_FIELD(NoRankings), 0, 1, "%i"},
-		              {"automapfreeflight", plx_kind::u8, PLX_FIELD(AutomapFreeFlight), 0, 1, "%i"},
-		              {"nofireautoselect", plx_kind::u8, PLX_FIELD(NoFireAutoselect), 0, 1, "%i"}}});
-		s.push_back({"[graphics]",
-		             "GRAPHICS",
-		             {{"alphaeffects", plx_kind::s32, PLX_FIELD(AlphaEffects), 0, 1, "%i"},
-		              {"dynlightcolor", plx_kind::s32, PLX_FIELD(DynLightColor), 0, 1, "%i"}}});
-		s.push_back({"[plx version]", "PLX VERSION", {{"plx version", plx_kind::version, nullptr, 0, 0, ""}}});
-		return s;
-	}();
-	return sections;
-}
-
-#undef PLX_FIELD
-
-// A decimal number as the readers take it: white space, a sign, digits; 0 without digits.
-// Values beyond 32 bits saturate rather than wrap.
-long read_decimal(const char *text)
-{
-	const long v = std::strtol(text, nullptr, 10);
-	return std::clamp<long>(v, INT32_MIN, INT32_MAX);
-}
-
-std::string upper(std::string s)
-{
-	for (char &c : s)
-		if (c >= 'a' && c <= 'z')
-			c = static_cast<char>(c - 'a' + 'A');
-	return s;
-}
-
-bool contains(const std::string &s, const char *what)
-{
-	return s.find(what) != std::string::npos;
-}
-
-// Lines of at most 49 characters, ending at "\n", "\r\n", a lone "\r" or the end of the file.
-struct line_reader {
-	std::vector<uint8_t> bytes;
-	std::size_t pos = 0;
-	bool eof() const { return pos >= bytes.size(); }
-	std::string next()
-	{
-		std::string line;
-		while (pos < bytes.size() && line.size() < 49) {
-			const char c = static_cast<char>(bytes[pos++]);
-			if (c == '\n')
-				return line;
-			if (c == '\r') {
-				if (pos < bytes.size() && bytes[pos] == '\n')
-					++pos;
-				return line;
-			}
-			line += c;
-		}
-		return line;
-	}
-};
-
-void apply_plx_number(const plx_key &k, const std::string &key, const std::string &value)
-{
-	const long v = read_decimal(value.c_str());
-	if (v < k.lo || v > k.hi) {
-		con_printf(CON_URGENT, "Pilot options: %s=%ld is outside %d to %d: kept at %d\n", key.c_str(), v, k.lo, k.hi,
-		           k.kind == plx_kind::u8 ? *static_cast<uint8_t *>(k.field()) : *static_cast<int32_t *>(k.field()));
-		return;
-	}
-	if (k.kind == plx_kind::u8)
-		*static_cast<uint8_t *>(k.field()) = static_cast<uint8_t>(v);
-	else
-		*static_cast<int32_t *>(k.field()) = static_cast<int32_t>(v);
-}
-
-void apply_rgba(const plx_key &k, const std::string &value)
-{
-	int32_t *rgba = static_cast<int32_t *>(k.field());
-	int v[4];
-	const int got = std::sscanf(value.c_str(), "%i,%i,%i,%i", &v[0], &v[1], &v[2], &v[3]);
-	for (int i = 0; i < got && i < 4; ++i) {
-		if (v[i] < k.lo || v[i] > k.hi)
-			con_printf(CON_URGENT, "Pilot options: reticle colour %d is outside %d to %d: kept at %d\n", v[i], k.lo, k.hi,
-			           static_cast<int>(rgba[i]));
-		else
-			rgba[i] = v[i];
-	}
-}
-
-void apply_weapon_keys(const std::string &key, const std::string &value)
-{
-	long w = read_decimal(key.c_str());
-	if (w == 0)
-		w = 10;
-	if (w < 1 || w > 10) {
-		con_printf(CON_URGENT, "Pilot options: weapon key %s is not 1 to 10: ignored\n", key.c_str());
-		return;
-	}
-	unsigned v[3] = {0, 0, 0};
-	std::sscanf(value.c_str(), "0x%x,0x%x,0x%x", &v[0], &v[1], &v[2]);
-	for (int d = 0; d < 3; ++d)
-		PlayerCfg.KeySettingsQ2K[3 * (w - 1) + d] = static_cast<uint8_t>(v[d]);
-}
-
-void read_plx_section(line_reader &in, const plx_section &section)
-{
-	int version[3] = {0, 0, 0};
-	for (;;) {
-		const std::string line = in.next();
-		const std::size_t eq = line.find('=');
-		const std::string key = upper(line.substr(0, eq));
-		const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
-		if (contains(key, "END") || in.eof())
-			break;
-		for (const plx_key &k : section.keys) {
-			if (k.kind == plx_kind::weapon_keys) {
-				apply_weapon_keys(key, value);
-				break;
-			}
-			if (k.kind == plx_kind::version) {
-				version[0] = version[1] = version[2] = 0;
-				std::sscanf(value.c_str(), "%i.%i.%i", &version[0], &version[1], &version[2]);
-				break;
-			}
-			if (key != upper(k.name))
-				continue;
-			if (k.kind == plx_kind::rgba)
-				apply_rgba(k, value);
-			else
-				apply_plx_number(k, key, value);
-			break;
-		}
-	}
-	// Files of that version bound the wheel to two mouse controls that are no longer its own.
-	if (section.keys.front().kind == plx_kind::version && version[0] == 0 && version[1] == 56 && version[2] == 0) {
-		PlayerCfg.KeySettings[2][28] = KC_UNBOUND;
-		PlayerCfg.KeySettings[2][29] = KC_UNBOUND;
-	}
-}
-
-int last_error_number()
-{
-	return errno ? errno : EIO;
-}
-
-} // namespace
-
-int write_player_q2k(const char *path)
-{
-	const std::string temp = with_ending(path, ".pl$");
-	PHYSFS_File *f = PHYSFSX_openWriteBuffered(temp.c_str());
-	if (!f && GameArg.SysPlayersDir) {
-		PHYSFS_mkdir("Players/");
-		f = PHYSFSX_openWriteBuffered(temp.c_str());
-	}
-	if (!f)
-		return last_error_number();
-	bool ok = PHYSFSX_printf(f, "[Q2K OPTIONS]\n") >= 0;
-	for (const plx_section &s : plx_sections()) {
-		ok &= PHYSFSX_printf(f, "%s\n", s.line) >= 0;
-		for (const plx_key &k : s.keys) {
-			switch (k.kind) {
-			case plx_kind::s32:
-				ok &= PHYSFSX_printf(f, "%s=%d\n", k.name, static_cast<int>(*static_cast<int32_t *>(k.field()))) >= 0;
-				break;
-			case plx_kind::u8:
-				ok &= PHYSFSX_printf(f, "%s=%d\n", k.name, *static_cast<uint8_t *>(k.field())) >= 0;
-				break;
-			case plx_kind::rgba: {
-				const int32_t *c = static_cast<int32_t *>(k.field());
-				ok &= PHYSFSX_printf(f, "%s=%i,%i,%i,%i\n", k.name, static_cast<int>(c[0]), static_cast<int>(c[1]),
-				                     static_cast<int>(c[2]), static_cast<int>(c[3])) >= 0;
-				break;
-			}
-			case plx_kind::weapon_keys:
-				for (int w = 1; w <= 10; ++w) {
-					const uint8_t *b = PlayerCfg.KeySettingsQ2K + 3 * (w - 1);
-					ok &= PHYSFSX_printf(f, "%d=0x%x,0x%x,0x%x\n", w % 10, b[0], b[1], b[2]) >= 0;
-				}
-				break;
-			case plx_kind::version:
-				ok &= PHYSFSX_printf(f, "plx version=0.0.3\n") >= 0;
-				break;
-			}
-		}
-		ok &= PHYSFSX_printf(f, "[end]\n") >= 0;
-	}
-	ok &= PHYSFSX_printf(f, "[end]\n") >= 0;
-	ok &= PHYSFS_close(f) != 0;
-	// A half-written file never replaces the old one.
-	if (!ok) {
-		con_printf(CON_URGENT, "Pilot options: cannot write %s: %s\n", temp.c_str(), PHYSFSX_lastError());
-		PHYSFS_delete(temp.c_str());
-		return 0;
-	}
-	return PHYSFSX_rename(temp.c_str(), path);
-}
-
-int read_player_q2k(const char *path)
-{
-	line_reader in;
-	{
-		PHYSFSX_file f(PHYSFSX_openReadBuffered(path));
-		if (!f)
-			return last_error_number();
-		in.bytes = PHYSFSX_readUpTo(f.get(), MAX_PILOT_FILE);
-	}
-	if (in.bytes.empty())
-		return last_error_number();
-	const std::vector<plx_section> &sections = plx_sections();
-	while (!in.eof()) {
-		const std::string line = in.next();
-		const std::string word = upper(line.substr(0, line.find(':')));
-		const plx_section *found = nullptr;
-		for (const plx_section &s : sections)
-			if (contains(word, s.word)) {
-				found = &s;
-				break;
-			}
-		if (found)
-			read_plx_section(in, *found);
-		else if (contains(word, "END") || in.eof())
-			break;
-		else if (!word.empty() && word[0] == '[' && !contains(word, "Q2K OPTIONS"))
-			while (!in.eof() && !contains(upper(in.next()), "END")) {
-			}
-	}
-	return 0;
-}
-
-// The netgame profile: one key per line, matched with case.
-namespace {
-
-enum class ngp_kind { text, u8, s16, s32, u32 };
-
-struct ngp_key {
-	const char *name;
-	ngp_kind kind;
-	std::size_t offset;
-	int lo, hi;  // the range of a read value; lo > hi for any
-};
-
-#define NGP(name, kind) {#name, ngp_kind::kind, offsetof(netgame_info, name), 1, 0}
-#define NGP_RANGE(name, kind, lo, hi) {#name, ngp_kind::kind, offsetof(netgame_info, name), lo, hi}
-const ngp_key ngp_keys[] = {
-	NGP(game_name, text),
-	NGP_RANGE(gamemode, u8, 0, 7),
-	NGP(RefusePlayers, u8),
-	NGP_RANGE(difficulty, u8, 0, NDL - 1),
-	NGP(game_flags, u8),
-	NGP(AllowedItems, u32),
-	NGP(Allow_marker_view, s16),
-	NGP(AlwaysLighting, s16),
-	NGP(ShowEnemyNames, s16),
-	NGP(BrightPlayers, u8),
-	NGP(InvulAppear, s16),
-	NGP(KillGoal, s32),
-	NGP(PlayTimeAllowed, s32),
-	NGP(control_invul_time, s32),
-	NGP_RANGE(PacketsPerSec, s16, 2, 20),
-	NGP(ShortPackets, u8),
-	NGP(NoFriendlyFire, u8),
-	NGP(Tracker, u8),
-};
-#undef NGP
-#undef NGP_RANGE
-
-// The reader's line buffer: 48 characters, the line feed and the terminator.
-constexpr std::size_t NGP_LINE = 50;
-
-long ngp_value(const netgame_info &ng, const ngp_key &k)
-{
-	const char *p = reinterpret_cast<const char *>(&ng) + k.offset;
-	switch (k.kind) {
-	case ngp_kind::u8: return *reinterpret_cast<const uint8_t *>(p);
-	case ngp_kind::s16: return *reinterpret_cast<const int16_t *>(p);
-	case ngp_kind::s32: return *reinterpret_cast<const int32_t *>(p);
-	case ngp_kind::u32: return static_cast<long>(*reinterpret_cast<const uint32_t *>(p));
-	case ngp_kind::text: break;
-	}
-	return 0;
-}
-
-void set_ngp_value(netgame_info &ng, const ngp_key &k, long v)
-{
-	char *p = reinterpret_cast<char *>(&ng) + k.offset;
-	switch (k.kind) {
-	case ngp_kind::u8: *reinterpret_cast<uint8_t *>(p) = static_cast<uint8_t>(v); break;
-	case ngp_kind::s16: *reinterpret_cast<int16_t *>(p) = static_cast<int16_t>(v); break;
-	case ngp_kind::s32: *reinterpret_cast<int32_t *>(p) = static_cast<int32_t>(v); break;
-	case ngp_kind::u32: *reinterpret_cast<uint32_t *>(p) = static_cast<uint32_t>(static_cast<int64_t>(v)); break;
-	case ngp_kind::text: break;
-	}
-}
-
-} // namespace
-
-void read_netgame_profile(netgame_info *netgame)
-{
-	char name[PATH_MAX_Q];
-	if (!pilot_file_name(name, sizeof name, ".ngp") || !PHYSFSX_exists(name, 0))
-		return;
-	std::vector<uint8_t> bytes;
-	{
-		PHYSFSX_file f(PHYSFSX_openReadBuffered(name));
-		if (!f)
-			return;
-		bytes = PHYSFSX_readUpTo(f.get(), MAX_PILOT_FILE);
-	}
-	std::size_t pos = 0;
-	while (pos < bytes.size()) {
-		// A line longer than the buffer keeps its first 48 characters; the rest up to its line
-		// feed goes, so that it cannot pass for a line of its own.
-		std::string line;
-		bool cut = false;
-		while (pos < bytes.size()) {
-			const char c = static_cast<char>(bytes[pos++]);
-			if (c == '\n')
-				break;
-			if (line.size() < NGP_LINE - 2)
-				line += c;
-			else
-				cut = true;
-		}
-		if (cut)
-			con_printf(CON_VERBOSE, "Netgame profile: a line longer than %d characters cut\n", static_cast<int>(NGP_LINE - 2));
-		std::size_t p = line.find_first_not_of(" \t\r\v\f");
-		if (p == std::string::npos)
-			continue;
-		line.erase(0, p);
-		// The key is the first token between "=", the value the second.
-		p = line.find_first_not_of('=');
-		if (p == std::string::npos)
-			continue;
-		std::size_t e = line.find('=', p);
-		const std::string key = line.substr(p, e == std::string::npos ? std::string::npos : e - p);
-		std::string value;
-		if (e != std::string::npos) {
-			p = line.find_first_not_of('=', e);
-			if (p != std::string::npos)
-				value = line.substr(p, line.find('=', p) == std::string::npos ? std::string::npos : line.find('=', p) - p);
-		}
-		for (const ngp_key &k : ngp_keys) {
-			if (key != k.name)
-				continue;
-			if (k.kind == ngp_kind::text) {
-				std::memset(netgame->game_name, 0, sizeof netgame->game_name);
-				std::snprintf(netgame->game_name, sizeof netgame->game_name, "%s", value.c_str());
-			} else {
-				// The one unsigned 32-bit field takes its whole range.
-				const long v = k.kind == ngp_kind::u32
-				                   ? std::clamp<long>(std::strtol(value.c_str(), nullptr, 10), INT32_MIN, UINT32_MAX)
-				                   : read_decimal(value.c_str());
-				if (k.lo <= k.hi && (v < k.lo || v > k.hi))
-					con_printf(CON_URGENT, "Netgame profile: %s=%ld is outside %d to %d: kept at %ld\n", k.name, v, k.lo,
-					           k.hi, ngp_value(*netgame, k));
-				else
-					set_ngp_value(*netgame, k, v);
-			}
-			break;
-		}
-	}
-}
-
-void write_netgame_profile(netgame_info *netgame)
-{
-	char name[PATH_MAX_Q];
-	if (!pilot_file_name(name, sizeof name, ".ngp"))
-		return;
-	PHYSFS_File *f = PHYSFSX_openWriteBuffered(name);
-	if (!f)
-		return;
-	for (const ngp_key &k : ngp_keys) {
-		if (k.kind == ngp_kind::text) {
-			char text[sizeof netgame->game_name];
-			std::snprintf(text, sizeof text, "%s", netgame->game_name);
-			PHYSFSX_printf(f, "%s=%s\n", k.name, text);
-		} else
-			PHYSFSX_printf(f, "%s=%li\n", k.name, ngp_value(*netgame, k));
-	}
-	PHYSFSX_printf(f, "ngp version=%s\n", "0.0.3");
-	PHYSFS_close(f);
-}
-

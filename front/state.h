@@ -50,5 +50,5 @@ static_assert(offsetof(player_rw, objnum) == 16 && offsetof(player_rw, killer_ob
               offsetof(player_rw, last_score) == 92 && offsetof(player_rw, counters) == 116 &&
               offsetof(player_rw, homing_object_dist) == 136);
 
-// Stand-in until saved games are built: the quick-save slot, -1 none.
-extern int state_quick_item;
+// Fills the saved games' entries of front_hooks (game/front_hooks.h); once at start-up.
+void state_install_hooks();

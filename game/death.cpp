@@ -1,10 +1,12 @@
 #include "game/death.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "combat/ai.h"
+#include "combat/cntrlcen.h"
 #include "combat/fireball.h"
 #include "data/text.h"
 #include "game/camera.h"
@@ -12,10 +14,19 @@
 #include "game/gamepal.h"
 #include "game/gameseq.h"
 #include "game/gametime.h"
+#include "game/level_end.h"
 #include "game/lives.h"
+#include "game/player_stats.h"
+#include "graphics/gr.h"
+#include "graphics/ogl_screen.h"
+#include "graphics/palette.h"
+#include "platform/game_clock.h"
 #include "platform/key.h"
 #include "platform/window.h"
 #include "ui/newmenu.h"
+#include "util/console.h"
+#include "util/error.h"
+#include "view/game_frame.h"
 #include "view/hud.h"
 #include "view/render.h"
 #include "world/collide.h"
@@ -23,6 +34,8 @@
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
 #include "world/object.h"
+#include "world/object_sounds.h"
+#include "world/palette_flash.h"
 
 int Death_sequence_aborted = 0;
 object *Viewer_save = nullptr;
@@ -249,6 +262,74 @@ void dead_player_end()
 	plr.flags &= ~PLAYER_FLAGS_INVULNERABLE;
 	Player_eggs_dropped = 0;
 	change_camera_state(CAMERA_RESUME);
+}
+
+// Stand-in until full-screen messages are built: the text goes to the log.
+static void do_screen_message(const char *fmt, ...) Q_PRINTF(1, 2);
+static void do_screen_message(const char *fmt, ...)
+{
+	char msg[1024];
+	va_list ap;
+	va_start(ap, fmt);
+	std::vsnprintf(msg, sizeof msg, fmt, ap);
+	va_end(ap);
+	con_printf(CON_DEBUG, "%s\n", msg);
+}
+
+// The single-player game's end without lives: the game window closes.
+static void DoGameOver()
+{
+	// The game ends here: nothing of the death is left for the next one to undo.
+	Player_is_dead = 0;
+	Player_exploded = 0;
+	Death_sequence_aborted = 0;
+	Dead_player_camera = nullptr;
+	if (Game_wind)
+		window_close(Game_wind);
+}
+
+void DoPlayerDead()
+{
+	const bool multi = multiplayer();
+	if (Game_wind)
+		window_set_visible(Game_wind, 0);
+	reset_palette_add();
+	if (grd_curscreen)
+		gr_palette_load(gr_palette);
+	digi_stop_digi_sounds();
+	dead_player_end();
+	player &plr = Players[Player_num];
+	if (multi)
+		multi_do_death(plr.ship_object);
+	else if (plr.lives == 0 && !(Game_mode & GAME_MODE_COOP)) {
+		DoGameOver();
+		return;
+	}
+	if (Control_center_destroyed) {
+		plr.hostages_on_board = 0;
+		plr.energy = 0;
+		plr.shields = 0;
+		plr.connection_state = 3;
+		do_screen_message("%s", Text_string[515] ? Text_string[515] : "");
+		if (Current_level_num > 0) {
+			AdvanceLevel(0);
+			init_player_stats_new_ship(Player_num);
+			last_drawn_cockpit = -1;
+		} else
+			DoEndGame();
+	} else if (Current_level_num >= 0) {
+		init_player_stats_new_ship(Player_num);
+		StartLevel(1);
+	} else {
+		// Secret levels come with their own work: the game ends there until then.
+		do_screen_message("%s", Text_string[515] ? Text_string[515] : "");
+		DoEndGame();
+	}
+	if (!Game_wind)
+		return;
+	digi_sync_sounds();
+	window_set_visible(Game_wind, 1);
+	reset_time();
 }
 
 int HandleDeathInput(const event_record *event)

@@ -2,7 +2,7 @@
 // The local player's death: the outside camera backing away from the spinning ship, the
 // explosion two seconds in, and on a key after it the end of the sequence: a new ship at the
 // last checkpoint while lives remain, else the end of the game. The flags (Player_is_dead and
-// the others) are game/gameseq.h's.
+// the others) are world/player.h's.
 #include <cstdint>
 
 #include "math/fix.h"
@@ -33,3 +33,14 @@ int HandleDeathInput(const event_record *event);
 // The hostage line of the explosion: game text 522, 523, or 524 as a format of the count when it
 // holds exactly one integer conversion (it is data), else a fixed one. Written into buf.
 void hostage_loss_message(char *buf, int size, int hostages);
+
+// Starts the local player's death sequence; the ship stays in the object table.
+void start_player_death_sequence(object *player);
+// The local player's death frame: spin, camera, fireballs, the explosion past two seconds, and
+// the sequence's end once the player asks.
+void dead_player_frame();
+// Restores the living ship after a death; nothing when the player is not dead.
+void dead_player_end();
+// The end of the death sequence: a new ship at the last checkpoint, or the game's end without
+// lives, or the next level after the reactor's destruction.
+void DoPlayerDead();

@@ -18,6 +18,7 @@
 #include "front/menu.h"
 #include "front/newdemo.h"
 #include "front/playsave.h"
+#include "front/state.h"
 #include "front/titles.h"
 #include "game/game.h"
 #include "game/gameseq.h"
@@ -275,6 +276,8 @@ void install_layer_hooks()
 	HUD_install();
 	gauges_install_hooks();
 	game_install_hooks();
+	playsave_install_hooks();
+	state_install_hooks();
 }
 
 int SDL_main(int argc, char **argv)

@@ -4,7 +4,7 @@
 // file with the side-scrolling camera settings and gravity. Mission and companion files are
 // plain text, read line by line: a line ends at LF, CR or CR LF, or after 79 characters, and
 // keys match case-insensitively at a line's start.
-// Choosing a mission opens a list box; loading one reads the game data file again.
+// Loading a mission reads the game data file again.
 #include <physfs.h>
 
 #include <cstdint>
@@ -100,11 +100,6 @@ int load_mission(const mission_list_entry *mission);
 int load_mission_by_name(const char *mission_name);
 // Removes an add-on mission's archive from the search path and frees the record.
 void free_mission();
-
-// Lets the player choose a mission in a list box titled message; the callback runs once a
-// mission is loaded (its answer 0 keeps the list box open). With fewer than two missions the
-// first is loaded at once; returns whether that load succeeded, else 1 (0 without memory).
-int select_mission(int anarchy_mode, const char *message, int (*when_selected)());
 
 // The line helpers. istok: the line begins with the key (case-insensitive). get_value: the text
 // after the first "=", leading white space skipped; null without "=" or when nothing follows.

@@ -14,6 +14,7 @@
 #include "figures.h"
 #include "game/checkpoint.h"
 #include "game/gameseq.h"
+#include "game/player_stats.h"
 #include "main/program.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The pilot file: the writer's round trip, every older version and the other byte order against
-// the test writer's manifest, the integrity value, refusals, bad values, the highest levels.
+// the test writer's manifest, the integrity value, refusals, bad values, the highest levels, and
+// the level start's way to them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "fatal.h"
 #include "front/newdemo.h"
 #include "front/playsave.h"
+#include "game/front_hooks.h"
 #include "game/gameseq.h"
 #include "pilot_writer.h"
 #include "data/text.h"
@@ -475,6 +477,19 @@ TEST_F(HighestLevels, OnlyAHigherLevelRaisesTheEntryAndTheFileIsWrittenEitherWay
 	EXPECT_EQ(get_highest_level(), 4);
 	EXPECT_EQ(set_highest_level(300), 0);
 	EXPECT_EQ(get_highest_level(), 255);
+}
+
+// Start-up hands the game flow the pilot file: a level started outside a network game raises
+// the highest level, one started in it reads the file again.
+TEST_F(HighestLevels, StartUpGivesTheLevelStartThePilotFile)
+{
+	ASSERT_TRUE(front_hooks.set_highest_level);
+	ASSERT_TRUE(front_hooks.read_player_file);
+	EXPECT_EQ(front_hooks.set_highest_level(3), 0);
+	EXPECT_EQ(get_highest_level(), 3);
+	PlayerCfg.DifficultyLevel = 4;
+	EXPECT_EQ(front_hooks.read_player_file(), 0);
+	EXPECT_EQ(PlayerCfg.DifficultyLevel, 1) << "the file's, a new pilot's";
 }
 
 } // namespace

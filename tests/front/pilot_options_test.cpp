@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "front/netgame_profile.h"
+#include "front/pilot_options.h"
 #include "front/playsave.h"
 #include "game/gameseq.h"
 #include "game/kconfig.h"

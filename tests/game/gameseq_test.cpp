@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/robot_defaults.h"
 #include "data/robot.h"
 #include "game/game.h"
 #include "game/gamecntl.h"
@@ -14,6 +15,7 @@
 #include "game/kconfig.h"
 #include "front/playsave.h"
 #include "platform/key.h"
+#include "world/level_checksum.h"
 #include "world/mine.h"
 #include "world/object.h"
 #include "world/segment.h"

@@ -7,10 +7,11 @@
 
 #include "data/eclip.h"
 #include "data/gamedata.h"
-#include "game/gameseq.h"
 #include "net/multi.h"
 #include "view/hud.h"
+#include "world/netgame_powerups.h"
 #include "world/object.h"
+#include "world/sound_sources.h"
 #include "world/wall_fixture.h"
 #include "flight_fixture.h"
 

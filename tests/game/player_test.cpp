@@ -8,7 +8,7 @@
 
 #include "combat/weapon.h"
 #include "game/game.h"
-#include "game/gameseq.h"
+#include "game/player_stats.h"
 #include "game/gametime.h"
 #include "game/kconfig.h"
 #include "net/multi.h"

@@ -33,6 +33,7 @@
 #include "game/gameseq.h"
 #include "game/gametime.h"
 #include "game/kconfig.h"
+#include "game/player_stats.h"
 #include <SDL.h>
 
 #include "graphics/gr.h"
@@ -62,6 +63,7 @@
 #include "world/collide.h"
 #include "world/gamesave.h"
 #include "world/gameseg.h"
+#include "world/level_checksum.h"
 #include "world/mission.h"
 #include "world/mine.h"
 #include "world/object.h"

@@ -5,6 +5,7 @@
 #include "menu_fixture.h"
 #include "mission_writer.h"
 #include "platform/key.h"
+#include "front/mission_menu.h"
 #include "world/mission.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "front/netgame_profile.h"
+#include "front/pilot_options.h"
 #include "front/playsave.h"
 #include "fuzz_vfs.h"
 #include "game/gameseq.h"
