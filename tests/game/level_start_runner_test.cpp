@@ -1,10 +1,14 @@
 // The level start on the headless frame runner: the checksum LoadLevel takes equals the one the
 // writer library works out from the level's own records, on a level of our own and on the
 // demonstration mission's first level from the data set's archive; and the local player record
-// comes through LoadLevel byte for byte.
+// comes through LoadLevel byte for byte. A level started is the pilot's highest of the mission
+// when above it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "level_checksum.h"
 #include "level_settle.h"
 #include "mission_writer.h"
+#include "pilot_writer.h"
 
 namespace {
 
@@ -109,5 +114,52 @@ TEST_F(LevelLoad, ThePlayerRecordComesThroughLoadLevelByteForByte)
 			EXPECT_EQ(after.substr(i, 2), before.substr(i, 2)) << "byte " << i / 2;
 	}
 }
+
+// The highest levels of a pilot file of version 19 or later: their count at byte 19, then ten
+// bytes each, the mission's short name with its NUL and the level.
+std::map<std::string, int> highest_levels(const std::string &plr)
+{
+	std::map<std::string, int> out;
+	if (plr.size() < 21)
+		return out;
+	const int count = static_cast<uint8_t>(plr[19]) | static_cast<uint8_t>(plr[20]) << 8;
+	for (int i = 0; i < count && 21 + 10 * (i + 1) <= static_cast<int>(plr.size()); ++i) {
+		const std::string entry = plr.substr(21 + 10 * static_cast<std::size_t>(i), 10);
+		out[entry.substr(0, entry.find('\0'))] = static_cast<uint8_t>(entry[9]);
+	}
+	return out;
+}
+
+struct highest_case {
+	const char *name;
+	std::vector<std::pair<std::string, int>> before;
+	std::map<std::string, int> after;
+};
+
+void PrintTo(const highest_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class LevelStartPilot : public LevelLoad, public ::testing::WithParamInterface<highest_case> {};
+
+TEST_P(LevelStartPilot, KeepsTheHighestLevelInThePilotFile)
+{
+	const highest_case &c = GetParam();
+	qtools::pilot_values pilot = qtools::sample_pilot();
+	pilot.highest = c.before;
+	box.write_file("ace.plr", qtools::write_pilot_file(pilot, 24).bytes);
+	harness::run_options o;
+	o.timeout_seconds = 120;
+	const harness::run_result r = runner_mission::run_script(box, "mission start\nframes 1\n", o, {"-pilot", "ace"});
+	ASSERT_EQ(r.status, 0) << r.describe();
+	EXPECT_EQ(highest_levels(box.read_file("ace.plr")), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelStartPilot,
+    ::testing::Values(highest_case{"a_new_mission_gets_an_entry", {{"other", 5}}, {{"other", 5}, {"start", 1}}},
+                      highest_case{"a_higher_level_stays", {{"start", 3}}, {{"start", 3}}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
