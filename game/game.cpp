@@ -45,7 +45,6 @@ uint8_t Last_afterburner_state = 0;
 int Screen_mode = -1;
 int Rear_view = 0;
 vms_angles Player_head_angles{};
-int Slide_segs_computed = 0;
 
 fix ThisLevelTime = 0;
 int Do_appearance_effect = 0;
