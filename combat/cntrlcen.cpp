@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "combat/ai.h"
+#include "combat/fireball.h"
 #include "combat/laser.h"
 #include "data/reactor_info.h"
 #include "data/robot.h"

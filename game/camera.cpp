@@ -10,8 +10,6 @@
 #include "world/object.h"
 #include "world/wall.h"
 
-int master_cam_objnum = -1;
-uint8_t camera_wall_state = 0;
 int camera_state = CAMERA_SCROLL;
 int last_camera_state = CAMERA_SCROLL;
 int master_cam_parent_objnum = -1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "math/vecmat.h"
+#include "world/scroll_camera.h"
 
 struct object;
 
@@ -20,10 +21,6 @@ enum scroll_camera_state : int {
 	CAMERA_RESUME = 4,
 };
 
-// The master camera's object number; 0 (the ship) or below when the level made none.
-extern int master_cam_objnum;
-// Frames left in which the ship gets no scroll thrust after the master camera hit a wall.
-extern uint8_t camera_wall_state;
 // The current camera state, and the one the last change_camera_state left.
 extern int camera_state;
 extern int last_camera_state;

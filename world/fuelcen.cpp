@@ -8,7 +8,6 @@
 #include "combat/aipath.h"
 #include "combat/fireball.h"
 #include "combat/morph.h"
-#include "combat/weapon.h"
 #include "data/robot.h"
 #include "data/weapon_info.h"
 #include "data/vclip.h"

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "combat/laser.h"
-#include "combat/weapon.h"
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/polyobj.h"
@@ -41,6 +39,8 @@ int reset_lighting_hack = 0;
 const int Obj_light_xlate[16] = {4660, 13089, 9320, 5941, 291, 6575, 16131, 9002,
                                  8483, 14767, 3843, 4906, 12579, 10671, 7939, 810};
 int Do_dynamic_light = 1;
+muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
+int Muzzle_queue_index = 0;
 
 namespace {
 

@@ -50,6 +50,20 @@ extern const int Obj_light_xlate[16];
 // Dynamic light on (1) or off.
 extern int Do_dynamic_light;
 
+constexpr int MUZZLE_QUEUE_MAX = 8;
+
+// A muzzle flash: when it flashed on the run-time clock (0 none), where.
+struct muzzle_info {
+	fix64 create_time;
+	int16_t segnum;
+	vms_vector pos;
+};
+
+// The latest flashes of robots' guns, which the weapons record and the dynamic light reads, and
+// the next record to overwrite.
+extern muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
+extern int Muzzle_queue_index;
+
 // Switch a side's light off or on: 1 when that changed the light, 0 when it already was so.
 int subtract_light(int segnum, int sidenum);
 int add_light(int segnum, int sidenum);

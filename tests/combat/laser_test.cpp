@@ -5,6 +5,7 @@
 #include "combat_fixture.h"
 #include "data/gamedata.h"
 #include "platform/timer.h"
+#include "world/lighting.h"
 
 namespace {
 
