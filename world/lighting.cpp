@@ -17,7 +17,6 @@
 #include "graphics/interp.h"
 #include "graphics/palette.h"
 #include "platform/timer.h"
-#include "view/render.h"
 #include "world/fvi.h"
 #include "world/gameseg.h"
 #include "world/multi_hooks.h"
@@ -462,7 +461,7 @@ g3_lrgb compute_light_emission(int objnum)
 	return {channel(c.r), channel(c.g), channel(c.b)};
 }
 
-void set_dynamic_light()
+void set_dynamic_light(const int16_t *render_list, int n_segs)
 {
 	Num_headlights = 0;
 	if (!Do_dynamic_light)
@@ -477,9 +476,8 @@ void set_dynamic_light()
 		vertex_frame = 1;
 	}
 	n_render_vertices = 0;
-	const int n_segs = N_render_segs < MAX_RENDER_SEGS ? N_render_segs : MAX_RENDER_SEGS;
 	for (int i = 0; i < n_segs; ++i) {
-		const int segnum = Render_list[i];
+		const int segnum = render_list[i];
 		if (!valid_segment(segnum))
 			continue;
 		for (int k = 0; k < MAX_VERTICES_PER_SEGMENT; ++k) {

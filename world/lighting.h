@@ -76,9 +76,10 @@ void apply_all_changed_light();
 // Every light of segments 0 to Highest_segment_index on (a level load).
 void clear_light_subtracted();
 
-// Once per rendered view: notes a change of viewer, then lights the vertices of Render_list.
+// Once per rendered view: notes a change of viewer, then lights the vertices of the n segments
+// the renderer listed (-1 entries are skipped).
 void start_lighting_frame(object *viewer);
-void set_dynamic_light();
+void set_dynamic_light(const int16_t *render_list, int n_segs);
 // The light an object gives.
 g3_lrgb compute_light_emission(int objnum);
 // Adds a source's light to the vertices: dim ones and markers only to their own segment's.
