@@ -200,17 +200,6 @@ void new_master_cam()
 	init_varia_cam();
 }
 
-void collide_camera_and_wall(object *camera)
-{
-	const int objnum = objnum_of(camera);
-	if (objnum == master_cam_objnum) {
-		camera_wall_state = 3;
-		HUD_init_message(HUD_MSG_GENERAL, "master cam hit a wall");
-	}
-	if (objnum == Players[Player_num].sub_camera)
-		HUD_init_message(HUD_MSG_GENERAL, "player cam hit a wall");
-}
-
 void stop_camera_movement(int state)
 {
 	zero_movement(master_camera_object());

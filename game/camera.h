@@ -50,8 +50,6 @@ void init_varia_cam();
 void init_pushbox_camera();
 // After a stop: a new master camera at the parent, new sub and spare cameras.
 void new_master_cam();
-// The collisions' call when a camera hits a wall.
-void collide_camera_and_wall(object *camera);
 
 // The state machine: 0, 1 and 4 scroll, 2 pauses, 3 stops; the first change after a stop
 // rebuilds the cameras at the parent.

@@ -21,6 +21,7 @@
 #include "front/titles.h"
 #include "game/game.h"
 #include "game/gameseq.h"
+#include "game/hooks.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
@@ -271,6 +272,7 @@ void install_layer_hooks()
 	multi_install_hooks();
 	newdemo_install_hooks();
 	HUD_install();
+	game_install_hooks();
 }
 
 int SDL_main(int argc, char **argv)

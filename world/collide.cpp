@@ -22,9 +22,7 @@
 #include "data/text.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "game/camera.h"
-#include "game/hovrel.h"
-#include "game/sidescroll.h"
+#include "game/skarnation.h"
 #include "graphics/rle.h"
 #include "util/console.h"
 #include "util/error.h"
@@ -32,7 +30,9 @@
 #include "world/demo_hooks.h"
 #include "world/fvi.h"
 #include "world/game_mode.h"
+#include "world/game_hooks.h"
 #include "world/gameseg.h"
+#include "world/hovrel.h"
 #include "world/lighting.h"
 #include "world/markers.h"
 #include "world/mission.h"
@@ -41,6 +41,7 @@
 #include "world/object_sounds.h"
 #include "world/palette_flash.h"
 #include "world/physics.h"
+#include "world/scroll_camera.h"
 #include "world/segment.h"
 #include "world/switch.h"
 #include "world/wall.h"
@@ -1076,7 +1077,7 @@ void apply_damage_to_player(object *playerobj, object *killer, fix damage, int p
 	plr.shields -= damage;
 	if (plr.shields < 0) {
 		plr.killer_object = static_cast<int16_t>(killer ? objnum_of(killer) : -1);
-		change_camera_state(3);
+		to_game::change_camera_state(3);
 		playerobj->flags |= OF_SHOULD_BE_DEAD;
 		if (Buddy_objnum != -1 && killer && is_companion(killer))
 			Buddy_sorry_time = GameTime64;
@@ -1112,7 +1113,7 @@ void do_final_boss_frame()
 	Final_boss_countdown_time -= FrameTime;
 	if (Final_boss_countdown_time > 0)
 		return;
-	start_endlevel_sequence();
+	to_game::start_endlevel_sequence();
 }
 
 int apply_damage_to_robot(object *robot, fix damage, int killer_objnum)
@@ -1204,7 +1205,7 @@ void apply_damage_to_controlcen(object *controlcen, fix damage, int who)
 		controlcen->shields -= damage;
 	if (controlcen->shields < 0 && !(controlcen->flags & (OF_EXPLODING | OF_DESTROYED))) {
 		do_controlcen_destroyed_stuff(controlcen);
-		reactor_escape_sequence_speed();
+		to_game::reactor_escape_sequence_speed();
 		if (multiplayer()) {
 			if (by_local)
 				add_points_to_score(CONTROL_CEN_SCORE);

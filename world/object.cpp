@@ -12,11 +12,11 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "game/gameseq.h"
 #include "platform/timer.h"
 #include "util/console.h"
 #include "world/ai_local.h"
 #include "world/collide.h"
+#include "world/game_hooks.h"
 #include "world/gameseg.h"
 #include "world/object_sounds.h"
 #include "world/player_config.h"
@@ -319,7 +319,7 @@ void obj_delete_all_that_should_be_dead()
 		if (obj.type == OBJ_PLAYER) {
 			if (obj.id == Player_num && !death_started) {
 				death_started = true;
-				start_player_death_sequence(&obj);
+				to_game::start_player_death_sequence(&obj);
 			}
 			continue;
 		}

@@ -11,11 +11,10 @@
 #include "combat/morph.h"
 #include "combat/powerup.h"
 #include "data/weapon_info.h"
-#include "game/checkpoint.h"
-#include "game/controls.h"
 #include "util/error.h"
 #include "world/collide.h"
 #include "world/fuelcen.h"
+#include "world/game_hooks.h"
 #include "world/gameseg.h"
 #include "world/object_sounds.h"
 #include "world/physics.h"
@@ -136,7 +135,7 @@ bool control_step(object *obj)
 		do_explosion_sequence(obj);
 		return true;
 	case CT_FLYING:
-		read_flying_controls(obj);
+		to_game::read_flying_controls(obj);
 		return true;
 	case CT_WEAPON:
 		Laser_do_weapon_sequence(obj);
@@ -184,7 +183,7 @@ void object_move_one(object *obj)
 	obj->last_pos = obj->pos;
 
 	if (obj->type == OBJ_PLAYER && obj->id == Player_num) {
-		fuelcen_check_for_gradius_special(previous_segment);
+		to_game::fuelcen_check_for_gradius_special(previous_segment);
 		if (Game_mode & GAME_MODE_CAPTURE_FLAG)
 			fuelcen_check_for_goal(&Segments[obj->segnum]);
 		if (Game_mode & GAME_MODE_HOARD)

@@ -11,8 +11,8 @@
 #include "data/vclip.h"
 #include "data/wclip.h"
 #include "data/weapon_info.h"
-#include "game/screen.h"
 #include "world/fuelcen.h"
+#include "world/game_hooks.h"
 #include "world/object.h"
 #include "world/segment.h"
 #include "world/wall.h"
@@ -279,5 +279,5 @@ void paging_touch_all()
 	touch_clip(VCLIP_PLAYER_APPEARANCE);
 	touch_clip(VCLIP_POWERUP_DISAPPEARANCE);
 	start_time();
-	reset_cockpit();
+	to_game::reset_cockpit();
 }

@@ -7,10 +7,10 @@
 
 #include "data/gamedata.h"
 #include "data/robot.h"
-#include "game/hovrel.h"
 #include "world/ai_local.h"
 #include "world/collide.h"
 #include "world/gameseg.h"
+#include "world/hovrel.h"
 #include "world/mission.h"
 #include "world/object.h"
 #include "world/player.h"

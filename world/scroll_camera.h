@@ -8,3 +8,8 @@
 extern int master_cam_objnum;
 // Frames left in which the ship gets no scroll thrust after the master camera hit a wall.
 extern uint8_t camera_wall_state;
+
+struct object;
+
+// The collisions' call when a camera hits a wall: the master camera's hit holds back the scroll.
+void collide_camera_and_wall(object *camera);

@@ -1,0 +1,16 @@
+#include "game/hooks.h"
+
+#include "game/camera.h"
+#include "game/checkpoint.h"
+#include "game/controls.h"
+#include "game/gameseq.h"
+#include "game/screen.h"
+#include "game/sidescroll.h"
+#include "world/game_hooks.h"
+
+void game_install_hooks()
+{
+#define GAME_HOOK_INSTALL(result, name, params, args, otherwise) game_hooks.name = ::name;
+	GAME_HOOKS(GAME_HOOK_INSTALL)
+#undef GAME_HOOK_INSTALL
+}
