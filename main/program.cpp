@@ -10,6 +10,7 @@
 #include "audio/mixmusic.h"
 #include "audio/rbaudio.h"
 #include "audio/songs.h"
+#include "combat/hooks.h"
 #include "data/gamedata.h"
 #include "data/gamefont.h"
 #include "data/piggy.h"
@@ -272,6 +273,7 @@ void install_layer_hooks()
 	multi_install_hooks();
 	newdemo_install_hooks();
 	HUD_install();
+	combat_install_hooks();
 	game_install_hooks();
 }
 

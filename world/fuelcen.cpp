@@ -16,6 +16,7 @@
 #include "util/error.h"
 #include "util/physfsx.h"
 #include "world/collide.h"
+#include "world/combat_hooks.h"
 #include "world/game_mode.h"
 #include "world/gamesave.h"
 #include "world/gameseg.h"
@@ -218,7 +219,7 @@ fix fuelcen_give_fuel(segment *segp, fix maxamount_can_take)
 	PlayerSegment = segp;
 	if (!segp || Segment2s[segnum_of(segp)].special != SEGMENT_IS_FUELCEN)
 		return 0;
-	detect_escort_goal_accomplished(-4);
+	to_combat::detect_escort_goal_accomplished(-4);
 	const fix amount = std::min(fixmul(FrameTime, Fuelcen_give_amount), maxamount_can_take);
 	charging_sound();
 	return amount;

@@ -6,7 +6,6 @@
 #include "world/wall.h"
 
 
-#include "combat/fireball.h"
 #include "data/eclip.h"
 #include "data/gamedata.h"
 #include "util/byteswap.h"
@@ -15,6 +14,7 @@
 #include "util/console.h"
 #include "util/error.h"
 #include "world/collide.h"
+#include "world/combat_hooks.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
@@ -711,7 +711,7 @@ void blast_blastable_wall(int segnum, int sidenum)
 	kill_stuck_objects(b.wall_num);
 	const wclip *c = clip_of(w);
 	if (c && (c->flags & WCF_EXPLODES))
-		explode_wall(segnum, sidenum);
+		to_combat::explode_wall(segnum, sidenum);
 	else {
 		show_frame(w, segnum, sidenum, b, frames_of(w) - 1);
 		w.flags |= WALL_BLASTED;
