@@ -6,6 +6,7 @@
 
 #include "combat/aipath.h"
 #include "combat/aisupport.h"
+#include "combat/matcen.h"
 #include "combat/powerup.h"
 #include "combat/weapon.h"
 #include "data/powerup_info.h"

@@ -6,6 +6,7 @@
 #include "combat/effects.h"
 #include "combat/fireball.h"
 #include "combat/laser.h"
+#include "combat/matcen.h"
 #include "combat/weapon.h"
 #include "data/vclip.h"
 #include "front/menu.h"
