@@ -6,6 +6,7 @@
 
 #include "combat/ai.h"
 #include "combat/boss.h"
+#include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/escort.h"
 #include "combat/laser.h"

@@ -4,11 +4,13 @@
 
 #include "combat/ai.h"
 #include "combat/aipath.h"
+#include "combat/damage.h"
 #include "combat/fireball.h"
 #include "combat/morph.h"
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "platform/game_clock.h"
+#include "util/console.h"
 #include "world/ai_local.h"
 #include "world/collide.h"
 #include "world/game_mode.h"
@@ -19,6 +21,65 @@
 #include "world/object_sounds.h"
 #include "world/player.h"
 #include "world/segment.h"
+#include "world/wall.h"
+
+namespace {
+
+constexpr int SOUND_ROBOT_HIT = 20;
+constexpr int SOUND_PLAYER_GOT_HIT = 71;
+constexpr int VCLIP_PLAYER_HIT = 1;
+
+// Where a robot maker throws what it made: towards the centre of the last open side of the
+// object's segment.
+void matcen_exit_direction(const object *objp, vms_vector &exit_dir)
+{
+	const int segnum = objp->segnum;
+	int side = 0;
+	for (int s = 0; s < MAX_SIDES_PER_SEGMENT; ++s)
+		if (Segments[segnum].children[s] >= 0) {
+			const int w = Segments[segnum].sides[s].wall_num;
+			if (w == -1 || (w >= 0 && w < MAX_WALLS && (wall_is_doorway(segnum, s) & WID_FLY_FLAG)))
+				side = s;
+		}
+	vms_vector side_center;
+	compute_center_point_on_side(side_center, &Segments[segnum], side);
+	vm_vec_sub(exit_dir, side_center, objp->pos);
+}
+
+} // namespace
+
+void collide_player_and_materialization_center(object *objp)
+{
+	con_printf(CON_DEBUG, "collide_player_and_materialization_center %d\n", objnum_of(objp));
+	digi_link_sound_to_pos(SOUND_PLAYER_GOT_HIT, objp->segnum, 0, objp->pos, 0, F1_0);
+	object_create_explosion(objp->segnum, objp->pos, F1_0 * 5, VCLIP_PLAYER_HIT);
+	if (objp->id != Player_num || (Players[Player_num].spectator_flags & PLAYER_FLAGS_SPECTATING))
+		return;
+	vms_vector exit_dir, rand_vec;
+	matcen_exit_direction(objp, exit_dir);
+	make_random_vector(rand_vec);
+	rand_vec.x /= 4;
+	rand_vec.y /= 4;
+	rand_vec.z /= 4;
+	vm_vec_add2(exit_dir, rand_vec);
+	vm_vec_normalize_quick(exit_dir);
+	bump_one_object(objp, exit_dir, F1_0 * 64);
+	apply_damage_to_player(objp, objp, F1_0 * 4, 0);
+}
+
+void collide_robot_and_materialization_center(object *objp)
+{
+	con_printf(CON_DEBUG, "collide_robot_and_materialization_center %d\n", objnum_of(objp));
+	digi_link_sound_to_pos(SOUND_ROBOT_HIT, objp->segnum, 0, objp->pos, 0, F1_0);
+	const robot_info *ri = robot_type_of(objp);
+	if (ri && ri->exp1_vclip_num > -1)
+		object_create_explosion(objp->segnum, objp->pos, (objp->size / 2 * 3) / 4, ri->exp1_vclip_num);
+	vms_vector exit_dir;
+	matcen_exit_direction(objp, exit_dir);
+	vm_vec_normalize_quick(exit_dir);
+	bump_one_object(objp, exit_dir, F1_0 * 8);
+	apply_damage_to_robot(objp, F1_0, -1);
+}
 
 object *create_morph_robot(segment *segp, const vms_vector &object_pos, int object_id)
 {

@@ -13,5 +13,9 @@ struct segment;
 void fuelcen_update_all();
 // One robot maker's frame.
 void robotmaker_proc(fuelcen *robotcen);
+// What sits in a maker when it is about to make a robot is thrown out towards its last open side
+// and hurt: a ship by 4.0, a robot by 1.0.
+void collide_player_and_materialization_center(object *objp);
+void collide_robot_and_materialization_center(object *objp);
 // A new robot of the type at the position that will morph in; null when none could be made.
 object *create_morph_robot(segment *segp, const vms_vector &object_pos, int object_id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "combat/damage.h"
 #include "game/camera.h"
 #include "game/game.h"
 #include "game/gamepal.h"

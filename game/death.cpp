@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "combat/ai.h"
+#include "combat/damage.h"
 #include "combat/fireball.h"
 #include "data/text.h"
 #include "game/camera.h"

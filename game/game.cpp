@@ -3,6 +3,7 @@
 #include "audio/songs.h"
 #include "combat/ai.h"
 #include "combat/cntrlcen.h"
+#include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/fireball.h"
 #include "combat/laser.h"

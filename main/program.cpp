@@ -10,6 +10,7 @@
 #include "audio/mixmusic.h"
 #include "audio/rbaudio.h"
 #include "audio/songs.h"
+#include "combat/damage.h"
 #include "combat/hooks.h"
 #include "data/gamedata.h"
 #include "data/gamefont.h"
@@ -274,6 +275,7 @@ void install_layer_hooks()
 	newdemo_install_hooks();
 	HUD_install();
 	combat_install_hooks();
+	collide_install_hooks();
 	game_install_hooks();
 }
 

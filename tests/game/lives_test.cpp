@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat/combat_fixture.h"
+#include "combat/damage.h"
 #include "game/camera.h"
 #include "game/checkpoint.h"
 #include "game/gamepal.h"

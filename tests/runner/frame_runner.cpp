@@ -14,6 +14,7 @@
 #include "combat/ai.h"
 #include "combat/aipath.h"
 #include "combat/cntrlcen.h"
+#include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/fireball.h"
 #include "combat/laser.h"
