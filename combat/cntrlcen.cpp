@@ -16,6 +16,7 @@
 #include "util/console.h"
 #include "util/physfsx.h"
 #include "world/cheat_flags.h"
+#include "world/door.h"
 #include "world/game_mode.h"
 #include "world/mission.h"
 #include "world/multi_hooks.h"

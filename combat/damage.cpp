@@ -23,6 +23,7 @@
 #include "world/ai_local.h"
 #include "world/cheat_flags.h"
 #include "world/collide.h"
+#include "world/door.h"
 #include "world/game_hooks.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"

@@ -26,6 +26,7 @@
 #include "util/console.h"
 #include "view/score.h"
 #include "world/collide.h"
+#include "world/door.h"
 #include "world/fvi.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"

@@ -19,6 +19,7 @@
 #include "view/objrender.h"
 #include "world/cheat_flags.h"
 #include "world/demo_hooks.h"
+#include "world/door.h"
 #include "world/fvi.h"
 #include "world/gameseg.h"
 #include "world/lighting.h"

@@ -30,6 +30,7 @@
 #include "view/render.h"
 #include "world/collide.h"
 #include "world/demo_hooks.h"
+#include "world/door.h"
 #include "world/fuelcen.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"

@@ -1,6 +1,7 @@
 #include "platform/game_clock.h"
 #include "util/hudmsg.h"
 #include "world/demo_hooks.h"
+#include "world/door.h"
 #include "world/game_mode.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"

@@ -61,6 +61,7 @@
 #include "view/game_frame.h"
 #include "net/multi.h"
 #include "world/collide.h"
+#include "world/door.h"
 #include "world/gamesave.h"
 #include "world/gameseg.h"
 #include "world/mission.h"
