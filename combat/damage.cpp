@@ -595,6 +595,32 @@ void collide_robot_and_weapon(object *robot, object *weapon, const vms_vector &c
 	maybe_kill_weapon(weapon);
 }
 
+void collide_player_and_powerup(object *playerobj, object *powerup, const vms_vector &)
+{
+	con_printf(CON_DEBUG, "collide_player_and_powerup %d %d\n", objnum_of(playerobj), objnum_of(powerup));
+	if (!Endlevel_sequence && !Player_is_dead && playerobj->id == Player_num && !spectating()) {
+		if (do_powerup(powerup)) {
+			powerup->flags |= OF_SHOULD_BE_DEAD;
+			if (multiplayer())
+				multi_send_remobj(objnum_of(powerup));
+		}
+	} else if ((Game_mode & GAME_MODE_COOP) && playerobj->id != Player_num && playerobj->id < MAX_PLAYERS) {
+		switch (powerup->id) {
+		case POW_KEY_BLUE:
+			Players[playerobj->id].flags |= PLAYER_FLAGS_BLUE_KEY;
+			break;
+		case POW_KEY_RED:
+			Players[playerobj->id].flags |= PLAYER_FLAGS_RED_KEY;
+			break;
+		case POW_KEY_GOLD:
+			Players[playerobj->id].flags |= PLAYER_FLAGS_GOLD_KEY;
+			break;
+		default:
+			break;
+		}
+	}
+}
+
 // Wall handlers.
 
 void collide_robot_and_wall(object *robot, fix, int hitseg, int hitwall)
@@ -1026,32 +1052,6 @@ void collide_player_and_nasty_robot(object *playerobj, object *robot, const vms_
 	object_create_explosion(playerobj->segnum, collision_point, F1_0 * 5, VCLIP_PLAYER_HIT);
 	bump_two_objects(playerobj, robot, 0);
 	apply_damage_to_player(playerobj, robot, F1_0 * (Difficulty_level + 1), 0);
-}
-
-void collide_player_and_powerup(object *playerobj, object *powerup, const vms_vector &)
-{
-	con_printf(CON_DEBUG, "collide_player_and_powerup %d %d\n", objnum_of(playerobj), objnum_of(powerup));
-	if (!Endlevel_sequence && !Player_is_dead && playerobj->id == Player_num && !spectating()) {
-		if (do_powerup(powerup)) {
-			powerup->flags |= OF_SHOULD_BE_DEAD;
-			if (multiplayer())
-				multi_send_remobj(objnum_of(powerup));
-		}
-	} else if ((Game_mode & GAME_MODE_COOP) && playerobj->id != Player_num && playerobj->id < MAX_PLAYERS) {
-		switch (powerup->id) {
-		case POW_KEY_BLUE:
-			Players[playerobj->id].flags |= PLAYER_FLAGS_BLUE_KEY;
-			break;
-		case POW_KEY_RED:
-			Players[playerobj->id].flags |= PLAYER_FLAGS_RED_KEY;
-			break;
-		case POW_KEY_GOLD:
-			Players[playerobj->id].flags |= PLAYER_FLAGS_GOLD_KEY;
-			break;
-		default:
-			break;
-		}
-	}
 }
 
 void maybe_kill_weapon(object *weapon)

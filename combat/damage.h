@@ -27,9 +27,8 @@ fix give_skarnation_shields(fix damage);
 void do_final_boss_hacks();
 void do_final_boss_frame();
 
-// Called from outside the collisions too: the AI's contact attacks and a cheat.
+// A robot's claws reach the ship: the AI's contact attack.
 void collide_player_and_nasty_robot(object *playerobj, object *robot, const vms_vector &collision_point);
-void collide_player_and_powerup(object *playerobj, object *powerup, const vms_vector &collision_point);
 
 // A weapon's end after a hit: mines always die, other weapons unless persistent.
 void maybe_kill_weapon(object *weapon);

@@ -124,7 +124,8 @@ static int legal_robot_types(const matcen_info &mi, int (&types)[64])
 	return n;
 }
 
-void robotmaker_proc(fuelcen *robotcen)
+// One robot maker's frame.
+static void robotmaker_proc(fuelcen *robotcen)
 {
 	if (!robotcen->enabled)
 		return;

@@ -11,8 +11,6 @@ struct segment;
 
 // Each frame: the centres refill, the robot makers run unless the robots are suspended.
 void fuelcen_update_all();
-// One robot maker's frame.
-void robotmaker_proc(fuelcen *robotcen);
 // What sits in a maker when it is about to make a robot is thrown out towards its last open side
 // and hurt: a ship by 4.0, a robot by 1.0.
 void collide_player_and_materialization_center(object *objp);

@@ -390,53 +390,7 @@ void wall_close_door(int segnum, int sidenum)
 		door_sound(w, segnum, sidenum, false);
 }
 
-void wall_frame_process()
-{
-	for (int i = 0; i < Num_open_doors; ++i) {
-		active_door &d = ActiveDoors[i];
-		if (!valid_wall(d.front_wallnum[0])) {
-			remove_active_door(i);
-			continue;
-		}
-		wall &w = Walls[d.front_wallnum[0]];
-		switch (w.state) {
-		case WALL_DOOR_OPENING:
-			do_door_open(i);
-			break;
-		case WALL_DOOR_CLOSING:
-			do_door_close(i);
-			break;
-		case WALL_DOOR_WAITING:
-			d.time += FrameTime;
-			set_part_flags(d, 0, WALL_DOOR_OPENED, true);
-			if (d.time > DOOR_WAIT_TIME && wall_in_place(w) && is_door_free(w.segnum, w.sidenum)) {
-				w.state = WALL_DOOR_CLOSING;
-				d.time = 0;
-			}
-			break;
-		case WALL_DOOR_CLOSED:
-		case WALL_DOOR_OPEN:
-			// The record that moves into this place is looked at in the next frame.
-			remove_active_door(i);
-			break;
-		default:
-			break;
-		}
-	}
-	for (int i = 0; i < Num_cloaking_walls; ++i) {
-		const int front = CloakingWalls[i].front_wallnum;
-		if (!valid_wall(front)) {
-			remove_cloaking_wall(i);
-			continue;
-		}
-		if (Walls[front].state == WALL_DOOR_CLOAKING)
-			do_cloaking_wall_frame(i);
-		else if (Walls[front].state == WALL_DOOR_DECLOAKING)
-			do_decloaking_wall_frame(i);
-	}
-}
-
-int check_poke(int objnum, int segnum, int sidenum)
+static int check_poke(int objnum, int segnum, int sidenum)
 {
 	const object &obj = Objects[objnum];
 	if (obj.size == 0)
@@ -523,6 +477,26 @@ int wall_hit_process(int segnum, int sidenum, fix damage, int playernum, object 
 	return WHP_NOT_SPECIAL;
 }
 
+static void blast_blastable_wall(int segnum, int sidenum)
+{
+	const int wall_num = Segments[segnum].sides[sidenum].wall_num;
+	if (!valid_wall(wall_num))
+		return;
+	wall &w = Walls[wall_num];
+	const back_side b = back_of(segnum, sidenum);
+	kill_stuck_objects(wall_num);
+	kill_stuck_objects(b.wall_num);
+	const wclip *c = clip_of(w);
+	if (c && (c->flags & WCF_EXPLODES))
+		to_combat::explode_wall(segnum, sidenum);
+	else {
+		show_frame(w, segnum, sidenum, b, frames_of(w) - 1);
+		w.flags |= WALL_BLASTED;
+		if (b.w)
+			b.w->flags |= WALL_BLASTED;
+	}
+}
+
 void wall_damage(int segnum, int sidenum, fix damage)
 {
 	const int wall_num = Segments[segnum].sides[sidenum].wall_num;
@@ -548,26 +522,6 @@ void wall_damage(int segnum, int sidenum, fix damage)
 			show_frame(w, segnum, sidenum, b, i);
 			break;
 		}
-}
-
-void blast_blastable_wall(int segnum, int sidenum)
-{
-	const int wall_num = Segments[segnum].sides[sidenum].wall_num;
-	if (!valid_wall(wall_num))
-		return;
-	wall &w = Walls[wall_num];
-	const back_side b = back_of(segnum, sidenum);
-	kill_stuck_objects(wall_num);
-	kill_stuck_objects(b.wall_num);
-	const wclip *c = clip_of(w);
-	if (c && (c->flags & WCF_EXPLODES))
-		to_combat::explode_wall(segnum, sidenum);
-	else {
-		show_frame(w, segnum, sidenum, b, frames_of(w) - 1);
-		w.flags |= WALL_BLASTED;
-		if (b.w)
-			b.w->flags |= WALL_BLASTED;
-	}
 }
 
 void wall_destroy(int segnum, int sidenum)
@@ -777,7 +731,7 @@ void start_wall_decloak(int segnum, int sidenum)
 		save_corner_lights(*cw, segnum, sidenum, b);
 }
 
-void do_cloaking_wall_frame(int cloaking_wall_num)
+static void do_cloaking_wall_frame(int cloaking_wall_num)
 {
 	if (Newdemo_state == ND_STATE_PLAYBACK)
 		return;
@@ -803,7 +757,7 @@ void do_cloaking_wall_frame(int cloaking_wall_num)
 	record_cloak_frame(cw, p, old_cloak);
 }
 
-void do_decloaking_wall_frame(int cloaking_wall_num)
+static void do_decloaking_wall_frame(int cloaking_wall_num)
 {
 	if (Newdemo_state == ND_STATE_PLAYBACK)
 		return;
@@ -825,6 +779,52 @@ void do_decloaking_wall_frame(int cloaking_wall_num)
 		set_cloak(p, (CLOAKING_WALL_TIME / 2 - cw.time) >> 10);
 	}
 	record_cloak_frame(cw, p, old_cloak);
+}
+
+void wall_frame_process()
+{
+	for (int i = 0; i < Num_open_doors; ++i) {
+		active_door &d = ActiveDoors[i];
+		if (!valid_wall(d.front_wallnum[0])) {
+			remove_active_door(i);
+			continue;
+		}
+		wall &w = Walls[d.front_wallnum[0]];
+		switch (w.state) {
+		case WALL_DOOR_OPENING:
+			do_door_open(i);
+			break;
+		case WALL_DOOR_CLOSING:
+			do_door_close(i);
+			break;
+		case WALL_DOOR_WAITING:
+			d.time += FrameTime;
+			set_part_flags(d, 0, WALL_DOOR_OPENED, true);
+			if (d.time > DOOR_WAIT_TIME && wall_in_place(w) && is_door_free(w.segnum, w.sidenum)) {
+				w.state = WALL_DOOR_CLOSING;
+				d.time = 0;
+			}
+			break;
+		case WALL_DOOR_CLOSED:
+		case WALL_DOOR_OPEN:
+			// The record that moves into this place is looked at in the next frame.
+			remove_active_door(i);
+			break;
+		default:
+			break;
+		}
+	}
+	for (int i = 0; i < Num_cloaking_walls; ++i) {
+		const int front = CloakingWalls[i].front_wallnum;
+		if (!valid_wall(front)) {
+			remove_cloaking_wall(i);
+			continue;
+		}
+		if (Walls[front].state == WALL_DOOR_CLOAKING)
+			do_cloaking_wall_frame(i);
+		else if (Walls[front].state == WALL_DOOR_DECLOAKING)
+			do_decloaking_wall_frame(i);
+	}
 }
 
 namespace {

@@ -33,7 +33,6 @@ void wall_frame_process();
 // A shot or a ship hit the side: WHP_*.
 int wall_hit_process(int segnum, int sidenum, fix damage, int playernum, object *obj);
 void wall_damage(int segnum, int sidenum, fix damage);
-void blast_blastable_wall(int segnum, int sidenum);
 // Blasts a blastable wall; any other wall is fatal.
 void wall_destroy(int segnum, int sidenum);
 // Opens a closed door or blasts a blastable wall; numbers out of range do nothing.
@@ -42,14 +41,10 @@ void wall_illusion_on(int segnum, int sidenum);
 void wall_illusion_off(int segnum, int sidenum);
 // 1 when nothing but shots, explosions and spectators pokes into the doorway.
 int is_door_free(int segnum, int sidenum);
-// 1 when the object's sphere reaches across the side's plane.
-int check_poke(int objnum, int segnum, int sidenum);
 
 // Walls fading out (cloak) or in (decloak) over one second; a change under way reverses.
 void start_wall_cloak(int segnum, int sidenum);
 void start_wall_decloak(int segnum, int sidenum);
-void do_cloaking_wall_frame(int cloaking_wall_num);
-void do_decloaking_wall_frame(int cloaking_wall_num);
 
 // A blast (of the object, with that much damage) breaks glass and monitors near it, at most five
 // segments away through sides that can be flown through.
