@@ -33,6 +33,7 @@
 #include "world/object_sounds.h"
 #include "world/palette_flash.h"
 #include "world/physics.h"
+#include "world/player_config.h"
 #include "world/segment.h"
 #include "world/switch.h"
 #include "world/wall.h"

@@ -1,6 +1,5 @@
 #include "platform/game_clock.h"
 #include "util/hudmsg.h"
-#include "world/cheat_flags.h"
 #include "world/collide.h"
 
 #include "data/eclip.h"
