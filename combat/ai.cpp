@@ -26,7 +26,6 @@
 #include "world/object_sounds.h"
 #include "world/wall.h"
 
-ai_local Ai_local_info[MAX_OBJECTS];
 awareness_event Awareness_events[MAX_AWARENESS_EVENTS];
 int Num_awareness_events;
 ai_cloak_info Ai_cloak_info[MAX_AI_CLOAK_INFO];
@@ -40,7 +39,6 @@ int Hit_type;
 vms_vector Hit_pos;
 int Hit_seg;
 fix Robot_sound_volume = F1_0;
-int Ai_last_missile_camera = -1;
 int Animation_enabled = 1;
 int ai_evaded;
 int Ai_initialized;
@@ -118,14 +116,6 @@ int ai_behavior_to_mode(int behavior)
 	if (behavior < MIN_BEHAVIOR || behavior > MAX_BEHAVIOR)
 		return AIM_STILL;
 	return modes[behavior - MIN_BEHAVIOR];
-}
-
-void make_random_vector(vms_vector &vec)
-{
-	vec.x = (d_rand() - 16384) | 1;
-	vec.y = d_rand() - 16384;
-	vec.z = d_rand() - 16384;
-	vm_vec_normalize(vec);
 }
 
 // Awareness events.

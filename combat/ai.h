@@ -1,8 +1,8 @@
 #pragma once
-// Robot AI: the per-slot AI records, how robots learn of the player (awareness events spread
-// through the segment graph), where they believe the player is, whether they see the player,
-// the level, robot and ship set-ups, the network gates, and each robot's frame. Movement and
-// firing are in aisupport, paths and doors in aipath, the saved block in aisave.
+// Robot AI: how robots learn of the player (awareness events spread through the segment graph),
+// where they believe the player is, whether they see the player, the level, robot and ship
+// set-ups, the network gates, and each robot's frame. Movement and firing are in aisupport, paths
+// and doors in aipath, the saved block in aisave; the per-slot records are the world's.
 //
 // Bosses, the guide-bot and the thief keep their state here so that it is saved and reset with
 // the level; the bosses' own work is in boss, the thief's in thief; the guide-bot's frame is
@@ -10,19 +10,11 @@
 #include <cstdint>
 
 #include "math/vecmat.h"
+#include "world/ai_local.h"
 #include "world/object.h"
 #include "world/segment.h"
 
 struct robot_info;
-
-// What a robot knows of the player, in rising order.
-enum : int32_t {
-	AWARENESS_NONE = 0,
-	AWARENESS_ROBOT_FIRED = 1,
-	AWARENESS_WEAPON_WALL = 2,
-	AWARENESS_PLAYER_COLLISION = 3,
-	AWARENESS_WEAPON_ROBOT = 4,
-};
 
 // ai_static::behavior.
 enum : uint8_t {
@@ -36,29 +28,6 @@ enum : uint8_t {
 };
 constexpr int MIN_BEHAVIOR = AIB_STILL;
 constexpr int MAX_BEHAVIOR = AIB_FOLLOW;
-
-// ai_local::mode.
-enum : int32_t {
-	AIM_STILL = 0,
-	AIM_WANDER = 1,
-	AIM_FOLLOW_PATH = 2,
-	AIM_CHASE_OBJECT = 3,
-	AIM_RUN_FROM_OBJECT = 4,
-	AIM_BEHIND = 5,
-	AIM_FOLLOW_PATH_2 = 6,
-	AIM_OPEN_DOOR = 7,
-	AIM_GOTO_PLAYER = 8,
-	AIM_GOTO_OBJECT = 9,
-	AIM_SNIPE_ATTACK = 10,
-	AIM_SNIPE_FIRE = 11,
-	AIM_SNIPE_RETREAT = 12,
-	AIM_SNIPE_RETREAT_BACKWARDS = 13,
-	AIM_SNIPE_WAIT = 14,
-	AIM_THIEF_ATTACK = 15,
-	AIM_THIEF_RETREAT = 16,
-	AIM_THIEF_WAIT = 17,
-};
-constexpr int AIM_MAX = AIM_THIEF_WAIT;
 
 // Body states of the animation (current_state, goal_state, the per-gun states).
 enum : int8_t {
@@ -83,29 +52,6 @@ constexpr int MAX_AI_CLOAK_INFO = 8;
 constexpr int MAX_BOSS_TELEPORT_SEGS = 100;
 constexpr int MAX_STOLEN_ITEMS = 10;
 
-// The AI state of one object slot that is not saved with the object.
-struct ai_local {
-	int32_t player_awareness_type;  // AWARENESS_*
-	int32_t retry_count;            // failed moves this frame, set by the physics
-	int32_t consecutive_retries;
-	int32_t mode;                   // AIM_*
-	int32_t previous_visibility;    // 0 hidden, 1 in line but not in view, 2 in view
-	int32_t rapidfire_count;
-	int32_t goal_segment;
-	fix next_action_time;
-	fix next_fire;
-	fix next_fire2;
-	fix player_awareness_time;  // left at the current awareness
-	fix64 time_player_seen;
-	fix64 time_player_sound_attacked;
-	fix64 next_misc_sound_time;
-	fix time_since_processed;
-	vms_angles goal_angles[MAX_SUBMODELS];
-	vms_angles delta_angles[MAX_SUBMODELS];
-	int8_t gun_goal_state[MAX_SUBMODELS];
-	int8_t gun_achieved_state[MAX_SUBMODELS];
-};
-
 struct awareness_event {
 	int16_t segnum;
 	int16_t type;  // AWARENESS_*
@@ -119,8 +65,6 @@ struct ai_cloak_info {
 	vms_vector last_position;
 };
 
-// One record per object slot.
-extern ai_local Ai_local_info[MAX_OBJECTS];
 // The events of this frame, spread at the next do_ai_frame_all.
 extern awareness_event Awareness_events[MAX_AWARENESS_EVENTS];
 extern int Num_awareness_events;
@@ -141,8 +85,6 @@ extern vms_vector Hit_pos;
 extern int Hit_seg;
 // Volume of see and attack sounds.
 extern fix Robot_sound_volume;
-// The guided missile whose view woke robots, -1 none.
-extern int Ai_last_missile_camera;
 extern int Animation_enabled;
 // Set when a robot dodged a weapon this frame.
 extern int ai_evaded;
@@ -218,9 +160,6 @@ int ai_validate_static(object *objp);
 // Before an object takes its stored form: a path index past what its byte holds moves the path's
 // start instead, keeping the point the robot heads for and those after it.
 void ai_narrow_path_index(object *objp);
-
-// A random unit vector; its first component is made odd so that it is never zero.
-void make_random_vector(vms_vector &vec);
 
 // 1 when the robot sits in a robot maker's segment whose station is enabled.
 int ai_in_enabled_matcen(const object *objp);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "combat/aipath.h"
+#include "combat/damage.h"
 #include "combat/laser.h"
 #include "combat/weapon.h"
 #include "data/robot.h"

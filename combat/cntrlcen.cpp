@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "combat/ai.h"
-#include "combat/combat_hooks.h"
+#include "combat/fireball.h"
 #include "combat/laser.h"
 #include "data/reactor_info.h"
 #include "data/robot.h"
@@ -13,10 +13,11 @@
 #include "graphics/palette.h"
 #include "platform/game_clock.h"
 #include "util/args.h"
-#include "util/byteswap.h"
 #include "util/console.h"
 #include "util/physfsx.h"
 #include "world/cheat_flags.h"
+#include "world/door.h"
+#include "world/game_hooks.h"
 #include "world/game_mode.h"
 #include "world/mission.h"
 #include "world/multi_hooks.h"
@@ -26,50 +27,9 @@
 #include "world/segment.h"
 #include "world/wall.h"
 
-control_center_triggers ControlCenterTriggers;
-int Base_control_center_explosion_time = 30;
 int Reactor_countdown_times[5] = {90, 60, 45, 35, 30};
-int Reactor_strength = -1;
-
-void control_center_triggers_read_n(control_center_triggers *cct, int n, PHYSFS_File *fp)
-{
-	for (int i = 0; i < n; ++i) {
-		cct->num_links = PHYSFSX_readShort(fp);
-		for (int16_t &s : cct->seg)
-			s = PHYSFSX_readShort(fp);
-		for (int16_t &s : cct->side)
-			s = PHYSFSX_readShort(fp);
-	}
-}
-
-void control_center_triggers_swap(control_center_triggers *cct, int swap)
-{
-	if (!swap)
-		return;
-	cct->num_links = byte_swapped(cct->num_links);
-	for (int i = 0; i < MAX_CONTROLCEN_LINKS; ++i) {
-		cct->seg[i] = byte_swapped(cct->seg[i]);
-		cct->side[i] = byte_swapped(cct->side[i]);
-	}
-}
-
-int control_center_triggers_read_n_swap(control_center_triggers *cct, int n, int swap, PHYSFS_File *fp)
-{
-	return read_records_swap(cct, n, swap, fp, control_center_triggers_swap);
-}
-
-int control_center_triggers_write(const control_center_triggers *cct, PHYSFS_File *fp)
-{
-	int ok = PHYSFS_writeSLE16(fp, cct->num_links);
-	for (int16_t s : cct->seg)
-		ok &= PHYSFS_writeSLE16(fp, s);
-	for (int16_t s : cct->side)
-		ok &= PHYSFS_writeSLE16(fp, s);
-	return ok;
-}
 
 int Control_center_present = 0;
-int Control_center_destroyed = 0;
 int Control_center_been_hit = 0;
 int Control_center_player_been_seen = 0;
 fix Control_center_next_fire_time = 0;
@@ -130,36 +90,6 @@ bool countdown_suppressed()
 }
 
 } // namespace
-
-bool control_center_triggers_check(control_center_triggers &cct, const char *where)
-{
-	if (cct.num_links < 0 || cct.num_links > MAX_CONTROLCEN_LINKS) {
-		con_printf(CON_URGENT, "%s: reactor triggers: %d sides kept within 0 to %d\n", where, cct.num_links,
-		           MAX_CONTROLCEN_LINKS);
-		cct.num_links = static_cast<int16_t>(std::clamp<int>(cct.num_links, 0, MAX_CONTROLCEN_LINKS));
-	}
-	for (int i = 0; i < cct.num_links; ++i)
-		if (cct.seg[i] < 0 || cct.seg[i] > Highest_segment_index || cct.side[i] < 0 ||
-		    cct.side[i] >= MAX_SIDES_PER_SEGMENT) {
-			con_printf(CON_URGENT, "%s: reactor triggers refused: side %d of segment %d is not in the mine\n", where,
-			           cct.side[i], cct.seg[i]);
-			return false;
-		}
-	return true;
-}
-
-bool control_center_triggers_read_block(PHYSFS_File *fp, int swap)
-{
-	control_center_triggers cct;
-	if (control_center_triggers_read_n_swap(&cct, 1, swap, fp) != 1) {
-		con_printf(CON_URGENT, "saved game: the reactor triggers are cut short\n");
-		return false;
-	}
-	if (!control_center_triggers_check(cct, "saved game"))
-		return false;
-	ControlCenterTriggers = cct;
-	return true;
-}
 
 void calc_controlcen_gun_point(vms_vector &gun_point, vms_vector &gun_dir, const object *obj, int gun_num)
 {
@@ -410,6 +340,6 @@ void do_countdown_frame()
 		if (grd_curcanv)
 			gr_clear_canvas(gr_find_closest_color(62, 62, 62));
 		reset_palette_add();
-		combat_hook(combat_hooks.DoPlayerDead);
+		to_game::DoPlayerDead();
 	}
 }

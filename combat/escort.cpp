@@ -10,6 +10,7 @@
 #include "combat/aipath.h"
 #include "combat/cntrlcen.h"
 #include "combat/laser.h"
+#include "combat/matcen.h"
 #include "combat/powerup.h"
 #include "data/robot.h"
 #include "graphics/palette.h"

@@ -6,6 +6,7 @@
 
 #include "combat/ai.h"
 #include "combat/boss.h"
+#include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/escort.h"
 #include "combat/laser.h"
@@ -24,6 +25,7 @@
 #include "util/byteswap.h"
 #include "util/console.h"
 #include "world/collide.h"
+#include "world/door.h"
 #include "world/fvi.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"
@@ -362,19 +364,6 @@ int explode_badass_player(object *obj)
 	return explode_badass_object(obj, F1_0 * 50, F1_0 * 40, F1_0 * 150);
 }
 
-int get_explosion_vclip(const object *obj, int stage)
-{
-	if (obj->type == OBJ_ROBOT || obj->type == OBJ_ROBOTLIKE) {
-		if (const robot_info *ri = robot_of_id(obj->id)) {
-			const int v = stage == 0 ? ri->exp1_vclip_num : ri->exp2_vclip_num;
-			if (v > -1)
-				return v;
-		}
-	} else if (obj->type == OBJ_PLAYER && Player_ship->expl_vclip_num > -1)
-		return Player_ship->expl_vclip_num;
-	return VCLIP_SMALL_EXPLOSION;
-}
-
 void maybe_delete_object(object *obj)
 {
 	if (obj->render_type == RT_POLYOBJ) {
@@ -631,4 +620,52 @@ int expl_wall_read_n_swap(expl_wall *ew, int n, int swap, PHYSFS_File *fp)
 		if (ew[i].segnum != -1 && !side_in_mine(ew[i].segnum, ew[i].sidenum))
 			ew[i].segnum = -1;
 	return read;
+}
+
+namespace {
+
+// A random point within half the object's size of its centre.
+void random_point_near(const object &obj, vms_vector &pos)
+{
+	vms_vector rand_vec;
+	make_random_vector(rand_vec);
+	vm_vec_scale(rand_vec, obj.size / 2);
+	vm_vec_add(pos, obj.pos, rand_vec);
+}
+
+} // namespace
+
+void create_small_fireball_on_object(object *objp, fix size_scale, int sound_flag)
+{
+	vms_vector pos;
+	random_point_near(*objp, pos);
+	const fix size = fixmul(size_scale, F1_0 / 2 + d_rand() * 2);
+	const int segnum = find_point_seg(pos, objp->segnum);
+	if (segnum == -1)
+		return;
+	const int expl = object_create_explosion(segnum, pos, size, VCLIP_SMALL_EXPLOSION);
+	if (expl == -1)
+		return;
+	obj_attach(objp, &Objects[expl]);
+	if (d_rand() < 8192 && sound_flag) {
+		const fix volume = objp->type == OBJ_ROBOT ? F1_0 : F1_0 / 2;
+		digi_link_sound_to_object(SOUND_EXPLODING_WALL, static_cast<int16_t>(objnum_of(objp)), 0, volume);
+	}
+}
+
+void create_vclip_on_object(object *objp, fix size_scale, int vclip_num)
+{
+	vms_vector pos;
+	random_point_near(*objp, pos);
+	const fix size = fixmul(size_scale, F1_0 + d_rand() * 4);
+	const int segnum = find_point_seg(pos, objp->segnum);
+	if (segnum == -1)
+		return;
+	const int expl = object_create_explosion(segnum, pos, size, vclip_num);
+	if (expl == -1)
+		return;
+	object &e = Objects[expl];
+	e.movement_type = MT_PHYSICS;
+	e.mtype.phys_info.velocity = objp->mtype.phys_info.velocity;
+	vm_vec_scale(e.mtype.phys_info.velocity, F1_0 / 2);
 }

@@ -55,13 +55,15 @@ void do_debris_frame(object *obj);
 // The object takes its dying model and every sub-model after the first flies off as debris.
 void explode_model(object *obj);
 int object_create_debris(object *parent, int subobj_num);
-// The clip of an object's explosion: stage 0 the first, 1 the second.
-int get_explosion_vclip(const object *obj, int stage);
 // The end of a death: the dead model where the model has one, a ship no longer drawn,
 // anything else removed.
 void maybe_delete_object(object *obj);
 // Trail blobs behind the object: how many (1 or 2), their size and how long they live (-1: the clip's).
 void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime);
+// A small explosion near the object, attached to it, maybe with a sound.
+void create_small_fireball_on_object(object *objp, fix size_scale, int sound_flag);
+// An explosion of the clip near the object, moving at half its speed.
+void create_vclip_on_object(object *objp, fix size_scale, int vclip_num);
 
 constexpr int MAX_EXPLODING_WALLS = 10;
 constexpr fix EXPL_WALL_TIME = F1_0;

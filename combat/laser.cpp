@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "combat/ai.h"
-#include "combat/combat_hooks.h"
 #include "combat/fireball.h"
 #include "combat/weapon.h"
 #include "data/gamedata.h"
@@ -17,9 +16,12 @@
 #include "util/error.h"
 #include "world/cheat_flags.h"
 #include "world/demo_hooks.h"
+#include "world/door.h"
 #include "world/fvi.h"
+#include "world/game_hooks.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"
+#include "world/lighting.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
 #include "world/object.h"
@@ -28,12 +30,7 @@
 #include "world/viewer.h"
 #include "world/wall.h"
 
-object *Guided_missile[MAX_PLAYERS];
 object *Missile_viewer = nullptr;
-int Guided_missile_sig[MAX_PLAYERS];
-
-muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
-int Muzzle_queue_index = 0;
 
 fix Min_trackable_dot = 63488;
 const int32_t homing_turn_base[5] = {4, 5, 6, 7, 8};
@@ -113,42 +110,6 @@ void log_render_kind_zero()
 int is_child_weapon(int id)
 {
 	return id == PLAYER_SMART_HOMING_ID || id == ROBOT_SMART_HOMING_ID || id == 47 || id == 49 || id == 54;
-}
-
-static bool fired_by(const object &weapon, int other)
-{
-	return weapon.type == OBJ_WEAPON && weapon.ctype.laser_info.parent_num == other &&
-	       weapon.ctype.laser_info.parent_signature == Objects[other].signature;
-}
-
-// A weapon and its parent pass each other; a mine meets its layer again after 4.0 s.
-static int related_to_parent(const object &weapon)
-{
-	return !is_mine(weapon) || GameTime64 <= weapon.ctype.laser_info.creation_time + 4 * F1_0;
-}
-
-int laser_are_related(int o1, int o2)
-{
-	if (o1 < 0 || o2 < 0)
-		return 0;
-	const object &a = Objects[o1], &b = Objects[o2];
-	if (fired_by(a, o2))
-		return related_to_parent(a);
-	if (fired_by(b, o1))
-		return related_to_parent(b);
-	if (a.type != OBJ_WEAPON || b.type != OBJ_WEAPON)
-		return 0;
-	if (a.ctype.laser_info.parent_signature == b.ctype.laser_info.parent_signature) {
-		if (is_mine(a) || is_mine(b))
-			return GameTime64 <= a.ctype.laser_info.creation_time + F1_0 / 2 &&
-			       GameTime64 <= b.ctype.laser_info.creation_time + F1_0 / 2;
-		return 1;
-	}
-	const auto any_mine = [](const object &o) {
-		return o.id == PROXIMITY_ID || o.id == SUPERPROX_ID || o.id == FURTHER_MINE_ID_1 ||
-		       o.id == FURTHER_MINE_ID_2;
-	};
-	return any_mine(a) || any_mine(b) ? 0 : 1;
 }
 
 void promod_omega()
@@ -1156,7 +1117,7 @@ int do_laser_firing(int objnum, int weapon_num, int level, int flags, int nfires
 		break;
 	case OMEGA_INDEX:
 		if (sk)
-			combat_hook(combat_hooks.kill_onscreen_robots);
+			to_game::kill_onscreen_robots();
 		else
 			fire(OMEGA_ID, 1, 1);
 		break;

@@ -1,19 +1,16 @@
 #pragma once
 // Weapon objects: shots in flight, whose id is a weapon type. Their creation, flight, homing and
-// the omega cannon's lightning; the test that keeps a weapon from hitting its parent and
-// siblings; the players' guided missiles; the robot muzzle flashes the dynamic light reads.
+// the omega cannon's lightning, and the end of a player's guided missile. The test that keeps a
+// weapon from hitting its parent and the muzzle flashes the dynamic light reads are the world's.
 // Also the local player's firing: gun points, the primary patterns, missiles, flares, smart
 // children and the omega recharge.
 #include <cstdint>
 
 #include "math/vecmat.h"
+#include "world/object.h"
 #include "world/player.h"
 
 struct object;
-
-// Mine types beside the proximity bomb and the smart mine, for collisions between weapons.
-constexpr int FURTHER_MINE_ID_1 = 51;
-constexpr int FURTHER_MINE_ID_2 = 53;
 
 // Weapon types the code names by number (beside FLARE_ID, PROXIMITY_ID and SUPERPROX_ID).
 constexpr int LASER_ID = 0;
@@ -50,33 +47,11 @@ enum : int {
 // 1 for the five child types, which bounce until they start homing and fly at a quarter speed.
 int is_child_weapon(int id);
 
-// Each player's guided missile in flight (null none) and its signature. Nothing makes a missile
-// steerable, so the entries stay empty.
-extern object *Guided_missile[MAX_PLAYERS];
-extern int Guided_missile_sig[MAX_PLAYERS];
 // The local player's missile whose view replaces the ship's, null none.
 extern object *Missile_viewer;
 
-// 1 when objects a and b must not collide: a weapon and its parent (a mine only for its first
-// 4.0 s), two weapons of one parent (two mines only while both are at most 0.5 s old), and two
-// weapons of different parents unless either is a mine. Either number negative: 0.
-int laser_are_related(int o1, int o2);
-
 // The weapon's flight for one frame; returns the length of its velocity.
 fix Laser_do_weapon_sequence(object *obj);
-
-constexpr int MUZZLE_QUEUE_MAX = 8;
-
-// A muzzle flash: when it flashed on the run-time clock (0 none), where.
-struct muzzle_info {
-	fix64 create_time;
-	int16_t segnum;
-	vms_vector pos;
-};
-
-// The latest flashes, which the dynamic light reads, and the next record to overwrite.
-extern muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
-extern int Muzzle_queue_index;
 
 // The cone in which a homing target stays tracked.
 extern fix Min_trackable_dot;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "combat/ai.h"
-#include "combat/combat_hooks.h"
+#include "combat/view_hooks.h"
 #include "combat/effects.h"
 #include "combat/escort.h"
 #include "combat/fireball.h"
@@ -205,7 +205,7 @@ int pick_up_laser()
 	}
 	++plr.laser_level;
 	powerup_basic(10, 0, 10, 0, "%s %s %d", text(TXT_LASER), text(TXT_BOOSTED_TO), plr.laser_level + 1);
-	combat_hook(combat_hooks.update_laser_weapon_info);
+	to_view::update_laser_weapon_info();
 	pick_up_primary(LASER_INDEX);
 	return 1;
 }
@@ -223,7 +223,7 @@ int pick_up_super_laser()
 		plr.laser_level = MAX_LASER_LEVEL_NORMAL;
 	++plr.laser_level;
 	powerup_basic(10, 0, 10, 0, "Super Boost to Laser level %d", plr.laser_level + 1);
-	combat_hook(combat_hooks.update_laser_weapon_info);
+	to_view::update_laser_weapon_info();
 	if (Primary_weapon != LASER_INDEX)
 		check_to_use_primary(SUPER_LASER_INDEX);
 	return 1;
@@ -292,7 +292,7 @@ int apply_powerup(object &obj, bool &partial)
 			return already_have(text(TXT_QUAD_LASERS));
 		plr.flags |= PLAYER_FLAGS_QUAD_LASERS;
 		powerup_basic(15, 15, 7, 0, "%s!", text(TXT_QUAD_LASERS));
-		combat_hook(combat_hooks.update_laser_weapon_info);
+		to_view::update_laser_weapon_info();
 		return 1;
 	case POW_VULCAN_WEAPON:
 		return pick_up_cannon(obj, VULCAN_INDEX, partial);

@@ -6,7 +6,8 @@
 
 #include "combat/aipath.h"
 #include "combat/aisupport.h"
-#include "combat/combat_hooks.h"
+#include "combat/view_hooks.h"
+#include "combat/matcen.h"
 #include "combat/powerup.h"
 #include "combat/weapon.h"
 #include "data/powerup_info.h"
@@ -356,7 +357,7 @@ int attempt_to_steal_item(object *objp, int player_num)
 	run_away(objp, Ai_local_info[objnum_of(objp)], 10, player_num);
 	if (taken) {
 		PALETTE_FLASH_ADD(30, 15, -20);
-		combat_hook(combat_hooks.update_laser_weapon_info);
+		to_view::update_laser_weapon_info();
 		if (Game_mode & GAME_MODE_NETWORK)
 			multi_send_stolen_items();
 	}

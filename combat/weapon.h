@@ -9,34 +9,6 @@
 
 struct object;
 
-// The secondary slot of proximity bombs; a hoard game counts a ship's orbs there.
-constexpr int PROXIMITY_INDEX = 2;
-
-// Primary slots.
-enum : int {
-	LASER_INDEX = 0,
-	VULCAN_INDEX = 1,
-	SPREADFIRE_INDEX = 2,
-	PLASMA_INDEX = 3,
-	FUSION_INDEX = 4,
-	SUPER_LASER_INDEX = 5,
-	GAUSS_INDEX = 6,
-	HELIX_INDEX = 7,
-	PHOENIX_INDEX = 8,
-	OMEGA_INDEX = 9,
-};
-// Secondary slots beside PROXIMITY_INDEX.
-enum : int {
-	CONCUSSION_INDEX = 0,
-	HOMING_INDEX = 1,
-	SMART_INDEX = 3,
-	MEGA_INDEX = 4,
-	SMISSILE1_INDEX = 5,  // flash missile
-	GUIDED_INDEX = 6,
-	SMART_MINE_INDEX = 7,
-	SMISSILE4_INDEX = 8,  // mercury missile
-	SMISSILE5_INDEX = 9,  // earthshaker
-};
 // The cut-off entry of the order lists.
 constexpr uint8_t ORDER_CUTOFF = 255;
 constexpr int MAX_LASER_LEVEL_NORMAL = 3;

@@ -10,8 +10,6 @@
 #include "world/object.h"
 #include "world/wall.h"
 
-int master_cam_objnum = -1;
-uint8_t camera_wall_state = 0;
 int camera_state = CAMERA_SCROLL;
 int last_camera_state = CAMERA_SCROLL;
 int master_cam_parent_objnum = -1;
@@ -200,17 +198,6 @@ void new_master_cam()
 		prepare_moving_camera(master_cam_objnum);
 	init_sub_camera();
 	init_varia_cam();
-}
-
-void collide_camera_and_wall(object *camera)
-{
-	const int objnum = objnum_of(camera);
-	if (objnum == master_cam_objnum) {
-		camera_wall_state = 3;
-		HUD_init_message(HUD_MSG_GENERAL, "master cam hit a wall");
-	}
-	if (objnum == Players[Player_num].sub_camera)
-		HUD_init_message(HUD_MSG_GENERAL, "player cam hit a wall");
 }
 
 void stop_camera_movement(int state)

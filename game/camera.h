@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "math/vecmat.h"
+#include "world/scroll_camera.h"
 
 struct object;
 
@@ -20,10 +21,6 @@ enum scroll_camera_state : int {
 	CAMERA_RESUME = 4,
 };
 
-// The master camera's object number; 0 (the ship) or below when the level made none.
-extern int master_cam_objnum;
-// Frames left in which the ship gets no scroll thrust after the master camera hit a wall.
-extern uint8_t camera_wall_state;
 // The current camera state, and the one the last change_camera_state left.
 extern int camera_state;
 extern int last_camera_state;
@@ -53,8 +50,6 @@ void init_varia_cam();
 void init_pushbox_camera();
 // After a stop: a new master camera at the parent, new sub and spare cameras.
 void new_master_cam();
-// The collisions' call when a camera hits a wall.
-void collide_camera_and_wall(object *camera);
 
 // The state machine: 0, 1 and 4 scroll, 2 pauses, 3 stops; the first change after a stop
 // rebuilds the cameras at the parent.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/fireball.h"
+#include "combat/damage.h"
 #include "game/camera.h"
 #include "game/game.h"
 #include "game/gamepal.h"

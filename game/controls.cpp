@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "combat/ai.h"
+#include "combat/damage.h"
 #include "combat/laser.h"
 #include "combat/weapon.h"
 #include "data/gamedata.h"

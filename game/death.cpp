@@ -7,6 +7,7 @@
 
 #include "combat/ai.h"
 #include "combat/cntrlcen.h"
+#include "combat/damage.h"
 #include "combat/fireball.h"
 #include "data/text.h"
 #include "game/camera.h"

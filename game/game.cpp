@@ -3,9 +3,11 @@
 #include "audio/songs.h"
 #include "combat/ai.h"
 #include "combat/cntrlcen.h"
+#include "combat/damage.h"
 #include "combat/effects.h"
 #include "combat/fireball.h"
 #include "combat/laser.h"
+#include "combat/matcen.h"
 #include "combat/weapon.h"
 #include "data/vclip.h"
 #include "front/menu.h"
@@ -28,6 +30,7 @@
 #include "view/render.h"
 #include "world/collide.h"
 #include "world/demo_hooks.h"
+#include "world/door.h"
 #include "world/fuelcen.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
@@ -42,7 +45,6 @@
 window *Game_wind = nullptr;
 uint8_t Last_afterburner_state = 0;
 int Screen_mode = -1;
-int Slide_segs_computed = 0;
 
 fix ThisLevelTime = 0;
 int Do_appearance_effect = 0;

@@ -9,8 +9,6 @@ struct object;
 
 // The game window while a game runs, null otherwise.
 extern window *Game_wind;
-// Whether the list of sliding textures was gathered for the mine; a level load clears it.
-extern int Slide_segs_computed;
 // The afterburner control's state in the previous frame.
 extern uint8_t Last_afterburner_state;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "combat/damage.h"
 #include "combat/weapon.h"
 #include "data/robot.h"
 #include "game/camera.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "combat/score.h"
+#include "combat/damage.h"
 #include "data/robot.h"
 #include "game/game.h"
 #include "game/gamepal.h"
@@ -98,15 +99,6 @@ void do_skarnation(const uint8_t *buf)
 			gr_palette_set_gamma(SKARNED_GAMMA);
 		}
 	}
-}
-
-fix give_skarnation_shields(fix damage)
-{
-	if (!ConsoleObject || !ConsoleObject->skarned)
-		return 0;
-	const fix amount = damage / ((Difficulty_level + 2) / 2);
-	Players[Player_num].shields += amount;
-	return amount;
 }
 
 void kill_onscreen_robots()

@@ -18,9 +18,6 @@ extern int32_t flash_value;
 void do_skarnation_transition();
 // Toggles the state of the player named by byte 1 of the message.
 void do_skarnation(const uint8_t *buf);
-// The collisions' call when a skarned ship's shot hurts a robot: damage / ((difficulty + 2) / 2)
-// to the local player's shields while the local ship is skarned, without a cap; the amount given.
-fix give_skarnation_shields(fix damage);
 // The skarned omega cannon: every robot in view within 228.88 units of the ship is destroyed
 // and scores; the HUD counts them.
 void kill_onscreen_robots();

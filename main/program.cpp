@@ -10,6 +10,8 @@
 #include "audio/mixmusic.h"
 #include "audio/rbaudio.h"
 #include "audio/songs.h"
+#include "combat/damage.h"
+#include "combat/hooks.h"
 #include "data/gamedata.h"
 #include "data/gamefont.h"
 #include "data/piggy.h"
@@ -274,8 +276,10 @@ void install_layer_hooks()
 	multi_install_hooks();
 	newdemo_install_hooks();
 	HUD_install();
-	gauges_install_hooks();
+	combat_install_hooks();
+	collide_install_hooks();
 	game_install_hooks();
+	gauges_install_hooks();
 	playsave_install_hooks();
 	state_install_hooks();
 }

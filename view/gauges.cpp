@@ -1,6 +1,6 @@
 #include "view/gauges.h"
 
-#include "combat/combat_hooks.h"
+#include "combat/view_hooks.h"
 #include "util/console.h"
 #include "view/hud.h"
 
@@ -27,7 +27,7 @@ void update_laser_weapon_info()
 
 void gauges_install_hooks()
 {
-	combat_hooks.update_laser_weapon_info = update_laser_weapon_info;
+	view_hooks.update_laser_weapon_info = update_laser_weapon_info;
 }
 
 // Stand-ins until the gauges, the full-screen HUD, the cockpit windows and the network sheet

@@ -19,7 +19,7 @@ void close_gauges();
 
 // stand-in until the weapon gauges are built: the laser box's redraw is logged.
 void update_laser_weapon_info();
-// Fills combat's entry for the laser box (combat/combat_hooks.h); start-up calls it.
+// Fills combat's entry for the laser box (combat/view_hooks.h); start-up calls it.
 void gauges_install_hooks();
 
 struct object;

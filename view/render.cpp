@@ -851,7 +851,7 @@ void render_mine(int start_seg_num, fix eye_offset, int window_num)
 	if (eye_offset <= 0 && timer_query() > dynlight_time) {
 		// Recomputed at most 60 times a second, however many views are drawn.
 		dynlight_time = timer_query() + 0x444;
-		set_dynamic_light();
+		set_dynamic_light(Render_list, N_render_segs);
 	}
 
 	if (Clear_window == 2 && first_terminal_seg < N_render_segs) {

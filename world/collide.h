@@ -1,13 +1,18 @@
 #pragma once
-// Collisions between objects and with walls: the table of which pairs of object types collide,
-// which the cast through the mine reads; the handlers the physics move calls, by type pair and by
-// the type that hit a wall; bumps with their momentum and damage; the damage rules of ships,
-// robots (bosses, the final boss, the guide-bot), the reactor and clutter; the drops of a dead
-// ship. Handlers run inside the physics move of the object that hits, so an object they kill is
-// only flagged and keeps its slot until the next sweep.
+// Collisions between objects and with walls: one table of the pairs of object types that collide
+// (type 0 standing for walls), which the cast through the mine reads, with the handler each pair
+// gets; the handlers of the objects that hit a wall, by type; bumps with their momentum; lava and
+// water walls; lights and monitors that shots break. What a collision does to the health of what
+// met (damage, deaths, drops) is combat's: its handlers and damage rules reach the table through
+// collide_hooks, which combat fills at start-up (collide_install_hooks). Handlers run inside the
+// physics move of the object that hits, so an object they kill is only flagged and keeps its slot
+// until the next sweep.
 #include <cstdint>
 
 #include "world/object.h"
+
+struct robot_info;
+struct segment;
 
 // 1 where a pair of object types collides (type 0 standing for walls); symmetric.
 extern uint8_t CollisionResult[MAX_OBJECT_TYPES][MAX_OBJECT_TYPES];
@@ -25,7 +30,6 @@ void scrape_player_on_wall(object *obj, int hitseg, int hitside, const vms_vecto
 // burnt by lava and shaken by both.
 int check_volatile_wall(object *obj, int segnum, int sidenum, const vms_vector &hitpt);
 
-struct segment;
 // Blows up the side's breakable overlay (a monitor, a light) at the point, as hit by the blower
 // (a weapon, or null); unless forced only where the overlay's texel at the point is opaque. 1
 // when it broke.
@@ -35,56 +39,76 @@ int check_effect_blowup(segment *seg, int side, const vms_vector &pnt, object *b
 int check_collision_delayfunc_exec();
 
 // Bumps: a push along a direction; an exchange of momentum between two objects (damage_flag:
-// hard bumps hurt); one party's share of a bump.
+// hard bumps hurt).
 void bump_one_object(object *obj0, const vms_vector &hit_dir, fix damage);
 void bump_two_objects(object *obj0, object *obj1, int damage_flag);
-void bump_this_object(object *objp, object *other_objp, const vms_vector &force, int damage_flag);
-// The damage of a bump of that force from the other object.
-void apply_force_damage(object *obj, fix force, object *other_obj);
 
-// Damage. The ship's counts only for the local player; a robot's returns 1 when it died; the
-// reactor is hurt only by a player's object number; clutter returns 1 when destroyed.
-void apply_damage_to_player(object *playerobj, object *killer, fix damage, int possibly_friendly);
-int apply_damage_to_robot(object *robot, fix damage, int killer_objnum);
-void apply_damage_to_controlcen(object *controlcen, fix damage, int who);
-int apply_damage_to_clutter(object *clutter, fix damage);
-// Another player destroyed the reactor (null: none known).
-void net_destroy_controlcen(object *controlcen);
-
-// The final boss died: the player lives on, invulnerable; and the frame that ends the level two
-// seconds after both the boss and the reactor are gone.
-void do_final_boss_hacks();
-void do_final_boss_frame();
-
-// Called from outside the collisions too: the AI's contact attacks, the robot makers and a cheat.
-void collide_player_and_nasty_robot(object *playerobj, object *robot, const vms_vector &collision_point);
-void collide_player_and_materialization_center(object *objp);
-void collide_robot_and_materialization_center(object *objp);
-void collide_player_and_powerup(object *playerobj, object *powerup, const vms_vector &collision_point);
-
-// A weapon's end after a hit: mines always die, other weapons unless persistent.
-void maybe_kill_weapon(object *weapon);
-// A weapon with a blast radius hit by another: it goes off near it, or its life shortens. 0 for a
-// weapon without a blast radius.
-int maybe_detonate_weapon(object *weapon1, object *weapon2, const vms_vector &collision_point);
-
-// What a dead ship leaves behind; in a network game every machine drops the same.
-void drop_player_eggs(object *playerobj);
-void maybe_drop_primary_weapon_egg(object *playerobj, int weapon_index);
-void maybe_drop_secondary_weapon_egg(object *playerobj, int weapon_index, int count);
-void drop_missile_1_or_4(object *playerobj, int missile_index);
+// What the handlers of both layers ask about the objects that met. The type record of an object's
+// robot id, null past the table; a robot type that is the guide-bot; a weapon's parent object,
+// null when it is gone; a weapon a player or the guide-bot fired.
+robot_info *robot_type_of(const object *obj);
+bool is_companion(const object *obj);
+object *weapon_parent(const object *weapon);
+bool fired_by_player(const object *weapon);
+bool fired_by_guidebot(const object *weapon);
+// A sound heard at a point, sent to the other players too where send asks for it.
+void sound_at(int soundnum, int segnum, const vms_vector &pos, fix volume, bool send);
 
 // The game time of the last bump sound and of the last lava or water hiss.
 extern fix64 Last_collision_sound_time;
 extern fix64 Last_volatile_scrape_sound_time;
-// The final boss is dead, and the time left until the level ends after it.
-extern int Final_boss_is_dead;
-extern fix Final_boss_countdown_time;
-// When a boss was last hit.
-extern fix64 Boss_hit_time;
-// The guide-bot's hints about a boss's spot: when the last was given and how many are left.
-extern fix64 Last_time_buddy_gave_hint;
-extern int Buddy_gave_hint_count;
-// When the local ship last bumped each other player (their bumps hurt at the network's rate).
-extern fix64 Last_player_bump_time[8];
 
+// X(result, name, parameters, arguments, the answer without combat)
+#define COLLIDE_HOOKS(X)                                                                        \
+	/* the handlers of the pairs that hurt, the objects in the table's order */               \
+	X(void, collide_robot_and_player, (object * robot, object *playerobj, const vms_vector &pt), \
+	  (robot, playerobj, pt), )                                                                \
+	X(void, collide_robot_and_weapon, (object * robot, object *weapon, const vms_vector &pt),  \
+	  (robot, weapon, pt), )                                                                   \
+	X(void, collide_hostage_and_player, (object * hostage, object *playerobj, const vms_vector &pt), \
+	  (hostage, playerobj, pt), )                                                              \
+	X(void, collide_player_and_weapon, (object * playerobj, object *weapon, const vms_vector &pt), \
+	  (playerobj, weapon, pt), )                                                               \
+	X(void, collide_player_and_powerup, (object * playerobj, object *powerup, const vms_vector &pt), \
+	  (playerobj, powerup, pt), )                                                              \
+	X(void, collide_player_and_controlcen, (object * playerobj, object *controlcen, const vms_vector &pt), \
+	  (playerobj, controlcen, pt), )                                                           \
+	X(void, collide_weapon_and_weapon, (object * weapon1, object *weapon2, const vms_vector &pt), \
+	  (weapon1, weapon2, pt), )                                                                \
+	X(void, collide_weapon_and_debris, (object * weapon, object *debris, const vms_vector &pt), \
+	  (weapon, debris, pt), )                                                                  \
+	X(void, collide_weapon_and_controlcen, (object * weapon, object *controlcen, const vms_vector &pt), \
+	  (weapon, controlcen, pt), )                                                              \
+	X(void, collide_weapon_and_clutter, (object * weapon, object *clutter, const vms_vector &pt), \
+	  (weapon, clutter, pt), )                                                                 \
+	/* the wall handlers of ships, weapons, robots and debris */                               \
+	X(void, collide_player_and_wall, (object * playerobj, fix hitspeed, int hitseg, int hitwall, const vms_vector &hitpt), \
+	  (playerobj, hitspeed, hitseg, hitwall, hitpt), )                                         \
+	X(void, collide_weapon_and_wall, (object * weapon, fix hitspeed, int hitseg, int hitwall, const vms_vector &hitpt), \
+	  (weapon, hitspeed, hitseg, hitwall, hitpt), )                                            \
+	X(void, collide_robot_and_wall, (object * robot, fix hitspeed, int hitseg, int hitwall),   \
+	  (robot, hitspeed, hitseg, hitwall), )                                                    \
+	X(void, collide_debris_and_wall, (object * debris), (debris), )                            \
+	/* the damage of a bump of that force from the other object, and of a burning wall */      \
+	X(void, apply_force_damage, (object * obj, fix force, object *other_obj), (obj, force, other_obj), ) \
+	X(void, apply_damage_to_player, (object * playerobj, object *killer, fix damage, int possibly_friendly), \
+	  (playerobj, killer, damage, possibly_friendly), )
+
+struct collide_hooks_t {
+#define COLLIDE_HOOK_FIELD(result, name, params, args, otherwise) result(*name) params;
+	COLLIDE_HOOKS(COLLIDE_HOOK_FIELD)
+#undef COLLIDE_HOOK_FIELD
+};
+extern collide_hooks_t collide_hooks;
+
+namespace to_combat {
+#define COLLIDE_HOOK_CALL(result, name, params, args, otherwise)                                \
+	inline result name params                                                                  \
+	{                                                                                          \
+		if (collide_hooks.name)                                                                \
+			return collide_hooks.name args;                                                    \
+		return result(otherwise);                                                              \
+	}
+COLLIDE_HOOKS(COLLIDE_HOOK_CALL)
+#undef COLLIDE_HOOK_CALL
+} // namespace to_combat

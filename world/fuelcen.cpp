@@ -4,11 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "combat/ai.h"
-#include "combat/aipath.h"
-#include "combat/fireball.h"
-#include "combat/morph.h"
-#include "combat/weapon.h"
 #include "data/robot.h"
 #include "data/weapon_info.h"
 #include "data/vclip.h"
@@ -17,6 +12,7 @@
 #include "util/error.h"
 #include "util/physfsx.h"
 #include "world/collide.h"
+#include "world/combat_hooks.h"
 #include "world/game_mode.h"
 #include "world/gamesave.h"
 #include "world/gameseg.h"
@@ -185,9 +181,7 @@ static bool in_mine(int segnum)
 	return segnum >= 0 && segnum <= Highest_segment_index;
 }
 
-// The segment's robot maker and its station, checked against the tables (levels and saved
-// games both reach these numbers); null when the segment has none.
-static fuelcen *robot_maker_station(int segnum, matcen_info **info = nullptr)
+fuelcen *robot_maker_station(int segnum, matcen_info **info)
 {
 	if (!in_mine(segnum))
 		return nullptr;
@@ -219,7 +213,7 @@ fix fuelcen_give_fuel(segment *segp, fix maxamount_can_take)
 	PlayerSegment = segp;
 	if (!segp || Segment2s[segnum_of(segp)].special != SEGMENT_IS_FUELCEN)
 		return 0;
-	detect_escort_goal_accomplished(-4);
+	to_combat::detect_escort_goal_accomplished(-4);
 	const fix amount = std::min(fixmul(FrameTime, Fuelcen_give_amount), maxamount_can_take);
 	charging_sound();
 	return amount;
@@ -274,176 +268,6 @@ void trigger_matcen(int segnum)
 	if (objnum != -1) {
 		Objects[objnum].lifeleft = i2f(30 - 2 * Difficulty_level);
 		Objects[objnum].ctype.light_info.intensity = i2f(8);
-	}
-}
-
-object *create_morph_robot(segment *segp, const vms_vector &object_pos, int object_id)
-{
-	if (object_id < 0 || object_id >= N_robot_types)
-		return nullptr;
-	const robot_info &ri = Robot_info[object_id];
-	if (ri.model_num < 0 || ri.model_num >= N_polygon_models)
-		return nullptr;
-	player &plr = Players[Player_num];
-	++plr.level_robots;
-	++plr.total_robots;
-
-	const int objnum = obj_create(OBJ_ROBOT, static_cast<uint8_t>(object_id), segnum_of(segp), object_pos,
-	                              &vmd_identity_matrix, Polygon_models[ri.model_num].rad, CT_AI, MT_PHYSICS, RT_POLYOBJ);
-	if (objnum < 0)
-		return nullptr;
-	object &obj = Objects[objnum];
-	obj.rtype.pobj_info.model_num = ri.model_num;
-	obj.rtype.pobj_info.subobj_flags = 0;
-	obj.mtype.phys_info.mass = ri.mass;
-	obj.mtype.phys_info.drag = ri.drag;
-	obj.mtype.phys_info.flags |= PF_LEVELLING;
-	obj.shields = ri.strength;
-	init_ai_object(objnum, ri.behavior, segnum_of(segp));
-	create_n_segment_path(&obj, 6, -1);
-	Ai_local_info[objnum].mode = ai_behavior_to_mode(ri.behavior);
-	return &obj;
-}
-
-// The robot types the maker may make that the robot table holds, in type order.
-static int legal_robot_types(const matcen_info &mi, int (&types)[64])
-{
-	int n = 0;
-	for (int word = 0; word < 2; ++word)
-		for (int bit = 0; bit < 32; ++bit)
-			if (mi.robot_flags[word] & (1u << bit)) {
-				const int type = word * 32 + bit;
-				if (type < N_robot_types)
-					types[n++] = type;
-			}
-	return n;
-}
-
-void robotmaker_proc(fuelcen *robotcen)
-{
-	if (!robotcen->enabled)
-		return;
-	if (robotcen->disable_time > 0) {
-		robotcen->disable_time -= FrameTime;
-		if (robotcen->disable_time <= 0)
-			robotcen->enabled = 0;
-	}
-	if (multiplayer() && !((Game_mode & GAME_MODE_ROBOTS) && multi_i_am_master()))
-		return;
-	if (robotcen->capacity < EnergyToCreateOneRobot)
-		return;
-
-	const int segnum = robotcen->segnum;
-	matcen_info *mi = nullptr;
-	if (robot_maker_station(segnum, &mi) != robotcen)
-		return;
-	if (!mi->robot_flags[0] && !mi->robot_flags[1])
-		return;
-	const player &plr = Players[Player_num];
-	if (plr.level_robots - plr.level_kills >= Gamesave_num_org_robots + Num_extry_robots)
-		return;
-
-	const int station = static_cast<int>(robotcen - Station);
-	const uint8_t creator = static_cast<uint8_t>(station | 0x80);
-	robotcen->timer += FrameTime;
-
-	switch (robotcen->flag) {
-	case 0: {
-		fix top_time;
-		if (multiplayer()) {
-			top_time = F1_0 * 5;
-		} else {
-			const fix dist_to_player = vm_vec_dist_quick(ConsoleObject->pos, robotcen->center);
-			top_time = dist_to_player / 64 + d_rand() * 2 + F1_0 * 2;
-			if (top_time > F1_0 * 5)
-				top_time = F1_0 * 5 + d_rand();
-			if (top_time < F1_0 * 2)
-				top_time = F1_0 * 3 / 2 + d_rand() * 2;
-		}
-		if (robotcen->timer <= top_time)
-			break;
-
-		int count = 0;
-		for (int i = 0; i <= Highest_object_index; ++i)
-			if (Objects[i].type == OBJ_ROBOT && static_cast<uint8_t>(Objects[i].matcen_creator) == creator)
-				++count;
-		if (count > Difficulty_level + 3) {
-			robotcen->timer /= 2;
-			break;
-		}
-
-		// Whatever sits in the maker is pushed out first.
-		int steps = 0;
-		for (int objnum = Segments[segnum].objects; objnum != -1 && steps < MAX_OBJECTS;
-		     objnum = Objects[objnum].next, ++steps) {
-			object &o = Objects[objnum];
-			if (o.type == OBJ_ROBOT) {
-				collide_robot_and_materialization_center(&o);
-				robotcen->timer = top_time / 2;
-				return;
-			}
-			if (o.type == OBJ_PLAYER) {
-				collide_player_and_materialization_center(&o);
-				robotcen->timer = top_time / 2;
-				return;
-			}
-		}
-
-		vms_vector cur_object_loc;
-		compute_segment_center(cur_object_loc, &Segments[segnum]);
-		const int objnum = object_create_explosion(segnum, cur_object_loc, i2f(10), VCLIP_MORPHING_ROBOT);
-		if (objnum != -1)
-			extract_orient_from_segment(Objects[objnum].orient, &Segments[segnum]);
-		if (Vclip[VCLIP_MORPHING_ROBOT].sound_num > -1)
-			digi_link_sound_to_pos(Vclip[VCLIP_MORPHING_ROBOT].sound_num, segnum, 0, cur_object_loc, 0, F1_0);
-		robotcen->flag = 1;
-		robotcen->timer = 0;
-		break;
-	}
-	case 1: {
-		if (robotcen->timer <= Vclip[VCLIP_MORPHING_ROBOT].play_time / 2)
-			break;
-		robotcen->capacity -= EnergyToCreateOneRobot;
-		robotcen->flag = 0;
-		robotcen->timer = 0;
-
-		int types[64];
-		const int num_types = legal_robot_types(*mi, types);
-		if (!num_types)
-			break;
-		const int type = num_types == 1 ? types[0] : types[(d_rand() * num_types) / 32768];
-		vms_vector cur_object_loc;
-		compute_segment_center(cur_object_loc, &Segments[segnum]);
-		object *obj = create_morph_robot(&Segments[segnum], cur_object_loc, type);
-		if (!obj)
-			break;
-		if (multiplayer())
-			multi_send_create_robot(station, objnum_of(obj), type);
-		obj->matcen_creator = static_cast<int8_t>(creator);
-		vms_vector direction;
-		vm_vec_sub(direction, ConsoleObject->pos, obj->pos);
-		vm_vector_2_matrix(obj->orient, direction, &obj->orient.uvec, nullptr);
-		morph_start(obj);
-		break;
-	}
-	default:
-		robotcen->flag = 0;
-		robotcen->timer = 0;
-		break;
-	}
-}
-
-void fuelcen_update_all()
-{
-	for (int i = 0; i < Num_fuelcenters; ++i) {
-		fuelcen &st = Station[i];
-		if (st.type == SEGMENT_IS_ROBOTMAKER) {
-			if (!(Game_suspended & SUSP_ROBOTS))
-				robotmaker_proc(&st);
-		} else if ((st.type == SEGMENT_IS_FUELCEN || st.type == SEGMENT_IS_REPAIRCEN) && st.max_capacity > 0 &&
-		           PlayerSegment != &Segments[st.segnum]) {
-			st.capacity = std::min(st.capacity + fixmul(FrameTime, Fuelcen_refill_speed), st.max_capacity);
-		}
 	}
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Stations: the energy and repair centres and robot makers of the mine's special segments, set
-// up as the mine is read. Giving energy and shields and running the makers come with combat.
+// up as the mine is read; the energy and shields the centres give, the hoard goals, and the
+// switches of the makers. Running the makers is combat's.
 #include <physfs.h>
 
 #include <cstdint>
@@ -90,14 +91,11 @@ fix repaircen_give_shields(segment *segp, fix maxamount_can_take);
 void fuelcen_check_for_goal(segment *segp);
 void fuelcen_check_for_hoard_goal(segment *segp);
 
+// The segment's robot maker and its station, checked against the tables (levels and saved
+// games both reach these numbers); null when the segment has none.
+fuelcen *robot_maker_station(int segnum, matcen_info **info = nullptr);
 // A trigger switches on the robot maker of the segment.
 void trigger_matcen(int segnum);
-// Each frame: the centres refill, the robot makers run unless the robots are suspended.
-void fuelcen_update_all();
-// One robot maker's frame.
-void robotmaker_proc(fuelcen *robotcen);
-// A new robot of the type at the position that will morph in; null when none could be made.
-object *create_morph_robot(segment *segp, const vms_vector &object_pos, int object_id);
 // Level start: every robot maker off with 3 lives. Ship start: every robot maker off.
 void init_all_matcens();
 void disable_matcens();

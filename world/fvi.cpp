@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "combat/laser.h"
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/robot.h"

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "combat/cntrlcen.h"
 #include "data/gamedata.h"
 #include "data/powerup_info.h"
 #include "data/reactor_info.h"
@@ -14,17 +13,18 @@
 #include "data/vclip.h"
 #include "data/wclip.h"
 #include "data/weapon_info.h"
-#include "game/flicker.h"
-#include "game/game.h"
 #include "util/console.h"
 #include "util/error.h"
+#include "world/flickering_light.h"
 #include "world/fuelcen.h"
+#include "world/game_mode.h"
 #include "world/gameseg.h"
 #include "world/lighting.h"
 #include "world/mine.h"
 #include "world/mission.h"
 #include "world/netgame.h"
 #include "world/object.h"
+#include "world/reactor.h"
 #include "world/switch.h"
 #include "world/wall.h"
 
@@ -38,6 +38,7 @@ int Gamesave_num_org_robots = 0;
 int Gamesave_num_players = 0;
 int Secret_return_segment = 0;
 vms_matrix Secret_return_orient;
+int Slide_segs_computed = 0;
 
 namespace {
 

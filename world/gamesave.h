@@ -32,6 +32,8 @@ extern int Gamesave_num_players;
 // Where a return from the secret level puts the ship.
 extern int Secret_return_segment;
 extern vms_matrix Secret_return_orient;
+// Whether the list of sliding textures was gathered for the mine; a level load clears it.
+extern int Slide_segs_computed;
 
 // Reads the level file of that name (or "missions/" and the name): 0, 2 when the mine section
 // was refused, 3 when the game-data section was. A file that cannot be opened is fatal.

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "combat/laser.h"
-#include "combat/weapon.h"
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/polyobj.h"
@@ -19,7 +17,6 @@
 #include "graphics/interp.h"
 #include "graphics/palette.h"
 #include "platform/timer.h"
-#include "view/render.h"
 #include "world/fvi.h"
 #include "world/gameseg.h"
 #include "world/multi_hooks.h"
@@ -41,6 +38,8 @@ int reset_lighting_hack = 0;
 const int Obj_light_xlate[16] = {4660, 13089, 9320, 5941, 291, 6575, 16131, 9002,
                                  8483, 14767, 3843, 4906, 12579, 10671, 7939, 810};
 int Do_dynamic_light = 1;
+muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
+int Muzzle_queue_index = 0;
 
 namespace {
 
@@ -462,7 +461,7 @@ g3_lrgb compute_light_emission(int objnum)
 	return {channel(c.r), channel(c.g), channel(c.b)};
 }
 
-void set_dynamic_light()
+void set_dynamic_light(const int16_t *render_list, int n_segs)
 {
 	Num_headlights = 0;
 	if (!Do_dynamic_light)
@@ -477,9 +476,8 @@ void set_dynamic_light()
 		vertex_frame = 1;
 	}
 	n_render_vertices = 0;
-	const int n_segs = N_render_segs < MAX_RENDER_SEGS ? N_render_segs : MAX_RENDER_SEGS;
 	for (int i = 0; i < n_segs; ++i) {
-		const int segnum = Render_list[i];
+		const int segnum = render_list[i];
 		if (!valid_segment(segnum))
 			continue;
 		for (int k = 0; k < MAX_VERTICES_PER_SEGMENT; ++k) {

@@ -50,6 +50,20 @@ extern const int Obj_light_xlate[16];
 // Dynamic light on (1) or off.
 extern int Do_dynamic_light;
 
+constexpr int MUZZLE_QUEUE_MAX = 8;
+
+// A muzzle flash: when it flashed on the run-time clock (0 none), where.
+struct muzzle_info {
+	fix64 create_time;
+	int16_t segnum;
+	vms_vector pos;
+};
+
+// The latest flashes of robots' guns, which the weapons record and the dynamic light reads, and
+// the next record to overwrite.
+extern muzzle_info Muzzle_data[MUZZLE_QUEUE_MAX];
+extern int Muzzle_queue_index;
+
 // Switch a side's light off or on: 1 when that changed the light, 0 when it already was so.
 int subtract_light(int segnum, int sidenum);
 int add_light(int segnum, int sidenum);
@@ -62,9 +76,10 @@ void apply_all_changed_light();
 // Every light of segments 0 to Highest_segment_index on (a level load).
 void clear_light_subtracted();
 
-// Once per rendered view: notes a change of viewer, then lights the vertices of Render_list.
+// Once per rendered view: notes a change of viewer, then lights the vertices of the n segments
+// the renderer listed (-1 entries are skipped).
 void start_lighting_frame(object *viewer);
-void set_dynamic_light();
+void set_dynamic_light(const int16_t *render_list, int n_segs);
 // The light an object gives.
 g3_lrgb compute_light_emission(int objnum);
 // Adds a source's light to the vertices: dim ones and markers only to their own segment's.

@@ -6,18 +6,17 @@
 #include <cassert>
 #include <cstring>
 
-#include "combat/ai.h"
-#include "combat/fireball.h"
 #include "data/gamedata.h"
 #include "data/powerup_info.h"
 #include "data/reactor_info.h"
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
-#include "game/gameseq.h"
 #include "platform/timer.h"
 #include "util/console.h"
+#include "world/ai_local.h"
 #include "world/collide.h"
+#include "world/game_hooks.h"
 #include "world/gameseg.h"
 #include "world/object_sounds.h"
 #include "world/player_config.h"
@@ -320,7 +319,7 @@ void obj_delete_all_that_should_be_dead()
 		if (obj.type == OBJ_PLAYER) {
 			if (obj.id == Player_num && !death_started) {
 				death_started = true;
-				start_player_death_sequence(&obj);
+				to_game::start_player_death_sequence(&obj);
 			}
 			continue;
 		}
@@ -581,50 +580,69 @@ int obj_return_num_of_typeid(int type, int id)
 
 namespace {
 
-// A random point within half the object's size of its centre.
-void random_point_near(const object &obj, vms_vector &pos)
+bool is_mine(const object &o)
 {
-	vms_vector rand_vec;
-	make_random_vector(rand_vec);
-	vm_vec_scale(rand_vec, obj.size / 2);
-	vm_vec_add(pos, obj.pos, rand_vec);
+	return o.id == PROXIMITY_ID || o.id == SUPERPROX_ID;
+}
+
+bool fired_by(const object &weapon, int other)
+{
+	return weapon.type == OBJ_WEAPON && weapon.ctype.laser_info.parent_num == other &&
+	       weapon.ctype.laser_info.parent_signature == Objects[other].signature;
+}
+
+// A weapon and its parent pass each other; a mine meets its layer again after 4.0 s.
+int related_to_parent(const object &weapon)
+{
+	return !is_mine(weapon) || GameTime64 <= weapon.ctype.laser_info.creation_time + 4 * F1_0;
 }
 
 } // namespace
 
-void create_small_fireball_on_object(object *objp, fix size_scale, int sound_flag)
+int laser_are_related(int o1, int o2)
 {
-	vms_vector pos;
-	random_point_near(*objp, pos);
-	const fix size = fixmul(size_scale, F1_0 / 2 + d_rand() * 2);
-	const int segnum = find_point_seg(pos, objp->segnum);
-	if (segnum == -1)
-		return;
-	const int expl = object_create_explosion(segnum, pos, size, VCLIP_SMALL_EXPLOSION);
-	if (expl == -1)
-		return;
-	obj_attach(objp, &Objects[expl]);
-	if (d_rand() < 8192 && sound_flag) {
-		const fix volume = objp->type == OBJ_ROBOT ? F1_0 : F1_0 / 2;
-		digi_link_sound_to_object(SOUND_EXPLODING_WALL, static_cast<int16_t>(objnum_of(objp)), 0, volume);
+	if (o1 < 0 || o2 < 0)
+		return 0;
+	const object &a = Objects[o1], &b = Objects[o2];
+	if (fired_by(a, o2))
+		return related_to_parent(a);
+	if (fired_by(b, o1))
+		return related_to_parent(b);
+	if (a.type != OBJ_WEAPON || b.type != OBJ_WEAPON)
+		return 0;
+	if (a.ctype.laser_info.parent_signature == b.ctype.laser_info.parent_signature) {
+		if (is_mine(a) || is_mine(b))
+			return GameTime64 <= a.ctype.laser_info.creation_time + F1_0 / 2 &&
+			       GameTime64 <= b.ctype.laser_info.creation_time + F1_0 / 2;
+		return 1;
 	}
+	const auto any_mine = [](const object &o) {
+		return o.id == PROXIMITY_ID || o.id == SUPERPROX_ID || o.id == FURTHER_MINE_ID_1 ||
+		       o.id == FURTHER_MINE_ID_2;
+	};
+	return any_mine(a) || any_mine(b) ? 0 : 1;
 }
 
-void create_vclip_on_object(object *objp, fix size_scale, int vclip_num)
+void make_random_vector(vms_vector &vec)
 {
-	vms_vector pos;
-	random_point_near(*objp, pos);
-	const fix size = fixmul(size_scale, F1_0 + d_rand() * 4);
-	const int segnum = find_point_seg(pos, objp->segnum);
-	if (segnum == -1)
-		return;
-	const int expl = object_create_explosion(segnum, pos, size, vclip_num);
-	if (expl == -1)
-		return;
-	object &e = Objects[expl];
-	e.movement_type = MT_PHYSICS;
-	e.mtype.phys_info.velocity = objp->mtype.phys_info.velocity;
-	vm_vec_scale(e.mtype.phys_info.velocity, F1_0 / 2);
+	vec.x = (d_rand() - 16384) | 1;
+	vec.y = d_rand() - 16384;
+	vec.z = d_rand() - 16384;
+	vm_vec_normalize(vec);
+}
+
+int get_explosion_vclip(const object *obj, int stage)
+{
+	if (obj->type == OBJ_ROBOT || obj->type == OBJ_ROBOTLIKE) {
+		if (obj->id < N_robot_types && obj->id < MAX_ROBOT_TYPES) {
+			const robot_info &ri = Robot_info[obj->id];
+			const int v = stage == 0 ? ri.exp1_vclip_num : ri.exp2_vclip_num;
+			if (v > -1)
+				return v;
+		}
+	} else if (obj->type == OBJ_PLAYER && Player_ship->expl_vclip_num > -1)
+		return Player_ship->expl_vclip_num;
+	return VCLIP_SMALL_EXPLOSION;
 }
 
 int drop_marker_object(const vms_vector &pos, int segnum, const vms_matrix &orient, int marker_num)

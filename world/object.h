@@ -109,6 +109,9 @@ constexpr fix IMMORTAL_TIME = 0x3fffffff;
 constexpr int FLARE_ID = 9;
 constexpr int PROXIMITY_ID = 16;
 constexpr int SUPERPROX_ID = 38;
+// Mine types beside the proximity bomb and the smart mine, for collisions between weapons.
+constexpr int FURTHER_MINE_ID_1 = 51;
+constexpr int FURTHER_MINE_ID_2 = 53;
 // Weapon flag: the weapon is placed (a mine), not fired.
 constexpr uint8_t WIF_PLACABLE = 1;
 // The clip of small explosions.
@@ -337,10 +340,14 @@ int obj_find_first_of_type(int type);
 int obj_return_num_of_type(int type);
 int obj_return_num_of_typeid(int type, int id);
 
-// A small explosion near the object, attached to it, maybe with a sound.
-void create_small_fireball_on_object(object *objp, fix size_scale, int sound_flag);
-// An explosion of the clip near the object, moving at half its speed.
-void create_vclip_on_object(object *objp, fix size_scale, int vclip_num);
+// 1 when objects a and b must not collide: a weapon and its parent (a mine only for its first
+// 4.0 s), two weapons of one parent (two mines only while both are at most 0.5 s old), and two
+// weapons of different parents unless either is a mine. Either number negative: 0.
+int laser_are_related(int o1, int o2);
+// A random unit vector; its first component is made odd so that it is never zero.
+void make_random_vector(vms_vector &vec);
+// The clip of an object's explosion: stage 0 the first, 1 the second.
+int get_explosion_vclip(const object *obj, int stage);
 // A marker object; its number or -1.
 int drop_marker_object(const vms_vector &pos, int segnum, const vms_matrix &orient, int marker_num);
 // After a window drew the view from the viewer (a guided missile) this very moment: the robots

@@ -4,18 +4,12 @@
 #include "world/netgame.h"
 #include "world/object_update.h"
 
-#include "combat/ai.h"
-#include "combat/cntrlcen.h"
-#include "combat/fireball.h"
-#include "combat/laser.h"
-#include "combat/morph.h"
-#include "combat/powerup.h"
 #include "data/weapon_info.h"
-#include "game/checkpoint.h"
-#include "game/controls.h"
 #include "util/error.h"
 #include "world/collide.h"
+#include "world/combat_hooks.h"
 #include "world/fuelcen.h"
+#include "world/game_hooks.h"
 #include "world/gameseg.h"
 #include "world/object_sounds.h"
 #include "world/physics.h"
@@ -114,7 +108,7 @@ void weapon_trail(object *obj)
 	}
 	// A time stamp after the game time comes from a restarted clock.
 	if (Last_afterburner_time[objnum] + delay < GameTime64 || Last_afterburner_time[objnum] > GameTime64) {
-		drop_afterburner_blobs(obj, 1, i2f(Weapon_info[obj->id].trail_size) / 16, lifetime);
+		to_combat::drop_afterburner_blobs(obj, 1, i2f(Weapon_info[obj->id].trail_size) / 16, lifetime);
 		Last_afterburner_time[objnum] = GameTime64;
 	}
 }
@@ -130,32 +124,32 @@ bool control_step(object *obj)
 	case CT_AI:
 		if (Game_suspended & SUSP_ROBOTS)
 			return false;
-		do_ai_frame(obj);
+		to_combat::do_ai_frame(obj);
 		return true;
 	case CT_EXPLOSION:
-		do_explosion_sequence(obj);
+		to_combat::do_explosion_sequence(obj);
 		return true;
 	case CT_FLYING:
-		read_flying_controls(obj);
+		to_game::read_flying_controls(obj);
 		return true;
 	case CT_WEAPON:
-		Laser_do_weapon_sequence(obj);
+		to_combat::Laser_do_weapon_sequence(obj);
 		return true;
 	case CT_REPAIRCEN:
 	case CT_POWERUP:
-		do_powerup_frame(obj);
+		to_combat::do_powerup_frame(obj);
 		return true;
 	case CT_MORPH:
-		do_morph_frame(obj);
+		to_combat::do_morph_frame(obj);
 		if (Game_suspended & SUSP_ROBOTS)
 			return false;
-		do_ai_frame(obj);
+		to_combat::do_ai_frame(obj);
 		return true;
 	case CT_DEBRIS:
-		do_debris_frame(obj);
+		to_combat::do_debris_frame(obj);
 		return true;
 	case CT_CNTRLCEN:
-		do_controlcen_frame(obj);
+		to_combat::do_controlcen_frame(obj);
 		return true;
 	default:
 		Error("Unknown control type %d in object %i, sig/type/id = %i/%i/%i", obj->control_type, objnum_of(obj),
@@ -184,7 +178,7 @@ void object_move_one(object *obj)
 	obj->last_pos = obj->pos;
 
 	if (obj->type == OBJ_PLAYER && obj->id == Player_num) {
-		fuelcen_check_for_gradius_special(previous_segment);
+		to_game::fuelcen_check_for_gradius_special(previous_segment);
 		if (Game_mode & GAME_MODE_CAPTURE_FLAG)
 			fuelcen_check_for_goal(&Segments[obj->segnum]);
 		if (Game_mode & GAME_MODE_HOARD)
@@ -209,9 +203,9 @@ void object_move_one(object *obj)
 		// Died of age.
 		obj->flags |= OF_SHOULD_BE_DEAD;
 		if (obj->type == OBJ_WEAPON && obj->id < MAX_WEAPON_TYPES && Weapon_info[obj->id].blast_radius)
-			explode_badass_weapon(obj, obj->pos);
+			to_combat::explode_badass_weapon(obj, obj->pos);
 		else if (obj->type == OBJ_ROBOT)
-			explode_object(obj, 0);
+			to_combat::explode_object(obj, 0);
 	}
 	if (obj->type == OBJ_NONE || obj->flags & OF_SHOULD_BE_DEAD)
 		return;
@@ -236,7 +230,7 @@ void object_move_one(object *obj)
 	guided_missile_at_exit(obj, previous_segment);
 
 	if (Drop_afterburner_blob_flag) {
-		drop_afterburner_blobs(obj, 2, i2f(5) / 2, -1);
+		to_combat::drop_afterburner_blobs(obj, 2, i2f(5) / 2, -1);
 		if (Game_mode & GAME_MODE_MULTI_MASK)
 			multi_send_drop_blobs(static_cast<char>(Player_num));
 		Drop_afterburner_blob_flag = 0;

@@ -1,7 +1,6 @@
 #include "platform/game_clock.h"
 #include "world/paging.h"
 
-#include "combat/fireball.h"
 #include "data/eclip.h"
 #include "data/gamedata.h"
 #include "data/piggy.h"
@@ -12,8 +11,8 @@
 #include "data/vclip.h"
 #include "data/wclip.h"
 #include "data/weapon_info.h"
-#include "game/screen.h"
 #include "world/fuelcen.h"
+#include "world/game_hooks.h"
 #include "world/object.h"
 #include "world/segment.h"
 #include "world/wall.h"
@@ -23,6 +22,7 @@ const int super_boss_gate_type_list[N_SUPER_BOSS_GATE_TYPES] = {0, 1, 8, 9, 10, 
 namespace {
 
 constexpr int VCLIP_PLAYER_APPEARANCE = 61;
+constexpr int VCLIP_POWERUP_DISAPPEARANCE = 62;
 constexpr int REACTOR_WEAPON = 6;
 // Weapon render kinds.
 constexpr int WEAPON_RENDER_BLOB = 1, WEAPON_RENDER_POLYMODEL = 2, WEAPON_RENDER_VCLIP = 3;
@@ -279,5 +279,5 @@ void paging_touch_all()
 	touch_clip(VCLIP_PLAYER_APPEARANCE);
 	touch_clip(VCLIP_POWERUP_DISAPPEARANCE);
 	start_time();
-	reset_cockpit();
+	to_game::reset_cockpit();
 }

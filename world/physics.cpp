@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "combat/ai.h"
 #include "data/gamedata.h"
 #include "data/robot.h"
-#include "game/camera.h"
-#include "game/hovrel.h"
+#include "world/ai_local.h"
 #include "world/collide.h"
 #include "world/gameseg.h"
+#include "world/hovrel.h"
 #include "world/mission.h"
 #include "world/object.h"
 #include "world/player.h"
+#include "world/scroll_camera.h"
 #include "world/segment.h"
 #include "world/wall.h"
 

@@ -12,6 +12,8 @@ int Player_is_dead = 0;
 int Player_exploded = 0;
 int Player_eggs_dropped = 0;
 object *Dead_player_camera = nullptr;
+object *Guided_missile[MAX_PLAYERS];
+int Guided_missile_sig[MAX_PLAYERS];
 
 player_init_info Player_init[MAX_PLAYERS];
 int NumNetPlayerPositions = 0;

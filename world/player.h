@@ -1,7 +1,8 @@
 #pragma once
 // The player table and the local player: what the game knows of each player apart from the ship
-// object, the local player's death state, the level's player starts, and the charges and shot
-// counts of the local ship that the controls build up and the weapons spend.
+// object, the ship's weapon slots, the local player's death state, each player's guided missile,
+// the level's player starts, and the charges and shot counts of the local ship that the controls
+// build up and the weapons spend.
 #include <cstdint>
 
 #include "math/fix.h"
@@ -10,6 +11,35 @@
 // Weapon slots of each kind a ship has.
 constexpr int MAX_PRIMARY_WEAPONS = 10;
 constexpr int MAX_SECONDARY_WEAPONS = 10;
+
+// The secondary slot of proximity bombs; a hoard game counts a ship's orbs there.
+constexpr int PROXIMITY_INDEX = 2;
+
+// Primary slots.
+enum : int {
+	LASER_INDEX = 0,
+	VULCAN_INDEX = 1,
+	SPREADFIRE_INDEX = 2,
+	PLASMA_INDEX = 3,
+	FUSION_INDEX = 4,
+	SUPER_LASER_INDEX = 5,
+	GAUSS_INDEX = 6,
+	HELIX_INDEX = 7,
+	PHOENIX_INDEX = 8,
+	OMEGA_INDEX = 9,
+};
+// Secondary slots beside PROXIMITY_INDEX.
+enum : int {
+	CONCUSSION_INDEX = 0,
+	HOMING_INDEX = 1,
+	SMART_INDEX = 3,
+	MEGA_INDEX = 4,
+	SMISSILE1_INDEX = 5,  // flash missile
+	GUIDED_INDEX = 6,
+	SMART_MINE_INDEX = 7,
+	SMISSILE4_INDEX = 8,  // mercury missile
+	SMISSILE5_INDEX = 9,  // earthshaker
+};
 
 constexpr int MAX_PLAYERS = 8;
 // Eight players and four more slots for observers.
@@ -113,6 +143,10 @@ extern int Player_is_dead;
 extern int Player_exploded;
 extern int Player_eggs_dropped;
 extern object *Dead_player_camera;
+// Each player's guided missile in flight (null none) and its signature. Nothing makes a missile
+// steerable, so the entries stay empty.
+extern object *Guided_missile[MAX_PLAYERS];
+extern int Guided_missile_sig[MAX_PLAYERS];
 
 // A player start of the current level: the new ship's place.
 struct player_init_info {

@@ -1,6 +1,7 @@
 #include "platform/game_clock.h"
 #include "util/hudmsg.h"
 #include "world/demo_hooks.h"
+#include "world/door.h"
 #include "world/game_mode.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
@@ -8,23 +9,22 @@
 
 #include <cstring>
 
-#include "combat/cntrlcen.h"
 #include "data/gamedata.h"
 #include "data/robot.h"
-#include "game/flicker.h"
-#include "game/gameseq.h"
 #include "util/byteswap.h"
 #include "util/console.h"
+#include "util/physfsx.h"
+#include "world/flickering_light.h"
 #include "world/fuelcen.h"
+#include "world/game_hooks.h"
 #include "world/gameseg.h"
 #include "world/lighting.h"
 #include "world/mission.h"
 #include "world/object.h"
 #include "world/object_sounds.h"
-#include "world/object_sounds.h"
+#include "world/reactor.h"
 #include "world/segment.h"
 #include "world/wall.h"
-#include "util/physfsx.h"
 
 trigger Triggers[MAX_TRIGGERS];
 int Num_triggers = 0;
@@ -308,11 +308,11 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 			if (!playing(Player_num))
 				break;
 			if (!Current_mission || Current_mission->game_version != 1) {
-				ExitSecretLevel();
+				to_game::ExitSecretLevel();
 				return 1;
 			}
 		}
-		start_endlevel_sequence();
+		to_game::start_endlevel_sequence();
 		return 1;
 	case TT_SECRET_EXIT: {
 		if (pnum != Player_num || !playing(Player_num))
@@ -322,7 +322,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 			digi_play_sample(SOUND_BAD_SELECTION, F1_0);
 			break;
 		}
-		const int truth = p_secret_level_destroyed();
+		const int truth = to_game::p_secret_level_destroyed();
 		if (Newdemo_state == ND_STATE_RECORDING)
 			newdemo_record_secret_exit_blown(truth);
 		if (Newdemo_state != ND_STATE_PLAYBACK && truth) {
@@ -333,7 +333,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 		if (Newdemo_state == ND_STATE_RECORDING)
 			Newdemo_state = ND_STATE_PAUSED;
 		digi_stop_digi_sounds();
-		EnterSecretLevel();
+		to_game::EnterSecretLevel();
 		Control_center_destroyed = 0;
 		return 1;
 	}

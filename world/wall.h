@@ -1,7 +1,8 @@
 #pragma once
 // Walls: the records that turn sides into doors, blastable panels, illusions and force fields
-// (their behaviour comes with the doors), the active doors and cloaking walls of saved games,
-// and the doorway rule that every walk through the mine uses to ask what a side lets pass.
+// (what they do is in world/door.h), the active doors and cloaking walls of saved games, the
+// weapons stuck in walls, and the doorway rule that every walk through the mine uses to ask what
+// a side lets pass.
 #include <physfs.h>
 
 #include <cstdint>
@@ -109,6 +110,12 @@ extern int Num_open_doors;
 extern cloaking_wall CloakingWalls[MAX_CLOAKING_WALLS];
 extern int Num_cloaking_walls;
 
+// 1 when the number indexes the wall table.
+inline bool valid_wall(int wall_num)
+{
+	return wall_num >= 0 && wall_num < MAX_WALLS;
+}
+
 // After a level load: every slot from Num_walls on becomes a plain wall (type normal, no flags,
 // no hit points, no trigger, no clip).
 void reset_walls();
@@ -133,21 +140,7 @@ int wall_is_doorway(int segnum, int sidenum);
 // 1 when the side's textures can be seen through.
 int check_transparency(int segnum, int sidenum);
 
-// A blastable wall's strength when whole, and how long a self-closing door waits open.
-constexpr fix WALL_HPS = 100 * F1_0;
-constexpr fix DOOR_WAIT_TIME = 5 * F1_0;
-// A cloaking wall's whole change; the corner lights fade in its first half, the wall in its
-// second.
-constexpr fix CLOAKING_WALL_TIME = F1_0;
 constexpr int MAX_STUCK_OBJECTS = 32;
-
-// Results of wall_hit_process.
-enum : int {
-	WHP_NOT_SPECIAL = 0,
-	WHP_NO_KEY = 1,  // refused: no key, or locked
-	WHP_BLASTABLE = 2,
-	WHP_DOOR = 3,
-};
 
 // A weapon stuck in a wall, released when the wall opens, blasts or changes (-1 wallnum: free).
 struct stuck_object {
@@ -161,34 +154,6 @@ extern int Num_stuck_objects;
 
 struct object;
 
-// Shows frame frame_num of the clip on the side and on the side facing it (cseg -1: none).
-void wall_set_tmap_num(int segnum, int sidenum, int cseg, int cside, int anim_num, int frame_num);
-// Start a door opening or closing.
-void wall_open_door(int segnum, int sidenum);
-void wall_close_door(int segnum, int sidenum);
-// Once per game frame: the doors in motion, then the cloaking walls.
-void wall_frame_process();
-// A shot or a ship hit the side: WHP_*.
-int wall_hit_process(int segnum, int sidenum, fix damage, int playernum, object *obj);
-void wall_damage(int segnum, int sidenum, fix damage);
-void blast_blastable_wall(int segnum, int sidenum);
-// Blasts a blastable wall; any other wall is fatal.
-void wall_destroy(int segnum, int sidenum);
-// Opens a closed door or blasts a blastable wall; numbers out of range do nothing.
-void wall_toggle(int segnum, int sidenum);
-void wall_illusion_on(int segnum, int sidenum);
-void wall_illusion_off(int segnum, int sidenum);
-// 1 when nothing but shots, explosions and spectators pokes into the doorway.
-int is_door_free(int segnum, int sidenum);
-// 1 when the object's sphere reaches across the side's plane.
-int check_poke(int objnum, int segnum, int sidenum);
-
-// Walls fading out (cloak) or in (decloak) over one second; a change under way reverses.
-void start_wall_cloak(int segnum, int sidenum);
-void start_wall_decloak(int segnum, int sidenum);
-void do_cloaking_wall_frame(int cloaking_wall_num);
-void do_decloaking_wall_frame(int cloaking_wall_num);
-
 // The object sticks in the side's wall.
 void add_stuck_object(object *objp, int segnum, int sidenum);
 // Once per game frame: one entry, by the 20 Hz tick, is let go when its wall no longer stands
@@ -200,7 +165,3 @@ void kill_stuck_objects(int wallnum);
 void init_stuck_objects();
 // The ship is placed at the level start: every entry goes, and stuck flares die.
 void clear_stuck_objects();
-
-// A blast (of the object, with that much damage) breaks glass and monitors near it, at most five
-// segments away through sides that can be flown through.
-void blast_nearby_glass(object *objp, fix damage);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "combat/cntrlcen.h"
+#include "combat/matcen.h"
 #include "combat/morph.h"
 #include "demodata.h"
 #include "figures.h"

@@ -15,6 +15,7 @@
 
 #include "combat/ai.h"
 #include "combat/aipath.h"
+#include "combat/matcen.h"
 #include "combat/morph.h"
 #include "combat/thief.h"
 #include "data/robot.h"

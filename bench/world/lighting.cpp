@@ -70,13 +70,13 @@ int main()
 		Render_list[i] = static_cast<int16_t>(i);
 
 	start_lighting_frame(ConsoleObject);
-	set_dynamic_light();
+	set_dynamic_light(Render_list, N_render_segs);
 	std::vector<double> ms;
 	for (int run = 0; run < RUNS; ++run) {
 		const auto t = clock_type::now();
 		for (int i = 0; i < CALLS; ++i) {
 			start_lighting_frame(ConsoleObject);
-			set_dynamic_light();
+			set_dynamic_light(Render_list, N_render_segs);
 		}
 		ms.push_back(nanoseconds_since(t) / CALLS / 1e6);
 	}

@@ -17,6 +17,7 @@
 #include "figures.h"
 #include "grid_builder.h"
 #include "main/program.h"
+#include "world/door.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 #include "world/wall.h"

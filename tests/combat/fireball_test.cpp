@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive_fixture.h"
+#include "combat/damage.h"
 #include "combat/laser.h"
 #include "data/wclip.h"
 #include "data/weapon_info.h"

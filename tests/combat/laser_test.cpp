@@ -6,6 +6,7 @@
 #include "data/gamedata.h"
 #include "platform/timer.h"
 #include "view/objrender.h"
+#include "world/lighting.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "combat/matcen.h"
 #include "combat/morph.h"
 #include "data/robot.h"
 #include "data/vclip.h"

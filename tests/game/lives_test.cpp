@@ -8,6 +8,7 @@
 
 #include "combat/combat_fixture.h"
 #include "combat/fireball.h"
+#include "combat/damage.h"
 #include "game/camera.h"
 #include "game/checkpoint.h"
 #include "game/gamepal.h"

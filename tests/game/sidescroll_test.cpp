@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/damage.h"
 #include "combat/laser.h"
 #include "combat/cntrlcen.h"
 #include "data/gamedata.h"

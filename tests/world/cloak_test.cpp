@@ -7,6 +7,7 @@
 #include "data/eclip.h"
 #include "data/gamedata.h"
 #include "front/newdemo.h"
+#include "world/door.h"
 #include "sound_recording.h"
 #include "wall_fixture.h"
 

@@ -15,6 +15,8 @@
 #include "combat/ai.h"
 #include "combat/boss.h"
 #include "combat/cntrlcen.h"
+#include "combat/damage.h"
+#include "combat/matcen.h"
 #include "data/eclip.h"
 #include "data/gamedata.h"
 #include "data/robot.h"

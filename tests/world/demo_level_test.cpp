@@ -11,6 +11,7 @@
 #include "wall_fixture.h"
 #include "combat/cntrlcen.h"
 #include "game/gameseq.h"
+#include "world/door.h"
 #include "world/fuelcen.h"
 #include "world/gamesave.h"
 #include "world/lighting.h"

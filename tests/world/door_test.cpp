@@ -7,6 +7,7 @@
 #include "combat/fireball.h"
 #include "fatal.h"
 #include "front/newdemo.h"
+#include "world/door.h"
 #include "wall_fixture.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "level_settle.h"
 #include "math/fix.h"
 #include "mission_writer.h"
+#include "world/door.h"
 #include "world/object.h"
 #include "world/wall.h"
 

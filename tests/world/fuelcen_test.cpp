@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "combat/cntrlcen.h"
+#include "combat/matcen.h"
 #include "flight_fixture.h"
 #include "game/game.h"
 #include "game/gameseq.h"

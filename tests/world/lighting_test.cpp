@@ -66,7 +66,7 @@ public:
 		N_render_segs = static_cast<int>(segs.size());
 		for (std::size_t i = 0; i < segs.size(); ++i)
 			Render_list[i] = segs[i];
-		set_dynamic_light();
+		set_dynamic_light(Render_list, N_render_segs);
 	}
 };
 

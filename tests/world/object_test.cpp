@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "combat/ai.h"
+#include "combat/fireball.h"
 #include "data/gamedata.h"
 #include "data/robot.h"
 #include "data/vclip.h"

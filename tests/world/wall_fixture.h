@@ -19,6 +19,7 @@
 #include "util/args.h"
 #include "util/console.h"
 #include "view/hud.h"
+#include "world/door.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 #include "world/object_sounds.h"

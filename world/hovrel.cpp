@@ -1,7 +1,8 @@
-#include "game/hovrel.h"
+#include "world/hovrel.h"
 
-#include "game/gametime.h"
 #include "math/fix.h"
+#include "platform/game_clock.h"
+#include "util/console.h"
 #include "world/object.h"
 
 void hovrel_do_friction(object *obj)
@@ -25,8 +26,7 @@ void weapon_drag_orientation(object *obj)
 	vm_vector_2_matrix(obj->orient, d, nullptr, nullptr);
 }
 
-// stand-in until the side-scrolling mode with gravity is built.
-#include "util/console.h"
+// Stand-ins until the side-scrolling mode with gravity is built.
 
 void hovrel_check_for_grounded(object *obj, int segnum, int sidenum)
 {

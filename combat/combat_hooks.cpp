@@ -1,3 +1,0 @@
-#include "combat/combat_hooks.h"
-
-combat_hooks_t combat_hooks{};

@@ -1,0 +1,3 @@
+#include "combat/view_hooks.h"
+
+view_hooks_t view_hooks{};

@@ -1,0 +1,3 @@
+#include "world/game_hooks.h"
+
+game_hooks_t game_hooks{};
