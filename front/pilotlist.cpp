@@ -9,7 +9,7 @@
 #include "data/text.h"
 #include "front/playsave.h"
 #include "game/gameseq.h"
-#include "main/program.h"
+#include "platform/window.h"
 #include "platform/event.h"
 #include "platform/key.h"
 #include "ui/listbox.h"

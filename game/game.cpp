@@ -8,7 +8,6 @@
 #include "combat/laser.h"
 #include "combat/weapon.h"
 #include "data/vclip.h"
-#include "front/menu.h"
 #include "game/cheats.h"
 #include "game/endlevel.h"
 #include "game/flicker.h"

@@ -43,8 +43,6 @@
 #include "view/hud.h"
 #include "world/mission.h"
 
-int Quitting = 0;
-
 void LeaveEvents()
 {
 	throw leave_events{};

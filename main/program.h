@@ -3,9 +3,6 @@
 #include "platform/event.h"
 #include "util/version.h"
 
-// 1 while the program closes its windows one by one.
-extern int Quitting;
-
 // Fills every hook table through which a layer asks a higher one (the network's answers, the
 // demo events, the HUD message queue); start-up does it first, and so does any run of the
 // world outside the program.

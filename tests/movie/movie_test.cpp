@@ -11,7 +11,7 @@
 #include "data/text.h"
 #include "game/game.h"
 #include "hog_writer.h"
-#include "main/program.h"
+#include "platform/window.h"
 #include "menu_fixture.h"
 #include "movie/movie.h"
 #include "movie/mveplay.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "main/program.h"
+#include "platform/window.h"
 #include "menu_fixture.h"
 #include "util/console.h"
 
