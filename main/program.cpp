@@ -42,6 +42,7 @@
 #include "util/strutil.h"
 #include "view/hud.h"
 #include "world/mission.h"
+#include "world/object_sounds.h"
 
 void LeaveEvents()
 {
@@ -269,6 +270,7 @@ void install_layer_hooks()
 	multi_install_hooks();
 	newdemo_install_hooks();
 	HUD_install();
+	object_sounds_install_hooks();
 }
 
 int SDL_main(int argc, char **argv)

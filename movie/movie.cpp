@@ -31,7 +31,6 @@
 #include "util/config.h"
 #include "util/console.h"
 #include "util/physfsx.h"
-#include "world/object_sounds.h"
 
 char movielib_files[N_MOVIE_LIBS][13] = {"intro", "other", "robots", ""};
 
@@ -343,7 +342,8 @@ int PlayMovie(const char *filename, int must_have)
 	    static_cast<int>(sizeof name))
 		return MOVIE_NOT_PLAYED;
 
-	digi_stop_digi_sounds();
+	if (digi_hooks.stop_game_sounds)
+		digi_hooks.stop_game_sounds();
 	songs_stop_all();
 	// The movie opens the plain device itself.
 	const bool reopen_sound = GameArg.SoundNoMixer;
