@@ -36,7 +36,6 @@
 #include "world/switch.h"
 #include "world/wall.h"
 
-#include "main/program.h"
 
 window *Game_wind = nullptr;
 object *Missile_viewer = nullptr;
@@ -213,7 +212,9 @@ int game_handler(window *, const event_record *event, void *)
 		game_close();
 		return 0;
 	case EVENT_WINDOW_CLOSED:
-		LeaveEvents();
+		if (event_leave_loops)
+			event_leave_loops();
+		return 0;
 	case EVENT_QUIT:
 	case EVENT_MOUSE_DOUBLE_CLICKED:
 		return 0;

@@ -26,6 +26,7 @@
 #include "graphics/palette.h"
 #include "movie/movie.h"
 #include "net/multi.h"
+#include "platform/game_screen_hooks.h"
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
@@ -271,6 +272,10 @@ void install_layer_hooks()
 	newdemo_install_hooks();
 	HUD_install();
 	object_sounds_install_hooks();
+	event_leave_loops = LeaveEvents;
+	game_screen_hooks.set_screen_mode = set_screen_mode;
+	game_screen_hooks.forget_screen_mode = [] { Screen_mode = -1; };
+	game_screen_hooks.flush_inputs = game_flush_inputs;
 }
 
 int SDL_main(int argc, char **argv)

@@ -11,7 +11,6 @@
 #include "audio/songs.h"
 #include "data/gamefont.h"
 #include "data/text.h"
-#include "game/game.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_draw.h"
@@ -23,6 +22,7 @@
 #include "movie/mveplay.h"
 #include "movie/subtitles.h"
 #include "platform/event.h"
+#include "platform/game_screen_hooks.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/physfsrwops.h"
@@ -246,7 +246,8 @@ struct running_movie {
 			SDL_RWclose(stream);
 		show_menus();
 		if (palette_saved) {
-			Screen_mode = -1;
+			if (game_screen_hooks.forget_screen_mode)
+				game_screen_hooks.forget_screen_mode();
 			gr_copy_palette(gr_palette, saved_pal, PALETTE_BYTES);
 			gr_palette_load(gr_palette);
 		}
@@ -271,7 +272,8 @@ int RunMovie(const char *filename, int must_have)
 	}
 
 	set_player_callbacks();
-	set_screen_mode(3);
+	if (game_screen_hooks.set_screen_mode)
+		game_screen_hooks.set_screen_mode(3);
 	gr_copy_palette(movie.saved_pal, gr_palette, PALETTE_BYTES);
 	movie.palette_saved = true;
 	std::memset(gr_palette, 0, PALETTE_BYTES);

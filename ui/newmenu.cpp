@@ -11,13 +11,13 @@
 
 #include "data/gamefont.h"
 #include "data/text.h"
-#include "game/game.h"
 #include "graphics/bitblt.h"
 #include "graphics/font.h"
 #include "graphics/ogl_draw.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
 #include "graphics/pcx.h"
+#include "platform/game_screen_hooks.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
@@ -1003,7 +1003,8 @@ static void newmenu_draw(window *wind, newmenu *menu)
 
 void nm_window_activated()
 {
-	game_flush_inputs();
+	if (game_screen_hooks.flush_inputs)
+		game_screen_hooks.flush_inputs();
 	event_toggle_focus(0);
 	key_toggle_repeat(1);
 }

@@ -2,7 +2,7 @@
 // Menus, message boxes and the box background. A menu is a window over an array of items that
 // the caller owns; it is either driven by its callback (non-modal) or waited for in a nested loop
 // of event passes (modal), which returns the chosen item.
-// Opening a menu flushes the game's pending input: a call up into the game.
+// A menu coming in front drops the game's pending input (platform/game_screen_hooks.h).
 #include <cstdint>
 
 #include "graphics/font.h"
