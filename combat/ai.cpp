@@ -24,6 +24,7 @@
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
 #include "world/object_sounds.h"
+#include "world/robot_pose.h"
 #include "world/wall.h"
 
 ai_local Ai_local_info[MAX_OBJECTS];
