@@ -41,9 +41,11 @@
 #include "util/mem.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
+#include "view/gauges.h"
 #include "view/hud.h"
 #include "world/mission.h"
 #include "world/object_sounds.h"
+#include "world/paging.h"
 
 void LeaveEvents()
 {
@@ -266,6 +268,13 @@ void select_pilot_from_args()
 		new_player_config();
 }
 
+// What the menus and the gauges made in the old palette goes.
+static void palette_changed()
+{
+	newmenu_free_background();
+	Color_0_31_0 = -1;
+}
+
 void install_layer_hooks()
 {
 	multi_install_hooks();
@@ -276,6 +285,9 @@ void install_layer_hooks()
 	game_screen_hooks.set_screen_mode = set_screen_mode;
 	game_screen_hooks.forget_screen_mode = [] { Screen_mode = -1; };
 	game_screen_hooks.flush_inputs = game_flush_inputs;
+	palette_change_hooks.game_window_open = [] { return Game_wind != nullptr; };
+	palette_change_hooks.palette_changed = palette_changed;
+	piggy_touch_level_data = paging_touch_all;
 }
 
 int SDL_main(int argc, char **argv)
