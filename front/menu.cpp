@@ -16,6 +16,7 @@
 #include "platform/mouse.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "ui/messagebox.h"
 #include "ui/newmenu.h"
 #include "util/args.h"
 #include "util/error.h"

@@ -13,6 +13,7 @@
 #include "platform/event.h"
 #include "platform/key.h"
 #include "ui/listbox.h"
+#include "ui/messagebox.h"
 #include "ui/newmenu.h"
 #include "util/args.h"
 #include "util/config.h"

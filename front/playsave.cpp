@@ -16,7 +16,7 @@
 #include "front/newdemo.h"
 #include "game/gameseq.h"
 #include "game/kconfig.h"
-#include "ui/newmenu.h"
+#include "ui/messagebox.h"
 #include "util/args.h"
 #include "util/config.h"
 #include "util/console.h"

@@ -15,7 +15,7 @@
 #include "game/lives.h"
 #include "platform/key.h"
 #include "platform/window.h"
-#include "ui/newmenu.h"
+#include "ui/messagebox.h"
 #include "view/hud.h"
 #include "view/render.h"
 #include "world/collide.h"

@@ -19,6 +19,7 @@
 #include "platform/key.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "ui/menu_background.h"
 #include "ui/newmenu.h"
 #include "view/hud.h"
 #include "world/object.h"

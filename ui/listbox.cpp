@@ -15,6 +15,7 @@
 #include "platform/mouse.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "ui/menu_background.h"
 #include "ui/newmenu.h"
 
 // A third of a second between two steps of the marquee.

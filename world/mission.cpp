@@ -19,7 +19,7 @@
 #include "data/text.h"
 #include "movie/movie.h"
 #include "ui/listbox.h"
-#include "ui/newmenu.h"
+#include "ui/messagebox.h"
 #include "util/config.h"
 #include "util/console.h"
 #include "util/error.h"

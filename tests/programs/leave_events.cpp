@@ -13,6 +13,8 @@
 #include "main/program.h"
 #include "platform/event.h"
 #include "platform/window.h"
+#include "ui/menu_background.h"
+#include "ui/messagebox.h"
 #include "ui/newmenu.h"
 #include "util/console.h"
 #include "util/physfsx.h"

@@ -8,6 +8,8 @@
 
 #include "main/program.h"
 #include "platform/window.h"
+#include "ui/menu_background.h"
+#include "ui/messagebox.h"
 #include "menu_fixture.h"
 #include "util/console.h"
 
