@@ -36,7 +36,6 @@
 #include "world/switch.h"
 #include "world/wall.h"
 
-
 window *Game_wind = nullptr;
 object *Missile_viewer = nullptr;
 uint8_t Last_afterburner_state = 0;
