@@ -4,11 +4,12 @@
 #include "audio/digi_mixer.h"
 #include "util/args.h"
 #include "util/console.h"
-#include "world/object_sounds.h"
 
 digi_sound GameSounds[MAX_SOUND_FILES];
 
 fix digi_volume = 0x8000;
+
+digi_hooks_t digi_hooks{};
 
 // None until start-up selects one; every forwarder but digi_set_volume relies on the selection.
 static digi_backend *backend = nullptr;
@@ -41,7 +42,8 @@ void digi_select_backend(digi_backend *b)
 
 int digi_init()
 {
-	digi_init_sounds();
+	if (digi_hooks.reset_sounds)
+		digi_hooks.reset_sounds();
 	return backend->init();
 }
 

@@ -3,8 +3,7 @@
 // (the mixer library's, audio/digi_mixer.h, and the plain one with its own mixer,
 // audio/digi_audio.h) and the forwarders that the rest of the game calls. Music does not pass
 // through here. Includes no SDL header: the world calls the forwarders.
-// Opening a back end resets the sounds attached to objects first (world/object_sounds.h), as the
-// game's design has it.
+// Opening a back end resets the sounds attached to objects first, as the game's design has it.
 #include <cstdint>
 
 #include "math/fix.h"
@@ -57,6 +56,19 @@ public:
 protected:
 	~digi_backend() = default;
 };
+
+// What the back ends ask of the sounds attached to objects and of the announcement queue, which
+// sit above them: the world's object sounds fill digi_hooks at start-up
+// (object_sounds_install_hooks). An entry not filled does nothing, and no game sound number
+// stands for a sound.
+struct digi_hooks_t {
+	void (*reset_sounds)();                            // a back end is about to open
+	void (*channel_taken)(int channel, int soundobj);  // a start took a playing channel over; audio lock held
+	int (*xlat_sound)(int soundno);                    // game sound number to sound index, -1 none
+	void (*volume_changed)();                          // the effects volume changed under an open back end
+	void (*stop_game_sounds)();                        // silences the game's sounds (a movie starts)
+};
+extern digi_hooks_t digi_hooks;
 
 // The effects volume, 0 to 0x8000, shared by both back ends; every started sound is scaled by it.
 extern fix digi_volume;

@@ -9,7 +9,6 @@
 
 #include "util/config.h"
 #include "util/error.h"
-#include "world/object_sounds.h"
 
 sound_slot SoundSlots[SOUND_SLOTS];
 
@@ -119,10 +118,8 @@ int digi_audio_start_sound(short soundnum, fix volume, int pan, int looping, int
 		if (!s.persistent) {
 			// Taken over: whoever owned it learns that it is gone.
 			s.playing = 0;
-			if (s.soundobj > -1)
-				digi_end_soundobj(s.soundobj);
-			if (SoundQ_channel == channel)
-				SoundQ_end();
+			if (digi_hooks.channel_taken)
+				digi_hooks.channel_taken(channel, s.soundobj);
 			break;
 		}
 		channel = channel + 1 < digi_max_channels ? channel + 1 : 0;
@@ -169,7 +166,7 @@ void digi_audio_end_sound(int channel)
 
 int digi_audio_is_sound_playing(int soundno)
 {
-	const int index = digi_xlat_sound(soundno);
+	const int index = digi_hooks.xlat_sound ? digi_hooks.xlat_sound(soundno) : -1;
 	audio_lock lock;
 	for (const sound_slot &s : SoundSlots)
 		if (s.playing && s.soundno == index)
@@ -196,8 +193,8 @@ void digi_audio_set_digi_volume(fix volume)
 {
 	const int64_t v = int64_t{volume} * 0x8000 / 0x7FFF;
 	digi_volume = static_cast<fix>(std::clamp<int64_t>(v, 0, 0x8000));
-	if (digi_initialised)
-		digi_sync_sounds();
+	if (digi_initialised && digi_hooks.volume_changed)
+		digi_hooks.volume_changed();
 }
 
 void digi_audio_set_max_channels(int n)

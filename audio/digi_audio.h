@@ -4,8 +4,7 @@
 // output frame, with a volume and a pan per channel.
 // The callback is the one place where this device's output is made: anything else that should
 // sound through it (music, a movie's sound) is added there, under the same audio lock.
-// A start that takes a channel over tells the channel's sound object or the sound queue
-// (world/object_sounds.h), with the audio lock held.
+// A start that takes a channel over says so through digi_hooks, with the audio lock held.
 #include <cstdint>
 
 #include "audio/digi.h"

@@ -24,6 +24,7 @@
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
 #include "world/object_sounds.h"
+#include "world/robot_pose.h"
 #include "world/wall.h"
 
 awareness_event Awareness_events[MAX_AWARENESS_EVENTS];

@@ -16,6 +16,7 @@
 #include "world/gameseg.h"
 #include "world/multi_hooks.h"
 #include "world/physics.h"
+#include "world/robot_pose.h"
 #include "world/wall.h"
 
 const int8_t Ai_state_anim_xlate[AIS_MAX + 1] = {0, 0, 1, 1, 4, 2, 3, 0};

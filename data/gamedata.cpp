@@ -20,8 +20,6 @@
 #include "util/error.h"
 #include "util/hudmsg.h"
 #include "util/physfsx.h"
-#include "world/game_mode.h"
-#include "world/netgame.h"
 
 bitmap_index Textures[MAX_TEXTURES];
 tmap_info TmapInfo[MAX_TEXTURES];
@@ -216,9 +214,9 @@ static void read_bitmap_xlat(PHYSFS_File *fp, long long end)
 		GameBitmapXlat[1 + b / 2] = static_cast<uint16_t>(bytes[b] | bytes[b + 1] << 8);
 }
 
-int read_hamfile()
+int read_hamfile(bool first_game_data)
 {
-	const char *filename = (Game_mode & GAME_MODE_NETWORK) && Netgame.first_game_weapons ? FIRST_GAME_HAM_FILENAME : HAM_FILENAME;
+	const char *filename = first_game_data ? FIRST_GAME_HAM_FILENAME : HAM_FILENAME;
 	HUD_init_message(HUD_MSG_CONSOLE, "loading ham: %s", filename);
 	PHYSFSX_file f{PHYSFSX_openReadBuffered(filename)};
 	const bool demo = !f;

@@ -88,8 +88,9 @@ void gamedata_close();
 // Name tables, sound slots, placeholders, the game data file and the sound archive; 0 when no
 // game data file was found.
 int properties_init();
-// Reads the game data file: 1, or 0 when neither it nor the demo data is there.
-int read_hamfile();
+// Reads the game data file, the first game's when asked (a network game played with the first
+// game's weapons): 1, or 0 when neither it nor the demo data is there.
+int read_hamfile(bool first_game_data = false);
 // A mission's extra game data of kind 1 or 2, appended to the tables. Not read yet: the
 // replacement data comes with its own work.
 // The tables of the game data file, from the textures to the exit models, in the file's order.

@@ -6,24 +6,22 @@
 
 #include "data/piggy.h"
 #include "data/texmerge.h"
-#include "game/game.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
 #include "graphics/rle.h"
-#include "ui/newmenu.h"
 #include "util/args.h"
 #include "util/config.h"
 #include "util/error.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
-#include "view/gauges.h"
 
 grs_font *Gamefonts[MAX_FONTS];
 a_gamefont font_conf[MAX_FONTS];
 int Gamefont_installed = 0;
 char last_palette_loaded[PALETTE_NAME_LEN] = "";
 char last_palette_loaded_pig[PALETTE_NAME_LEN] = "";
+palette_change_hooks_t palette_change_hooks{};
 
 static const char *const Gamefont_filenames_l[MAX_FONTS] = {"font1-1.fnt", "font2-1.fnt", "font2-2.fnt", "font2-3.fnt", "font3-1.fnt"};
 static const char *const Gamefont_filenames_h[MAX_FONTS] = {"font1-1h.fnt", "font2-1h.fnt", "font2-2h.fnt", "font2-3h.fnt", "font3-1h.fnt"};
@@ -206,14 +204,14 @@ int load_palette(const char *name, int used_for_level, int no_change_screen)
 		gr_use_palette_table(name);
 		if (!no_change_screen) {
 			grs_bitmap &screen = grd_curscreen->sc_canvas.cv_bitmap;
-			if (Game_wind && screen.bm_data)
+			if (palette_change_hooks.game_window_open && palette_change_hooks.game_window_open() && screen.bm_data)
 				gr_remap_bitmap_good(&screen, old_pal, -1, -1);
 			gr_palette_load(gr_palette);
 		}
-		newmenu_free_background();
+		if (palette_change_hooks.palette_changed)
+			palette_change_hooks.palette_changed();
 		gr_remap_color_fonts();
 		gr_remap_mono_fonts();
-		Color_0_31_0 = -1;
 	}
 
 	if (new_archive) {

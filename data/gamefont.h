@@ -2,8 +2,8 @@
 // The five game fonts, each loaded in the largest of its versions (high resolution for 640 by
 // 480, low for 320 by 200) that fits the screen, with the text scale that stretches it to the
 // screen; and palettes loaded by name, each switching the bitmap archive of the same name.
-// A palette change frees the menus' background picture (read again in the new palette) and the
-// colour the gauges looked up; both are above this module.
+// A palette change remaps the game's screen while the game window is open, and lets the layers
+// above drop what they made in the old palette: both through palette_change_hooks.
 #include "graphics/font.h"
 
 enum gamefont_index {
@@ -46,6 +46,14 @@ constexpr int PALETTE_NAME_LEN = 13;
 // The palette last loaded, and the one whose bitmap archive is in use; both empty at start.
 extern char last_palette_loaded[PALETTE_NAME_LEN];
 extern char last_palette_loaded_pig[PALETTE_NAME_LEN];
+
+// What a palette change asks of the layers above; start-up fills it (install_layer_hooks). An
+// entry not filled counts as no game window, and as nothing made in the old palette.
+struct palette_change_hooks_t {
+	bool (*game_window_open)();  // the game's screen is remapped to the new palette
+	void (*palette_changed)();   // the menus' background picture and the gauges' colour go
+};
+extern palette_change_hooks_t palette_change_hooks;
 
 // Loads a palette file (null: the one whose bitmap archive is in use). For a level the bitmap
 // archive of the same name comes with it. Unless no_change_screen, the screen palette is

@@ -10,16 +10,15 @@
 
 #include "data/sound_archive.h"
 #include "data/texmerge.h"
-#include "game/game.h"
 #include "graphics/ogl_texture.h"
 #include "graphics/palette.h"
 #include "graphics/rle.h"
+#include "platform/game_clock.h"
 #include "util/args.h"
 #include "util/console.h"
 #include "util/error.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
-#include "world/paging.h"
 
 grs_bitmap GameBitmaps[MAX_BITMAP_FILES];
 int32_t GameBitmapOffset[MAX_BITMAP_FILES];
@@ -467,10 +466,13 @@ void piggy_bitmap_page_out_all()
 	drop_archive_pixels();
 }
 
+void (*piggy_touch_level_data)() = nullptr;
+
 void piggy_load_level_data()
 {
 	piggy_bitmap_page_out_all();
-	paging_touch_all();
+	if (piggy_touch_level_data)
+		piggy_touch_level_data();
 }
 
 void compute_average_rgb(const grs_bitmap *bm, int32_t *rgb)

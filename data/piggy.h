@@ -76,6 +76,9 @@ void piggy_bitmap_page_in(bitmap_index bmp);
 void piggy_bitmap_page_out_all();
 // Drops every archive bitmap, then pages in what the level needs.
 void piggy_load_level_data();
+// What a level needs is the world's to say (world/paging.h): start-up sets this to page it in
+// (install_layer_hooks); unset, nothing is paged in.
+extern void (*piggy_touch_level_data)();
 // Appends a bitmap under a name (its first 12 characters); returns its index.
 bitmap_index piggy_register_bitmap(const grs_bitmap &bmp, const char *name);
 // Case-insensitive; an unknown name gives 0, the placeholder.

@@ -16,10 +16,10 @@
 #include "graphics/palette.h"
 #include "util/error.h"
 #include "util/physfsx.h"
-#include "view/render.h"
 
 polymodel Polygon_models[MAX_POLYGON_MODELS];
 int N_polygon_models = 0;
+int Simple_model_threshhold_scale = 50;
 int Dying_modelnums[MAX_POLYGON_MODELS];
 int Dead_modelnums[MAX_POLYGON_MODELS];
 char Pof_names[MAX_POLYGON_MODELS][POF_NAME_LENGTH + 1];

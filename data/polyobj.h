@@ -6,7 +6,6 @@
 // it unless the validator accepts the whole model and every sub-object's own stream, so that
 // drawing never meets a malformed model.
 // Models and robot types refer to each other: a robot's animation sets its model's joint angles.
-// The renderer's simplification threshold is read from above.
 #include <physfs.h>
 
 #include <cstdint>
@@ -46,6 +45,10 @@ struct polymodel {
 };
 
 struct robot_info;
+
+// A model farther than this many times its radius (more for each further step) is drawn as its
+// simpler model; weapons draw their inner model within twice this many units.
+extern int Simple_model_threshhold_scale;
 
 // The models and how many are in use.
 extern polymodel Polygon_models[MAX_POLYGON_MODELS];

@@ -25,6 +25,16 @@ constexpr int Q1_TEXTURE_TABLE_ENTRIES = 800;
 // Texture-list lines this long or longer are taken to be cut off.
 constexpr int Q1_TBL_LINE_MAX = 600;
 
+// Whether the first game's bitmap archive is there (first-game textures map onto it).
+extern int q1_pig_present;
+// 0 while reading a mine of the old form (levels named ".skl"), else 1.
+extern int New_file_format_load;
+
+// The second game's texture number for a first-game one, by the two above.
+int convert_q1_tmap_num(int q1_tmap_num);
+// 1 when the first-game texture exists only in the first game's data.
+int q1_tmap_num_unique(int q1_tmap_num);
+
 // For each bitmap of the first game's archive (1 for the first), its first-game texture
 // number, -1 none.
 extern int16_t q1_tmap_nums[MAX_Q1_BITMAPS];

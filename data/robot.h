@@ -1,7 +1,7 @@
 #pragma once
 // Robot types and their animation: for each gun and the body, the joint angles of five
-// animation states, kept as lists in one joint table; and where a gun is in the world.
-// Gun points are computed on objects of the world, as the game has it.
+// animation states, kept as lists in one joint table. Robot objects take their pose from these
+// in world/robot_pose.h.
 #include <physfs.h>
 
 #include <cstdint>
@@ -111,16 +111,9 @@ extern int N_robot_joints;
 int robot_info_read_n(robot_info *ri, int n, PHYSFS_File *fp);
 int jointpos_read_n(jointpos *jp, int n, PHYSFS_File *fp);
 
-struct object;
-
-// The gun's position in the world from the object's position, orientation and current angles;
-// a gun number outside the type's guns gives gun 0.
-void calc_gun_point(vms_vector *gun_point, const object *obj, int gun_num);
 // The joint list of one row and state: its count, and its first joint in *jp_list_ptr. A list
 // that lies outside the joints in use counts 0.
 int robot_get_anim_state(jointpos **jp_list_ptr, int robot_type, int gun_num, int state);
 // Appends the type's joint lists for every row and state to Robot_joints from the angles (state
 // by sub-model); fatal when the table is full.
 void robot_set_angles(robot_info *r, const polymodel *pm, const vms_angles angs[N_ANIM_STATES][MAX_SUBMODELS]);
-// The object's angles become those of the state's joint lists.
-void set_robot_state(object *obj, int state);

@@ -13,11 +13,11 @@
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
-#include "main/program.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "ui/messagebox.h"
 #include "ui/newmenu.h"
 #include "util/args.h"
 #include "util/error.h"
@@ -28,9 +28,6 @@
 namespace {
 
 constexpr int MAX_MENU_ITEMS = 25;
-constexpr int MAX_HIDDEN = 15;
-window_ref hidden_windows[MAX_HIDDEN];
-int num_hidden = 0;
 
 // The option codes of the main menu's items and of the multiplayer menu's.
 enum menu_option {
@@ -179,26 +176,6 @@ void draw_copyright()
 	gr_string(0x8000, static_cast<int>(SHEIGHT - d), Text_string[11]);
 	gr_set_fontcolor(gr_find_closest_color(50, 0, 0), -1);
 	gr_string(0x8000, static_cast<int>(SHEIGHT - 2 * d), GAME_TITLE);
-}
-
-int hide_menus()
-{
-	if (num_hidden)
-		return 0;
-	for (window *w = window_get_front(); w && num_hidden < MAX_HIDDEN; w = window_get_front()) {
-		hidden_windows[num_hidden++] = window_get_ref(w);
-		window_set_visible(w, 0);
-	}
-	return 1;
-}
-
-void show_menus()
-{
-	// Front first: the last hidden was the oldest.
-	for (int i = 0; i < num_hidden; ++i)
-		if (window_exists(hidden_windows[i]))
-			window_set_visible(hidden_windows[i].wind, 1);
-	num_hidden = 0;
 }
 
 namespace {

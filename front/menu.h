@@ -1,5 +1,5 @@
 #pragma once
-// The main menu, and hiding the menus under a running game.
+// The main menu and the new game's menus.
 
 struct newmenu_item;
 
@@ -12,8 +12,6 @@ void create_main_menu(newmenu_item *items, int *codes, int *nitems);
 int do_option(int select);
 // The notice and version lines under the main menu.
 void draw_copyright();
-int hide_menus();
-void show_menus();
 
 // The chosen mission's start: asks for the level and the difficulty and starts the game; 1 when
 // a game was started.

@@ -8,6 +8,7 @@
 #include "data/text.h"
 #include "platform/event.h"
 #include "ui/listbox.h"
+#include "ui/messagebox.h"
 #include "ui/newmenu.h"
 #include "util/config.h"
 #include "world/mission.h"

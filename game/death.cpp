@@ -24,7 +24,7 @@
 #include "platform/game_clock.h"
 #include "platform/key.h"
 #include "platform/window.h"
-#include "ui/newmenu.h"
+#include "ui/messagebox.h"
 #include "util/console.h"
 #include "util/error.h"
 #include "view/game_frame.h"

@@ -11,17 +11,19 @@
 #include "combat/escort.h"
 #include "data/robot.h"
 #include "data/gamefont.h"
-#include "front/playsave.h"
 #include "game/game.h"
+#include "game/pilot_hooks.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
 #include "platform/key.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "ui/menu_background.h"
 #include "ui/newmenu.h"
 #include "view/hud.h"
 #include "world/object.h"
+#include "world/player_config.h"
 
 static_assert(ESCORT_KEY_1 == KEY_1 && ESCORT_KEY_9 == KEY_9 && ESCORT_KEY_0 == KEY_0);
 static_assert(ESCORT_KEY_I == KEY_I && ESCORT_KEY_O == KEY_O && ESCORT_KEY_P == KEY_P);
@@ -242,5 +244,6 @@ void change_guidebot_name()
 		return;
 	std::snprintf(PlayerCfg.GuidebotName, sizeof PlayerCfg.GuidebotName, "%s", name);
 	std::snprintf(PlayerCfg.GuidebotNameChosen, sizeof PlayerCfg.GuidebotNameChosen, "%s", name);
-	write_player_file();
+	if (pilot_hooks.write_player_file)
+		pilot_hooks.write_player_file();
 }

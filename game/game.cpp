@@ -10,7 +10,6 @@
 #include "combat/matcen.h"
 #include "combat/weapon.h"
 #include "data/vclip.h"
-#include "front/menu.h"
 #include "game/cheats.h"
 #include "game/endlevel.h"
 #include "game/flicker.h"
@@ -39,8 +38,6 @@
 #include "world/object_update.h"
 #include "world/switch.h"
 #include "world/wall.h"
-
-#include "main/program.h"
 
 window *Game_wind = nullptr;
 uint8_t Last_afterburner_state = 0;
@@ -213,7 +210,9 @@ int game_handler(window *, const event_record *event, void *)
 		game_close();
 		return 0;
 	case EVENT_WINDOW_CLOSED:
-		LeaveEvents();
+		if (event_leave_loops)
+			event_leave_loops();
+		return 0;
 	case EVENT_QUIT:
 	case EVENT_MOUSE_DOUBLE_CLICKED:
 		return 0;

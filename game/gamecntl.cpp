@@ -14,7 +14,7 @@
 #include "game/sidescroll.h"
 #include "platform/key.h"
 #include "platform/window.h"
-#include "ui/newmenu.h"
+#include "ui/messagebox.h"
 #include "view/hud.h"
 #include "view/render.h"
 #include "world/demo_hooks.h"

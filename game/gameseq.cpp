@@ -86,7 +86,7 @@ static void load_level_robots(int level_num)
 {
 	if (Robot_replacements_loaded) {
 		free_polygon_models();
-		read_hamfile();
+		read_hamfile((Game_mode & GAME_MODE_NETWORK) && Netgame.first_game_weapons);
 		if (Current_mission && Current_mission->enhanced) {
 			char t[64];
 			std::snprintf(t, sizeof t, "%s.ham", Current_mission->filename);

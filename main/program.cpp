@@ -25,18 +25,21 @@
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/hooks.h"
+#include "game/pilot_hooks.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
 #include "movie/movie.h"
 #include "net/multi.h"
+#include "platform/game_screen_hooks.h"
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "ui/console_window.h"
-#include "ui/newmenu.h"
+#include "ui/menu_background.h"
+#include "ui/messagebox.h"
 #include "util/args.h"
 #include "util/config.h"
 #include "util/console.h"
@@ -47,8 +50,8 @@
 #include "view/gauges.h"
 #include "view/hud.h"
 #include "world/mission.h"
-
-int Quitting = 0;
+#include "world/object_sounds.h"
+#include "world/paging.h"
 
 void LeaveEvents()
 {
@@ -271,6 +274,13 @@ void select_pilot_from_args()
 		new_player_config();
 }
 
+// What the menus and the gauges made in the old palette goes.
+static void palette_changed()
+{
+	newmenu_free_background();
+	Color_0_31_0 = -1;
+}
+
 void install_layer_hooks()
 {
 	multi_install_hooks();
@@ -282,6 +292,15 @@ void install_layer_hooks()
 	gauges_install_hooks();
 	playsave_install_hooks();
 	state_install_hooks();
+	object_sounds_install_hooks();
+	event_leave_loops = LeaveEvents;
+	game_screen_hooks.set_screen_mode = set_screen_mode;
+	game_screen_hooks.forget_screen_mode = [] { Screen_mode = -1; };
+	game_screen_hooks.flush_inputs = game_flush_inputs;
+	palette_change_hooks.game_window_open = [] { return Game_wind != nullptr; };
+	palette_change_hooks.palette_changed = palette_changed;
+	piggy_touch_level_data = paging_touch_all;
+	pilot_hooks.write_player_file = write_player_file;
 }
 
 int SDL_main(int argc, char **argv)

@@ -3,12 +3,11 @@
 #include "platform/event.h"
 #include "util/version.h"
 
-// 1 while the program closes its windows one by one.
-extern int Quitting;
-
 // Fills every hook table through which a layer asks a higher one (the network's answers, the
-// demo events, the HUD message queue); start-up does it first, and so does any run of the
-// world outside the program.
+// demo events, the HUD message queue, the object sounds under the sound back ends, the game's
+// screen under movies and menus, the way back to the main loop, what a palette change and a
+// level's paging ask of the layers above, the pilot files); start-up does it first, and so does
+// any run of the world outside the program.
 void install_layer_hooks();
 
 int SDL_main(int argc, char **argv);

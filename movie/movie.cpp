@@ -11,8 +11,6 @@
 #include "audio/songs.h"
 #include "data/gamefont.h"
 #include "data/text.h"
-#include "front/menu.h"
-#include "game/game.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_draw.h"
@@ -21,10 +19,10 @@
 #include "graphics/ogl_texture.h"
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
-#include "main/program.h"
 #include "movie/mveplay.h"
 #include "movie/subtitles.h"
 #include "platform/event.h"
+#include "platform/game_screen_hooks.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/physfsrwops.h"
@@ -33,7 +31,6 @@
 #include "util/config.h"
 #include "util/console.h"
 #include "util/physfsx.h"
-#include "world/object_sounds.h"
 
 char movielib_files[N_MOVIE_LIBS][13] = {"intro", "other", "robots", ""};
 
@@ -249,7 +246,8 @@ struct running_movie {
 			SDL_RWclose(stream);
 		show_menus();
 		if (palette_saved) {
-			Screen_mode = -1;
+			if (game_screen_hooks.forget_screen_mode)
+				game_screen_hooks.forget_screen_mode();
 			gr_copy_palette(gr_palette, saved_pal, PALETTE_BYTES);
 			gr_palette_load(gr_palette);
 		}
@@ -274,7 +272,8 @@ int RunMovie(const char *filename, int must_have)
 	}
 
 	set_player_callbacks();
-	set_screen_mode(3);
+	if (game_screen_hooks.set_screen_mode)
+		game_screen_hooks.set_screen_mode(3);
 	gr_copy_palette(movie.saved_pal, gr_palette, PALETTE_BYTES);
 	movie.palette_saved = true;
 	std::memset(gr_palette, 0, PALETTE_BYTES);
@@ -345,7 +344,8 @@ int PlayMovie(const char *filename, int must_have)
 	    static_cast<int>(sizeof name))
 		return MOVIE_NOT_PLAYED;
 
-	digi_stop_digi_sounds();
+	if (digi_hooks.stop_game_sounds)
+		digi_hooks.stop_game_sounds();
 	songs_stop_all();
 	// The movie opens the plain device itself.
 	const bool reopen_sound = GameArg.SoundNoMixer;

@@ -15,6 +15,8 @@ static fix64 last_event = 0;
 static void (*flip_func)() = gr_flip;
 static int initialised = 0;
 
+void (*event_leave_loops)() = nullptr;
+
 const char *event_type_name(int type)
 {
 	static const char *const names[] = {

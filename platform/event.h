@@ -63,5 +63,10 @@ void event_reset_idle_seconds();
 fix event_get_idle_seconds();
 int event_init();
 
+// Abandons every nested loop of event passes and resumes the main loop: the game window's way
+// back once it has closed. The program's entry sets it at start-up (install_layer_hooks); unset,
+// it returns.
+extern void (*event_leave_loops)();
+
 // The screen flip at the end of a drawing pass; the graphics layer's, unless a test installs its own.
 void event_set_flip(void (*flip)());

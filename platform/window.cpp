@@ -9,6 +9,12 @@ static window *FirstWindow = nullptr;
 static window *FrontWindow = nullptr;
 static uint64_t last_serial = 0;
 
+int Quitting = 0;
+
+constexpr int MAX_HIDDEN = 15;
+static window_ref hidden_windows[MAX_HIDDEN];
+static int num_hidden = 0;
+
 int window_send_logged(window *wind, event_type type)
 {
 	con_printf(CON_DEBUG, "Sending event %s to window of dimensions %dx%d\n", event_type_name(type),
@@ -216,4 +222,24 @@ void window_update_canvases()
 		grs_bitmap &bm = w->w_canv.cv_bitmap;
 		gr_init_sub_bitmap(&bm, parent, bm.bm_x - parent->bm_x, bm.bm_y - parent->bm_y, bm.bm_w, bm.bm_h);
 	}
+}
+
+int hide_menus()
+{
+	if (num_hidden)
+		return 0;
+	for (window *w = window_get_front(); w && num_hidden < MAX_HIDDEN; w = window_get_front()) {
+		hidden_windows[num_hidden++] = window_get_ref(w);
+		window_set_visible(w, 0);
+	}
+	return 1;
+}
+
+void show_menus()
+{
+	// Front first: the last hidden was the oldest.
+	for (int i = 0; i < num_hidden; ++i)
+		if (window_exists(hidden_windows[i]))
+			window_set_visible(hidden_windows[i].wind, 1);
+	num_hidden = 0;
 }

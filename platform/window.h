@@ -50,3 +50,12 @@ int window_send_event(window *wind, const event_record &event);
 // Sends a window event that carries no more than its type, logged as every window event is.
 int window_send_logged(window *wind, event_type type);
 void window_update_canvases();
+
+// 1 while the program closes its windows one by one.
+extern int Quitting;
+
+// Hides every window (up to 15, front first) under a game or a movie that takes the screen: 1,
+// or 0 when windows are hidden already.
+int hide_menus();
+// Shows again the hidden windows that still exist.
+void show_menus();

@@ -1,10 +1,10 @@
 #include "ui/console_window.h"
 
 #include "data/gamefont.h"
-#include "game/game.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
+#include "platform/game_screen_hooks.h"
 #include "platform/key.h"
 #include "platform/timer.h"
 #include "platform/window.h"
@@ -137,7 +137,8 @@ void con_showup()
 	// Without a screen there is nothing to open the window over.
 	if (!grd_curscreen)
 		return;
-	game_flush_inputs();
+	if (game_screen_hooks.flush_inputs)
+		game_screen_hooks.flush_inputs();
 	con_state = CON_STATE_OPENING;
 	window_create(&grd_curscreen->sc_canvas, 0, 0, SWIDTH, SHEIGHT, con_handler, nullptr);
 }

@@ -7,14 +7,15 @@
 #include <string>
 
 #include "data/gamefont.h"
-#include "game/game.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
+#include "platform/game_screen_hooks.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "ui/menu_background.h"
 #include "ui/newmenu.h"
 
 // A third of a second between two steps of the marquee.
@@ -308,7 +309,8 @@ listbox *newmenu_listbox1(const char *title, int nitems, const char **items, int
 	auto *lb = static_cast<listbox *>(std::calloc(1, sizeof(listbox)));
 	if (!lb)
 		return nullptr;
-	set_screen_mode(0);
+	if (game_screen_hooks.set_screen_mode)
+		game_screen_hooks.set_screen_mode(0);
 	lb->title = title;
 	lb->nitems = nitems;
 	lb->item = items;

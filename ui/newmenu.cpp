@@ -2,42 +2,26 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "data/gamefont.h"
 #include "data/text.h"
-#include "game/game.h"
 #include "graphics/bitblt.h"
 #include "graphics/font.h"
-#include "graphics/ogl_draw.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
-#include "graphics/pcx.h"
+#include "platform/game_screen_hooks.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "util/args.h"
-#include "util/console.h"
-#include "util/physfsx.h"
+#include "ui/menu_background.h"
 #include "util/strutil.h"
 
 const char *Newmenu_allowed_chars = nullptr;
-grs_bitmap nm_background, nm_background1;
-grs_bitmap *nm_background_sub = nullptr;
-float BGScaleX = 1.0f, BGScaleY = 1.0f;
-
-// A picture that could not be read is not asked for again until the pictures are freed.
-static bool nm_background_failed = false;
-static bool nm_background1_failed = false;
-static int sub_w = -1, sub_h = -1;
-// The screen size the scale factors were set for.
-static int scaled_w = -1, scaled_h = -1;
 
 // The text-table entry that marks an input-menu item as still empty.
 constexpr int TXT_EMPTY = 67;
@@ -149,20 +133,6 @@ static void stop_editing(newmenu_item &item, bool restore)
 	item.value = -1;
 }
 
-// The full-screen picture, read once; loading a palette frees it, and the next draw reads it again.
-static void load_menu_picture(const newmenu *menu)
-{
-	if (menu->filename && !nm_background1.bm_data && !nm_background1_failed) {
-		const int err = pcx_read_bitmap(menu->filename, &nm_background1, BM_LINEAR, gr_palette);
-		if (err != PCX_ERROR_NONE) {
-			con_printf(CON_URGENT, "Cannot load menu picture %s: %s\n", menu->filename, pcx_errormsg(err));
-			// A picture that failed part way holds what was read so far: the box stands in.
-			gr_free_bitmap_data(&nm_background1);
-			nm_background1_failed = true;
-		}
-	}
-}
-
 static void newmenu_create_structure(newmenu *menu)
 {
 	grs_canvas *save = grd_curcanv;
@@ -251,7 +221,7 @@ static void newmenu_create_structure(newmenu *menu)
 	menu->x = std::max(0, (SWIDTH - menu->w) / 2);
 	menu->y = std::max(0, (SHEIGHT - menu->h) / 2);
 
-	load_menu_picture(menu);
+	nm_menu_picture(menu->filename);
 
 	for (int i = 0; i < menu->nitems; ++i) {
 		newmenu_item &item = menu->items[i];
@@ -296,113 +266,6 @@ static void newmenu_create_structure(newmenu *menu)
 		}
 	}
 	grd_curcanv = save;
-}
-
-// Draws the cut-out of a picture over a rectangle of the current canvas (corners included).
-static void draw_scaled(grs_bitmap *bm, int x1, int y1, int x2, int y2)
-{
-	if (grd_curcanv->cv_bitmap.bm_type == BM_OGL) {
-		ogl_ubitmapm_cs(x1, y1, x2 - x1 + 1, y2 - y1 + 1, bm, -1, F1_0);
-		return;
-	}
-	const grs_point corners[3] = {{i2f(x1), i2f(y1)}, {i2f(x2), i2f(y1)}, {i2f(x2), i2f(y2)}};
-	scale_bitmap(bm, corners, 0);
-}
-
-static bool load_box_background()
-{
-	if (nm_background.bm_data)
-		return true;
-	if (nm_background_failed)
-		return false;
-	const bool hires = SWIDTH >= 640 && SHEIGHT >= 480 && GameArg.GfxHiresGraphics;
-	const char *first = hires ? "scoresb.pcx" : "scores.pcx";
-	const char *second = hires ? "scores.pcx" : "scoresb.pcx";
-	const char *name = PHYSFSX_exists(first, 1) ? first : second;
-	// A picture without a palette of its own is in the current one.
-	uint8_t palette[PALETTE_BYTES];
-	std::memcpy(palette, gr_palette, sizeof palette);
-	const int err = pcx_read_bitmap(name, &nm_background, BM_LINEAR, palette);
-	if (err != PCX_ERROR_NONE) {
-		con_printf(CON_URGENT, "Cannot load menu background %s: %s\n", name, pcx_errormsg(err));
-		gr_free_bitmap_data(&nm_background);
-		nm_background_failed = true;
-		return false;
-	}
-	gr_remap_bitmap_good(&nm_background, palette, -1, -1);
-	scaled_w = scaled_h = -1;
-	return true;
-}
-
-// The scale follows the screen, also when its size changes after the picture was loaded.
-static void set_background_scale()
-{
-	if (scaled_w == SWIDTH && scaled_h == SHEIGHT)
-		return;
-	scaled_w = SWIDTH;
-	scaled_h = SHEIGHT;
-	BGScaleX = static_cast<float>(SWIDTH) / static_cast<float>(nm_background.bm_w);
-	BGScaleY = static_cast<float>(SHEIGHT) / static_cast<float>(nm_background.bm_h);
-	sub_w = sub_h = -1;
-}
-
-void nm_draw_background(int x1, int y1, int x2, int y2)
-{
-	if (!grd_curscreen)
-		return;
-	x1 = std::clamp(x1, 0, SWIDTH - 1);
-	y1 = std::clamp(y1, 0, SHEIGHT - 1);
-	x2 = std::clamp(x2, 0, SWIDTH - 1);
-	y2 = std::clamp(y2, 0, SHEIGHT - 1);
-	if (x2 < x1 || y2 < y1)
-		return;
-	grs_canvas *save = grd_curcanv;
-	gr_set_current_canvas(nullptr);
-
-	const int w = x2 - x1, h = y2 - y1;
-	if (load_box_background()) {
-		set_background_scale();
-		if (!nm_background_sub || w != sub_w || h != sub_h) {
-			if (nm_background_sub)
-				gr_free_sub_bitmap(nm_background_sub);
-			const int cw = std::clamp(static_cast<int>(static_cast<float>(w) / BGScaleX), 1, static_cast<int>(nm_background.bm_w));
-			const int ch = std::clamp(static_cast<int>(static_cast<float>(h) / BGScaleY), 1, static_cast<int>(nm_background.bm_h));
-			nm_background_sub = gr_create_sub_bitmap(&nm_background, 0, 0, cw, ch);
-			sub_w = w;
-			sub_h = h;
-		}
-		draw_scaled(nm_background_sub, x1, y1, x2, y2);
-	} else {
-		gr_setcolor(gr_find_closest_color(0, 0, 0));
-		gr_rect(x1, y1, x2, y2);
-	}
-
-	gr_settransblend(14, GR_BLEND_NORMAL);
-	gr_setcolor(gr_find_closest_color(2, 2, 2));
-	const float ratio_y = BGScaleY / BGScaleX, ratio_x = BGScaleX / BGScaleY;
-	for (int n = static_cast<int>(5 * BGScaleX); n > 0; --n)
-		gr_rect(x2 - n, y1 + static_cast<int>(static_cast<float>(n) * ratio_y), x2 - n,
-		        y2 - static_cast<int>(static_cast<float>(n) * ratio_y));
-	gr_setcolor(gr_find_closest_color(0, 0, 0));
-	for (int n = static_cast<int>(5 * BGScaleY); n > 0; --n)
-		gr_rect(x1 + static_cast<int>(static_cast<float>(n) * ratio_x), y2 - n,
-		        x2 - static_cast<int>(static_cast<float>(n) * ratio_x), y2 - n);
-	gr_settransblend(GR_FADE_OFF, GR_BLEND_NORMAL);
-	grd_curcanv = save;
-}
-
-void newmenu_free_background()
-{
-	if (nm_background_sub) {
-		gr_free_sub_bitmap(nm_background_sub);
-		nm_background_sub = nullptr;
-	}
-	sub_w = sub_h = -1;
-	if (nm_background.bm_data)
-		gr_free_bitmap_data(&nm_background);
-	if (nm_background1.bm_data)
-		gr_free_bitmap_data(&nm_background1);
-	nm_background_failed = nm_background1_failed = false;
 }
 
 // Reports a change; the menu may be gone afterwards. Returns whether it still exists.
@@ -956,10 +819,9 @@ static void newmenu_draw(window *wind, newmenu *menu)
 	}
 	grs_canvas *save = grd_curcanv;
 	gr_set_current_canvas(nullptr);
-	load_menu_picture(menu);
-	if (menu->filename && nm_background1.bm_data) {
+	if (grs_bitmap *picture = nm_menu_picture(menu->filename)) {
 		gr_palette_load(gr_palette);
-		show_fullscr(&nm_background1);
+		show_fullscr(picture);
 		last_palette_loaded[0] = 0;
 	} else {
 		const int left = menu->x - (menu->is_scroll_box ? static_cast<int>(space_x(5)) : 0);
@@ -1003,7 +865,8 @@ static void newmenu_draw(window *wind, newmenu *menu)
 
 void nm_window_activated()
 {
-	game_flush_inputs();
+	if (game_screen_hooks.flush_inputs)
+		game_screen_hooks.flush_inputs();
 	event_toggle_focus(0);
 	key_toggle_repeat(1);
 }
@@ -1169,95 +1032,6 @@ int newmenu_doreorder(const char *title, const char *subtitle, int nitems, newme
                       newmenu_subfunction subfunction, void *userdata)
 {
 	return run_modal(newmenu_open(title, subtitle, nitems, items, subfunction, userdata, 0, nullptr, 0, 0, 1));
-}
-
-// Takes the button texts and the formatted text of a message box off the argument list; the
-// format must be the caller's own.
-static int read_messagebox_args(int nchoices, va_list args, const char *choices[NM_MAX_CHOICES],
-                                char (&text)[NM_MESSAGEBOX_TEXT + 1])
-{
-	int n = 0;
-	for (int i = 0; i < nchoices; ++i) {
-		const char *c = va_arg(args, const char *);
-		if (n < NM_MAX_CHOICES)
-			choices[n++] = c;
-	}
-	const char *format = va_arg(args, const char *);
-	if (format)
-		std::vsnprintf(text, sizeof text, format, args);
-	else
-		text[0] = 0;
-	return n;
-}
-
-static int messagebox_va(const char *title, newmenu_subfunction subfunction, void *userdata, int nchoices, va_list args)
-{
-	const char *choices[NM_MAX_CHOICES] = {};
-	char text[NM_MESSAGEBOX_TEXT + 1];
-	const int n = read_messagebox_args(nchoices, args, choices, text);
-	newmenu_item items[NM_MAX_CHOICES] = {};
-	for (int i = 0; i < n; ++i) {
-		items[i].type = NM_TYPE_MENU;
-		items[i].text = const_cast<char *>(choices[i]);
-	}
-	return newmenu_do(title, text, n, items, subfunction, userdata);
-}
-
-int nm_messagebox(const char *title, int nchoices, ...)
-{
-	va_list args;
-	va_start(args, nchoices);
-	const int r = messagebox_va(title, nullptr, nullptr, nchoices, args);
-	va_end(args);
-	return r;
-}
-
-int nm_messagebox1(const char *title, newmenu_subfunction subfunction, void *userdata, int nchoices, ...)
-{
-	va_list args;
-	va_start(args, nchoices);
-	const int r = messagebox_va(title, subfunction, userdata, nchoices, args);
-	va_end(args);
-	return r;
-}
-
-namespace {
-// What a box that nobody waits for keeps until its window closes.
-struct fixedfont_box {
-	newmenu_item items[NM_MAX_CHOICES] = {};
-	std::string choices[NM_MAX_CHOICES];
-	std::string title;
-	char text[NM_MESSAGEBOX_TEXT + 1] = {};
-};
-} // namespace
-
-static int fixedfont_box_handler(newmenu *, const event_record *event, void *userdata)
-{
-	if (event->type == EVENT_WINDOW_CLOSE)
-		std::unique_ptr<fixedfont_box>(static_cast<fixedfont_box *>(userdata)).reset();
-	return 0;
-}
-
-newmenu *nm_messagebox_fixedfont(const char *title, int nchoices, ...)
-{
-	auto box = std::make_unique<fixedfont_box>();
-	const char *choices[NM_MAX_CHOICES] = {};
-	va_list args;
-	va_start(args, nchoices);
-	const int n = read_messagebox_args(nchoices, args, choices, box->text);
-	va_end(args);
-	for (int i = 0; i < n; ++i) {
-		box->choices[i] = choices[i] ? choices[i] : "";
-		box->items[i].type = NM_TYPE_MENU;
-		box->items[i].text = box->choices[i].data();
-	}
-	if (title)
-		box->title = title;
-	newmenu *menu = newmenu_do_fixedfont(title ? box->title.c_str() : nullptr, box->text, n, box->items,
-	                                     fixedfont_box_handler, box.get(), 0, nullptr);
-	if (menu)
-		box.release();  // the box's window frees it
-	return menu;
 }
 
 newmenu_item *newmenu_get_items(newmenu *menu)

@@ -1,8 +1,8 @@
 #pragma once
-// Menus, message boxes and the box background. A menu is a window over an array of items that
-// the caller owns; it is either driven by its callback (non-modal) or waited for in a nested loop
-// of event passes (modal), which returns the chosen item.
-// Opening a menu flushes the game's pending input: a call up into the game.
+// Menus: a window over an array of items that the caller owns, either driven by its callback
+// (non-modal) or waited for in a nested loop of event passes (modal), which returns the chosen
+// item. Menus are drawn over ui/menu_background.h; message boxes (ui/messagebox.h) are menus.
+// A menu coming in front drops the game's pending input (platform/game_screen_hooks.h).
 #include <cstdint>
 
 #include "graphics/font.h"
@@ -27,9 +27,6 @@ constexpr int NM_MAX_TEXT_LEN = 255;
 // Visible items of a menu before it scrolls, and of the small-font variant.
 constexpr int MAXDISPLAYABLEITEMS = 14;
 constexpr int MAXDISPLAYABLEITEMS_TINY = 21;
-// A message box's buttons, and the characters of its text.
-constexpr int NM_MAX_CHOICES = 5;
-constexpr int NM_MESSAGEBOX_TEXT = 2175;
 
 // Glyphs of the game fonts.
 constexpr unsigned char NM_GLYPH_RADIO_OFF = 127, NM_GLYPH_RADIO_ON = 128;
@@ -79,11 +76,6 @@ struct newmenu {
 
 // Pairs of characters, each an inclusive range, that inputs accept; null accepts everything.
 extern const char *Newmenu_allowed_chars;
-// The box background, its cut-out of the last box size, and the full-screen picture.
-extern grs_bitmap nm_background, nm_background1;
-extern grs_bitmap *nm_background_sub;
-// Screen size over background picture size.
-extern float BGScaleX, BGScaleY;
 
 // Null when there are no items or no window could be had.
 newmenu *newmenu_do4(const char *title, const char *subtitle, int nitems, newmenu_item *items,
@@ -107,21 +99,10 @@ int newmenu_do(const char *title, const char *subtitle, int nitems, newmenu_item
 int newmenu_doreorder(const char *title, const char *subtitle, int nitems, newmenu_item *items,
                       newmenu_subfunction subfunction, void *userdata);
 
-// Message boxes: nchoices button texts, then a printf format and its arguments (the format is
-// the caller's own text, never data). The chosen button, or -1.
-int nm_messagebox(const char *title, int nchoices, ...);
-int nm_messagebox1(const char *title, newmenu_subfunction subfunction, void *userdata, int nchoices, ...);
-// The same without waiting: the box keeps copies of its texts.
-newmenu *nm_messagebox_fixedfont(const char *title, int nchoices, ...);
-
 newmenu_item *newmenu_get_items(newmenu *menu);
 int newmenu_get_nitems(newmenu *menu);
 int newmenu_get_citem(newmenu *menu);
 window *newmenu_get_window(newmenu *menu);
-
-void newmenu_free_background();
-// A box background in screen coordinates (corners included), with its shaded edges.
-void nm_draw_background(int x1, int y1, int x2, int y2);
 
 // The spacing of menus: 15 pixels of a 320 by 200 screen, scaled by whole steps.
 int nm_margin_x();

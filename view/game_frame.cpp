@@ -16,7 +16,7 @@
 #include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
 #include "platform/timer.h"
-#include "ui/newmenu.h"
+#include "ui/menu_background.h"
 #include "util/config.h"
 #include "view/automap.h"
 #include "view/cockpit.h"

@@ -30,8 +30,6 @@
 #include "world/object.h"
 #include "world/wall.h"
 
-int Simple_model_threshhold_scale = 50;
-
 int16_t Render_list[MAX_RENDER_SEGS];
 int16_t Seg_depth[MAX_RENDER_SEGS];
 render_rect render_windows[MAX_RENDER_SEGS];

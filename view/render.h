@@ -15,10 +15,6 @@
 
 struct object;
 
-// A model farther than this many times its radius (more for each further step) is drawn as its
-// simpler model; weapons draw their inner model within twice this many units.
-extern int Simple_model_threshhold_scale;
-
 
 constexpr int MAX_RENDER_SEGS = 500;
 // Object lists: one per listed position and 50 more that full lists continue in.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/gamedata.h"
+#include "data/q1_bitmaps.h"
 #include "util/console.h"
 #include "util/error.h"
 #include "util/physfsx.h"
@@ -14,51 +15,7 @@
 #include "world/object.h"
 #include "world/wall.h"
 
-int q1_pig_present = 0;
-int New_file_format_load = 1;
-
 namespace {
-
-// First-game textures 0 to 370: the second game's number without and with the first game's
-// bitmap archive. Numbers whose targets the two games' data files decide, and that are not
-// listed here, map to themselves.
-struct q1_target {
-	int16_t without, with;
-};
-
-struct q1_table {
-	q1_target t[371];
-	constexpr q1_table() : t()
-	{
-		for (int i = 0; i <= 370; ++i)
-			t[i] = {static_cast<int16_t>(i), static_cast<int16_t>(i)};
-		for (int i : {0, 2, 4, 5})
-			t[i] = {43, 137};
-		t[1] = {0, 0};
-		t[3] = {1, 1};
-		t[6] = {270, 270};
-		t[9] = {62, 138};
-		t[12] = {12, 140};
-		for (int i = 29; i <= 37; ++i)
-			t[i] = {static_cast<int16_t>(i - 16), static_cast<int16_t>(i - 16)};
-		t[370] = {392, 195};
-	}
-};
-constexpr q1_table Q1_textures;
-
-// The first-game textures that the second game's data does not hold.
-constexpr int Q1_unique[] = {
-	0,   2,   4,   5,   6,   7,   9,   10,  11,  12,  17,  18,  20,  21,  25,  28,  38,  39,  41,  44,
-	49,  50,  55,  57,  88,  132, 141, 147, 154, 155, 158, 159, 160, 161, 167, 168, 169, 170, 171, 174,
-	175, 185, 193, 194, 195, 198, 199, 200, 202, 210, 211, 220, 226, 227, 228, 229, 230, 240, 241, 242,
-	243, 246, 250, 251, 252, 253, 257, 258, 259, 260, 263, 266, 283, 298, 315, 317, 319, 320, 321, 330,
-	331, 332, 333, 349, 351, 352, 353, 354, 355, 357, 358, 359, 362, 370,
-};
-
-// The old form's shifts for 371 to 583: up to each bound, the amount added.
-constexpr struct {
-	int upto, shift;
-} Old_form_shifts[] = {{409, 68}, {416, 73}, {445, 91}, {452, 104}, {461, 111}, {485, 117}, {493, 141}, {583, 147}};
 
 bool is_old_form(const char *filename)
 {
@@ -134,34 +91,6 @@ void read_special(int segnum, uint8_t bit_mask, PHYSFS_File *fp)
 		s2.matcen_num = -1;
 		s2.value = 0;
 	}
-}
-
-int convert_q1_tmap_num(int q1_tmap_num)
-{
-	const int rotation = q1_tmap_num & 0xc000;
-	if (rotation)
-		return convert_q1_tmap_num(q1_tmap_num & 0x3fff) | rotation;
-	if (q1_tmap_num >= 0 && q1_tmap_num <= 370) {
-		const q1_target &t = Q1_textures.t[q1_tmap_num];
-		return q1_pig_present ? t.with : t.without;
-	}
-	if (q1_tmap_num >= 371 && q1_tmap_num <= 583) {
-		if (New_file_format_load)
-			return q1_tmap_num + 64;
-		for (const auto &s : Old_form_shifts)
-			if (q1_tmap_num <= s.upto)
-				return q1_tmap_num + s.shift;
-	}
-	Warning("can't convert unknown quelvor 1 texture #%d.\n", q1_tmap_num);
-	return q1_tmap_num;
-}
-
-int q1_tmap_num_unique(int q1_tmap_num)
-{
-	for (int n : Q1_unique)
-		if (n == q1_tmap_num)
-			return 1;
-	return 0;
 }
 
 int load_mine_data_compiled(PHYSFS_File *fp)

@@ -1,14 +1,9 @@
 #pragma once
-// The mine section of a level file, read into the segment and vertex tables, and the
-// conversion of the first game's texture numbers.
+// The mine section of a level file, read into the segment and vertex tables. A first game's
+// level has its texture numbers converted as it is read (data/q1_bitmaps.h).
 #include <physfs.h>
 
 #include "world/segment.h"
-
-// Whether the first game's bitmap archive is there (first-game textures map onto it).
-extern int q1_pig_present;
-// 0 while reading a mine of the old form (levels named ".skl"), else 1.
-extern int New_file_format_load;
 
 // Reads the mine section of the open level file (Gamesave_current_version and
 // Gamesave_current_filename say which): the vertices, the segments with their sides and
@@ -22,8 +17,3 @@ int load_mine_data_compiled(PHYSFS_File *fp);
 void read_children(int segnum, uint8_t bit_mask, PHYSFS_File *fp);
 void read_verts(int segnum, PHYSFS_File *fp);
 void read_special(int segnum, uint8_t bit_mask, PHYSFS_File *fp);
-
-// The second game's texture number for a first-game one.
-int convert_q1_tmap_num(int q1_tmap_num);
-// 1 when the first-game texture exists only in the first game's data.
-int q1_tmap_num_unique(int q1_tmap_num);

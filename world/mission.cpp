@@ -20,6 +20,8 @@
 #include "util/console.h"
 #include "util/error.h"
 #include "util/physfsx.h"
+#include "world/game_mode.h"
+#include "world/netgame.h"
 
 mission *Current_mission = nullptr;
 int num_missions = -1;
@@ -741,7 +743,7 @@ int load_mission(const mission_list_entry *entry)
 		return fail_load(m);
 
 	free_polygon_models();
-	read_hamfile();
+	read_hamfile((Game_mode & GAME_MODE_NETWORK) && Netgame.first_game_weapons);
 	if (m->enhanced) {
 		char ham[MISSION_FILENAME_LEN + 8];
 		std::snprintf(ham, sizeof ham, "%.12s.ham", m->filename);

@@ -488,3 +488,21 @@ void SoundQ_process()
 		return;
 	}
 }
+
+// A start took the channel over: its sound object, or the queue's head, has lost it.
+static void channel_taken(int channel, int soundobj)
+{
+	if (soundobj > -1)
+		digi_end_soundobj(soundobj);
+	if (SoundQ_channel == channel)
+		SoundQ_end();
+}
+
+void object_sounds_install_hooks()
+{
+	digi_hooks.reset_sounds = digi_init_sounds;
+	digi_hooks.channel_taken = channel_taken;
+	digi_hooks.xlat_sound = digi_xlat_sound;
+	digi_hooks.volume_changed = digi_sync_sounds;
+	digi_hooks.stop_game_sounds = digi_stop_digi_sounds;
+}

@@ -4,8 +4,9 @@
 // numbers) and the sound back end (audio/digi.h, sound indices). Once a frame the volume and
 // pan of every attached sound are worked out again from where the listener (Viewer) is, by the
 // distance along the mine's passages, not through its walls.
-// The plain back end calls digi_end_soundobj and SoundQ_end from within a start, with its audio
-// lock held: they touch only this module's tables.
+// The back ends reach this module through digi_hooks (audio/digi.h); the plain one tells of a
+// channel it took over from within a start, with its audio lock held: that touches only this
+// module's tables.
 #include <cstdint>
 
 #include "math/fix.h"
@@ -139,3 +140,7 @@ void SoundQ_pause();
 void SoundQ_end();
 // Ends the head once its sound is over and starts the next that has not expired.
 void SoundQ_process();
+
+// Fills digi_hooks: the back ends' resets, taken channels, sound numbers, volume changes and the
+// silencing before a movie come here.
+void object_sounds_install_hooks();

@@ -6,6 +6,7 @@
 #include "ai_fixture.h"
 #include "combat/laser.h"
 #include "data/weapon_info.h"
+#include "world/robot_pose.h"
 
 namespace {
 

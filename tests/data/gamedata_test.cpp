@@ -556,8 +556,7 @@ TEST_F(GameData, SubstitutesOfACutArchiveEntryEndWithItsBytes)
 
 struct ham_choice_case {
 	const char *name;
-	int game_mode;
-	uint8_t first_game_weapons;
+	bool first_game_data;
 	int expected_version;  // 1 for the first game's file
 };
 
@@ -568,20 +567,17 @@ void PrintTo(const ham_choice_case &c, std::ostream *os)
 
 class GameDataChoice : public GameData, public ::testing::WithParamInterface<ham_choice_case> {};
 
-TEST_P(GameDataChoice, FirstGameWeaponsOfANetworkGameReadTheFirstGamesFile)
+TEST_P(GameDataChoice, TheFirstGamesDataIsReadWhenAskedFor)
 {
 	put_game_data(qtools::minimal_ham(3));
 	put_game_data(qtools::minimal_ham(1), "quelvor1.ham");
-	Game_mode = GetParam().game_mode;
-	Netgame.first_game_weapons = GetParam().first_game_weapons;
-	ASSERT_EQ(fatal_message_of([] { EXPECT_EQ(read_hamfile(), 1); }), "");
+	ASSERT_EQ(fatal_message_of([] { EXPECT_EQ(read_hamfile(GetParam().first_game_data), 1); }), "");
 	EXPECT_EQ(Piggy_hamfile_version, GetParam().expected_version);
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, GameDataChoice,
-                         ::testing::Values(ham_choice_case{"network_first_game_weapons", GAME_MODE_NETWORK, 1, 1},
-                                           ham_choice_case{"network_own_weapons", GAME_MODE_NETWORK, 0, 3},
-                                           ham_choice_case{"no_network_game", GAME_MODE_OVER, 1, 3}),
+                         ::testing::Values(ham_choice_case{"first_game_data", true, 1},
+                                           ham_choice_case{"own_data", false, 3}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The sounds are loaded once, at start-up, and may be playing: an older file read later keeps
@@ -600,9 +596,7 @@ TEST_F(GameData, AnOlderFileReadLaterLeavesTheLoadedSoundsAlone)
 	for (int i = 0; i < n_sounds; ++i)
 		samples.emplace_back(reinterpret_cast<const char *>(GameSounds[i].data), static_cast<std::size_t>(GameSounds[i].length));
 
-	Game_mode = GAME_MODE_NETWORK;
-	Netgame.first_game_weapons = 1;
-	ASSERT_EQ(fatal_message_of([] { EXPECT_EQ(read_hamfile(), 1); }), "");
+	ASSERT_EQ(fatal_message_of([] { EXPECT_EQ(read_hamfile(true), 1); }), "");
 	ASSERT_EQ(Piggy_hamfile_version, 1);
 	EXPECT_EQ(Num_sound_files, n_sounds);
 	EXPECT_EQ(SoundBits, block);

@@ -18,7 +18,6 @@
 #include "q1_texture_list.h"
 #include "q1pig_writer.h"
 #include "util/error.h"
-#include "world/mine.h"
 
 namespace {
 

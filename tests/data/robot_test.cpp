@@ -10,6 +10,7 @@
 #include "data/robot.h"
 #include "graphics/g3_recording.h"
 #include "world/object.h"
+#include "world/robot_pose.h"
 
 namespace {
 

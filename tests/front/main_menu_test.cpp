@@ -12,6 +12,7 @@
 #include "front/playsave.h"
 #include "game/gameseq.h"
 #include "main/program.h"
+#include "platform/window.h"
 #include "util/console.h"
 #include "menu_fixture.h"
 #include "pilot_fixture.h"

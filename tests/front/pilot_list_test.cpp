@@ -10,7 +10,7 @@
 #include "front/pilotlist.h"
 #include "front/playsave.h"
 #include "game/gameseq.h"
-#include "main/program.h"
+#include "platform/window.h"
 #include "menu_fixture.h"
 #include "pilot_fixture.h"
 #include "util/config.h"

@@ -15,6 +15,7 @@
 #include "graphics/ogl_video.h"
 #include "main/program.h"
 #include "platform/window.h"
+#include "ui/menu_background.h"
 #include "ui/newmenu.h"
 #include "util/args.h"
 #include "util/config.h"

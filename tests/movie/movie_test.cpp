@@ -10,8 +10,9 @@
 
 #include "data/text.h"
 #include "game/game.h"
+#include "game/screen.h"
 #include "hog_writer.h"
-#include "main/program.h"
+#include "platform/window.h"
 #include "menu_fixture.h"
 #include "movie/movie.h"
 #include "movie/mveplay.h"
@@ -147,6 +148,16 @@ TEST_F(GameMovie, ClosingWhileQuittingAborts)
 		}
 	};
 	EXPECT_EQ(PlayMovie("intro", 0), MOVIE_ABORTED);
+}
+
+TEST_F(GameMovie, PlaysInTheMovieScreenMode)
+{
+	put("intro.mve", short_movie(3));
+	Screen_mode = SCREEN_MENU;
+	std::vector<int> modes;
+	menu_test::on_flip = [&] { modes.push_back(Screen_mode); };
+	EXPECT_EQ(PlayMovie("intro", 0), MOVIE_PLAYED_FULL);
+	EXPECT_EQ(modes, std::vector<int>(4, SCREEN_MOVIE)) << "three frames and the end";
 }
 
 int visible_probe(window *, const event_record *, void *)

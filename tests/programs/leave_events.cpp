@@ -13,6 +13,8 @@
 #include "main/program.h"
 #include "platform/event.h"
 #include "platform/window.h"
+#include "ui/menu_background.h"
+#include "ui/messagebox.h"
 #include "ui/newmenu.h"
 #include "util/console.h"
 #include "util/physfsx.h"
@@ -49,6 +51,8 @@ static int stand_in_game_handler(window *, const event_record *event, void *)
 
 int main(int argc, char **argv)
 {
+	// The layers' hook tables filled, as the program starts.
+	install_layer_hooks();
 	PHYSFSX_init(argc, argv);
 	con_init();
 	if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0)

@@ -20,6 +20,7 @@
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
+#include "main/program.h"
 #include "platform/event.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
@@ -71,6 +72,8 @@ static int default_handler(const event_record *event)
 
 int main(int argc, char **argv)
 {
+	// The layers' hook tables filled, as the program starts.
+	install_layer_hooks();
 	if (!std::freopen("menu.log", "w", stdout))
 		return 2;
 	std::setvbuf(stdout, nullptr, _IOLBF, 0);

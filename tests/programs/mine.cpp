@@ -19,6 +19,7 @@
 #include "data/gamedata.h"
 #include "data/piggy.h"
 #include "data/sound_archive.h"
+#include "main/program.h"
 #include "tests/fixtures/level_listing.h"
 #include "tests/fixtures/mine_listing.h"
 #include "util/physfsx.h"
@@ -82,6 +83,8 @@ int print_missions()
 
 int main(int argc, char **argv)
 {
+	// The layers' hook tables filled, as the program starts.
+	install_layer_hooks();
 	const bool whole = argc == 4 && !std::strcmp(argv[2], "-level");
 	const bool missions = argc == 3 && !std::strcmp(argv[2], "-missions");
 	if (!whole && !missions && (argc < 3 || (argc - 3) % 3)) {

@@ -47,6 +47,8 @@ static void announcing_flip()
 
 int main(int argc, char **argv)
 {
+	// The layers' hook tables filled, as the program starts.
+	install_layer_hooks();
 	std::setvbuf(stdout, nullptr, _IOLBF, 0);
 	if (argc < 2) {
 		std::printf("usage: tp_movie_player MOVIE [game options]\n");

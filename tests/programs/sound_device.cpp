@@ -138,6 +138,8 @@ static bool run_line(const std::string &line)
 
 int main(int argc, char **argv)
 {
+	// The layers' hook tables filled, as the program starts.
+	install_layer_hooks();
 	if (argc < 2) {
 		std::fprintf(stderr, "usage: %s SCRIPT [options]\n", argv[0]);
 		return 2;

@@ -22,6 +22,7 @@
 #include "util/config.h"
 #include "util/console.h"
 #include "util/vfs_fixture.h"
+#include "world/controls.h"
 
 namespace {
 
@@ -116,6 +117,18 @@ TEST_F(ConsoleWindow, SlidesOpenLineByLineAndClosesItself)
 	draw_after(w, 40);
 	EXPECT_EQ(con_state, CON_STATE_CLOSED);
 	EXPECT_EQ(window_get_front(), nullptr) << "the console closes itself at its last line";
+}
+
+TEST_F(ConsoleWindow, OpeningDropsTheGamesPendingInput)
+{
+	Controls.fire_primary_presses = 2;
+	Controls.afterburner_held = 1;
+	keyd_pressed[KEY_A] = 1;
+	con_showup();
+	ASSERT_NE(window_get_front(), nullptr);
+	EXPECT_EQ(Controls.fire_primary_presses, 0);
+	EXPECT_EQ(Controls.afterburner_held, 0);
+	EXPECT_EQ(keyd_pressed[KEY_A], 0);
 }
 
 TEST_F(ConsoleWindow, EveryKeyIsTakenAndScrollingStopsAtTheOldestMessage)

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/listbox.h"
+#include "game/game.h"
+#include "game/screen.h"
 #include "menu_fixture.h"
+#include "ui/listbox.h"
 
 namespace {
 
@@ -68,6 +70,14 @@ TEST_F(ListBox, LayoutCentresEightLinesUnderTheTitle)
 	EXPECT_EQ(std::vector<int>({cv.bm_x, cv.bm_y, cv.bm_w, cv.bm_h}),
 	          std::vector<int>({lb->box_x - 30, lb->box_y - lb->title_height - 30, lb->box_w + 60, lb->height + 60}))
 	    << "margins of 15 pixels per 320 by 200";
+}
+
+TEST_F(ListBox, OpensInTheMenuScreenMode)
+{
+	lines l(3);
+	Screen_mode = SCREEN_GAME;
+	ASSERT_NE(newmenu_listbox("List", 3, l.ptrs.data(), 0, nullptr, nullptr), nullptr);
+	EXPECT_EQ(Screen_mode, SCREEN_MENU);
 }
 
 struct lb_case {

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "main/program.h"
+#include "platform/window.h"
+#include "ui/menu_background.h"
+#include "ui/messagebox.h"
 #include "menu_fixture.h"
 #include "util/console.h"
+#include "world/controls.h"
 
 namespace {
 
@@ -48,6 +52,20 @@ TEST_F(Menu, LayoutCentresTheBoxStacksTheItemsAndSettlesRadioGroups)
 	          std::vector<int>({1, 0, 1, 0}));
 	const grs_bitmap &cv = window_get_canvas(m->wind)->cv_bitmap;
 	EXPECT_EQ(std::vector<int>({cv.bm_x, cv.bm_y, cv.bm_w, cv.bm_h}), std::vector<int>({m->x, m->y, m->w, m->h}));
+}
+
+// A menu coming in front drops what the game had pending: counted presses, held controls and
+// held keys would act once the game is back.
+TEST_F(Menu, OpeningDropsTheGamesPendingInput)
+{
+	Controls.fire_primary_presses = 2;
+	Controls.afterburner_held = 1;
+	keyd_pressed[KEY_A] = 1;
+	std::vector<newmenu_item> items = {item(NM_TYPE_MENU, "Alpha")};
+	open(items);
+	EXPECT_EQ(Controls.fire_primary_presses, 0);
+	EXPECT_EQ(Controls.afterburner_held, 0);
+	EXPECT_EQ(keyd_pressed[KEY_A], 0);
 }
 
 TEST_F(Menu, AMenuWithoutItemsIsNotCreated)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/q1_bitmaps.h"
 #include "mine_fixture.h"
 #include "world/fuelcen.h"
 #include "world/gameseg.h"

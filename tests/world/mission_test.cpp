@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/gamedata.h"
 #include "data/robot.h"
 #include "extra_data_writer.h"
 #include "fatal.h"
@@ -15,7 +16,9 @@
 #include "mission_writer.h"
 #include "util/config.h"
 #include "util/vfs_fixture.h"
+#include "world/game_mode.h"
 #include "world/mission.h"
+#include "world/netgame.h"
 
 namespace {
 
@@ -358,6 +361,50 @@ TEST_F(Missions, LoadingAMissionReadsTheGameDataAgain)
 	EXPECT_GT(N_robot_types, 0);
 	EXPECT_NE(Robot_info[0].strength, 12345);
 }
+
+struct mission_data_case {
+	const char *name;
+	int game_mode;
+	uint8_t first_game_weapons;
+	bool first_games_file;
+};
+
+void PrintTo(const mission_data_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class MissionGameData : public Missions, public ::testing::WithParamInterface<mission_data_case> {
+protected:
+	void TearDown() override
+	{
+		Game_mode = GAME_MODE_OVER;
+		Netgame = {};
+		Missions::TearDown();
+	}
+};
+
+TEST_P(MissionGameData, ANetworkGameWithTheFirstGamesWeaponsLoadsTheFirstGamesFile)
+{
+	builtin_from_file();
+	add_on("m", plain_mission("M"));
+	// The two files told apart by one value.
+	const qtools::ham_data own = qtools::minimal_ham();
+	qtools::ham_data first = own;
+	first.first_multi_bitmap = own.first_multi_bitmap + 6;
+	put("quelvor2.ham", qtools::write_ham(own).bytes);
+	put("quelvor1.ham", qtools::write_ham(first).bytes);
+	Game_mode = GetParam().game_mode;
+	Netgame.first_game_weapons = GetParam().first_game_weapons;
+	ASSERT_EQ(load("m"), 1);
+	EXPECT_EQ(First_multi_bitmap_num, (GetParam().first_games_file ? first : own).first_multi_bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, MissionGameData,
+                         ::testing::Values(mission_data_case{"network_first_game_weapons", GAME_MODE_NETWORK, 1, true},
+                                           mission_data_case{"network_own_weapons", GAME_MODE_NETWORK, 0, false},
+                                           mission_data_case{"no_network_game", GAME_MODE_OVER, 1, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- the list ----
 

@@ -19,6 +19,7 @@
 #include "object_fixture.h"
 #include "platform/timer.h"
 #include "world/collide.h"
+#include "world/robot_pose.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "data/robot.h"
 #include "data/sound_archive.h"
 #include "world/object.h"
+#include "world/robot_pose.h"
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include "pig_writer.h"
 #include "q1_texture_list.h"
 #include "q1pig_writer.h"
-#include "world/mine.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "data/q1_bitmaps.h"
 #include "pig_writer.h"
 #include "q1pig_writer.h"
-#include "world/mine.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "data/polyobj.h"
 #include "data/robot.h"
 #include "world/object.h"
+#include "world/robot_pose.h"
 #include "model_assembler.h"
 #include "tof_writer.h"
 

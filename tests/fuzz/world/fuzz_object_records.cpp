@@ -25,6 +25,7 @@
 #include "world/gameseg.h"
 #include "world/mine.h"
 #include "world/object.h"
+#include "world/robot_pose.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "game/pilot_hooks.h"
+
+pilot_hooks_t pilot_hooks{};
