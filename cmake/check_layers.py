@@ -18,11 +18,21 @@ import sys
 SEAMS = [
     ("util/hudmsg.h", "view", "every layer tells the player short texts; the view queues and draws them"),
     ("util/config.h", "main", "the configuration file reads the gamma and the pilot's callsign"),
-    ("graphics/ogl_screen.h", "main, data", "a screenshot's message and pause, the frame-rate line's font"),
+    ("graphics/ogl_screen.h", "main, data", "a screenshot's message and the game's pause, the frame-rate line's font"),
     ("graphics/font.h", "platform, data", "fonts closed with their window, the small game font"),
     ("graphics/ogl_video.h", "data", "the game fonts chosen and remapped after a mode change"),
-    ("world/multi_hooks.h", "net", "the world's changes told to the other players, the network's frame"),
-    ("world/demo_hooks.h", "front", "the world's changes recorded into a demo, the playback's frame"),
+    ("platform/event.h", "main", "the game window's way back to the main loop, out of every nested loop"),
+    ("platform/game_screen_hooks.h", "main", "movies and list boxes set the game's screen mode; menus drop its input"),
+    ("audio/digi.h", "world", "the sound back ends keep the sounds attached to objects in step"),
+    ("data/gamefont.h", "main", "a palette change drops the menus' background and the gauges' colour"),
+    ("data/piggy.h", "main", "a new bitmap archive pages in what the level needs"),
+    ("world/collide.h", "combat", "the collisions that hurt: damage, death and drops are combat's"),
+    ("world/combat_hooks.h", "combat", "the object update's robot, weapon, powerup and explosion steps"),
+    ("world/game_hooks.h", "game", "the side-scrolling camera, segment specials, controls, death and level ends"),
+    ("world/multi_hooks.h", "net", "changes told to the other players, the network's frame and answers"),
+    ("world/demo_hooks.h", "front", "changes recorded into a demo, the playback's frame"),
+    ("combat/view_hooks.h", "view", "the laser box drawn afresh when the laser changes"),
+    ("game/front_hooks.h", "front", "the pilot file and the quick-save slot at a level's start"),
 ]
 
 # Upward includes allowed in spite of the rule: (including file, included header, why). None.

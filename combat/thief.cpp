@@ -6,9 +6,9 @@
 
 #include "combat/aipath.h"
 #include "combat/aisupport.h"
-#include "combat/view_hooks.h"
 #include "combat/matcen.h"
 #include "combat/powerup.h"
+#include "combat/view_hooks.h"
 #include "combat/weapon.h"
 #include "data/powerup_info.h"
 #include "data/robot.h"

@@ -477,6 +477,7 @@ int read_player_file()
 void playsave_install_hooks()
 {
 	front_hooks.read_player_file = read_player_file;
+	front_hooks.write_player_file = write_player_file;
 	front_hooks.set_highest_level = set_highest_level;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "combat/fireball.h"
 #include "combat/damage.h"
+#include "combat/fireball.h"
 #include "game/camera.h"
 #include "game/game.h"
 #include "game/gamepal.h"

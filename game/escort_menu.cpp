@@ -9,10 +9,10 @@
 
 #include "combat/ai.h"
 #include "combat/escort.h"
-#include "data/robot.h"
 #include "data/gamefont.h"
+#include "data/robot.h"
+#include "game/front_hooks.h"
 #include "game/game.h"
-#include "game/pilot_hooks.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
@@ -244,6 +244,6 @@ void change_guidebot_name()
 		return;
 	std::snprintf(PlayerCfg.GuidebotName, sizeof PlayerCfg.GuidebotName, "%s", name);
 	std::snprintf(PlayerCfg.GuidebotNameChosen, sizeof PlayerCfg.GuidebotNameChosen, "%s", name);
-	if (pilot_hooks.write_player_file)
-		pilot_hooks.write_player_file();
+	if (front_hooks.write_player_file)
+		front_hooks.write_player_file();
 }

@@ -7,6 +7,8 @@
 struct front_hooks_t {
 	// Reads the current pilot's file again: 0 read, 2 the pilot has none, -1 refused.
 	int (*read_player_file)();
+	// Writes the current pilot's settings to its files: 0, or -1.
+	int (*write_player_file)();
 	// Raises the pilot's highest level of the current mission to level and writes the pilot
 	// file: 0, or the read's or the write's failure.
 	int (*set_highest_level)(int level);

@@ -19,7 +19,7 @@
 #include "data/q1_bitmaps.h"
 #include "data/robot.h"
 #include "data/text.h"
-#include "front/menu.h"
+#include "platform/window.h"
 #include "game/camera.h"
 #include "game/cheats.h"
 #include "game/checkpoint.h"

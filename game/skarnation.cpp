@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "combat/score.h"
 #include "combat/damage.h"
+#include "combat/score.h"
 #include "data/robot.h"
 #include "game/game.h"
 #include "game/gamepal.h"

@@ -25,7 +25,6 @@
 #include "game/game.h"
 #include "game/gameseq.h"
 #include "game/hooks.h"
-#include "game/pilot_hooks.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_video.h"
 #include "graphics/palette.h"
@@ -300,7 +299,6 @@ void install_layer_hooks()
 	palette_change_hooks.game_window_open = [] { return Game_wind != nullptr; };
 	palette_change_hooks.palette_changed = palette_changed;
 	piggy_touch_level_data = paging_touch_all;
-	pilot_hooks.write_player_file = write_player_file;
 }
 
 int SDL_main(int argc, char **argv)

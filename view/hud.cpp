@@ -1,4 +1,3 @@
-#include "platform/game_clock.h"
 #include "view/hud.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
+#include "platform/game_clock.h"
 #include "util/console.h"
 #include "util/strutil.h"
 #include "world/demo_hooks.h"

@@ -1,4 +1,3 @@
-#include "platform/game_clock.h"
 #include "view/objrender.h"
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "graphics/palette.h"
+#include "platform/game_clock.h"
 #include "util/error.h"
 #include "view/render.h"
 #include "world/demo_hooks.h"

@@ -1,4 +1,3 @@
-#include "platform/game_clock.h"
 #include "view/precache.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "graphics/gr.h"
 #include "graphics/ogl_texture.h"
 #include "graphics/ogl_video.h"
+#include "platform/game_clock.h"
 #include "util/args.h"
 #include "world/object.h"
 #include "world/segment.h"

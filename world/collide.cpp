@@ -1,5 +1,3 @@
-#include "platform/game_clock.h"
-#include "util/hudmsg.h"
 #include "world/collide.h"
 
 #include "data/eclip.h"
@@ -8,8 +6,10 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "graphics/rle.h"
+#include "platform/game_clock.h"
 #include "util/console.h"
 #include "util/error.h"
+#include "util/hudmsg.h"
 #include "world/combat_hooks.h"
 #include "world/demo_hooks.h"
 #include "world/fvi.h"

@@ -1,12 +1,12 @@
-#include "platform/game_clock.h"
 #include "world/fuelcen.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "data/robot.h"
-#include "data/weapon_info.h"
 #include "data/vclip.h"
+#include "data/weapon_info.h"
+#include "platform/game_clock.h"
 #include "util/byteswap.h"
 #include "util/console.h"
 #include "util/error.h"

@@ -1,4 +1,3 @@
-#include "world/cheat_flags.h"
 #include "world/fvi.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "data/texmerge.h"
 #include "graphics/rle.h"
 #include "util/error.h"
+#include "world/cheat_flags.h"
 #include "world/collide.h"
 #include "world/game_mode.h"
 #include "world/gameseg.h"

@@ -1,4 +1,3 @@
-#include "platform/game_clock.h"
 #include "world/gameseg.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <iterator>
 
 #include "data/gamedata.h"
+#include "platform/game_clock.h"
 #include "util/console.h"
 #include "util/error.h"
 #include "world/player.h"

@@ -1,6 +1,3 @@
-#include "platform/game_clock.h"
-#include "util/hudmsg.h"
-#include "world/game_mode.h"
 #include "world/lighting.h"
 
 #include <cmath>
@@ -16,8 +13,11 @@
 #include "graphics/gr.h"
 #include "graphics/interp.h"
 #include "graphics/palette.h"
+#include "platform/game_clock.h"
 #include "platform/timer.h"
+#include "util/hudmsg.h"
 #include "world/fvi.h"
+#include "world/game_mode.h"
 #include "world/gameseg.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"

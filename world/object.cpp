@@ -1,4 +1,3 @@
-#include "platform/game_clock.h"
 #include "world/object.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "data/weapon_info.h"
+#include "platform/game_clock.h"
 #include "platform/timer.h"
 #include "util/console.h"
 #include "world/ai_local.h"

@@ -1,4 +1,3 @@
-#include "world/demo_hooks.h"
 #include "world/object_sounds.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "platform/timer.h"
 #include "util/args.h"
 #include "util/config.h"
+#include "world/demo_hooks.h"
 #include "world/gameseg.h"
 #include "world/object.h"
 #include "world/viewer.h"

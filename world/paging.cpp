@@ -1,4 +1,3 @@
-#include "platform/game_clock.h"
 #include "world/paging.h"
 
 #include "data/eclip.h"
@@ -11,6 +10,7 @@
 #include "data/vclip.h"
 #include "data/wclip.h"
 #include "data/weapon_info.h"
+#include "platform/game_clock.h"
 #include "world/fuelcen.h"
 #include "world/game_hooks.h"
 #include "world/object.h"

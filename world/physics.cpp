@@ -1,5 +1,3 @@
-#include "platform/game_clock.h"
-#include "world/cheat_flags.h"
 #include "world/physics.h"
 
 #include <algorithm>
@@ -7,7 +5,9 @@
 
 #include "data/gamedata.h"
 #include "data/robot.h"
+#include "platform/game_clock.h"
 #include "world/ai_local.h"
+#include "world/cheat_flags.h"
 #include "world/collide.h"
 #include "world/gameseg.h"
 #include "world/hovrel.h"
