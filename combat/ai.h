@@ -92,11 +92,10 @@ extern int ai_evaded;
 extern int Ai_initialized;
 
 // Bosses: timers, the segments they teleport to and gate robots into, the death sequence.
-extern fix64 Boss_cloak_start_time, Boss_cloak_end_time, Last_teleport_time, Last_gate_time, Boss_hit_time;
-extern fix Boss_teleport_interval, Boss_cloak_interval, Boss_cloak_duration, Gate_interval;
+extern fix64 Last_teleport_time, Boss_hit_time;
+extern fix Boss_teleport_interval, Boss_cloak_interval, Boss_cloak_duration;
 extern fix64 Boss_dying_start_time;  // 0 when no boss is dying
 extern int Boss_dying, Boss_dying_sound_playing, Final_boss_is_dead;
-extern fix Boss_invulnerable_dot;
 extern int Num_boss_teleport_segs, Num_boss_gate_segs;
 extern int16_t Boss_teleport_segs[MAX_BOSS_TELEPORT_SEGS];
 extern int16_t Boss_gate_segs[MAX_BOSS_TELEPORT_SEGS];

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/aipath.h"
+#include "combat/boss.h"
 #include "combat/thief.h"
 #include "platform/game_clock.h"
 #include "util/byteswap.h"

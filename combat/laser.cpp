@@ -1139,11 +1139,11 @@ static fix energy_cost_of(int weapon_index)
 	return cost;
 }
 
-int do_laser_firing_player()
+int do_laser_firing_player(int firing_count)
 {
 	player &plp = Players[Player_num];
 	if (Player_is_dead || (plp.spectator_flags & PLAYER_FLAGS_SPECTATING))
-		return 0;
+		return firing_count;
 	if (Primary_weapon < 0 || Primary_weapon >= MAX_PRIMARY_WEAPONS)
 		Primary_weapon = 0;
 	const int weapon_index = Primary_weapon_to_weapon_info[Primary_weapon];
@@ -1233,8 +1233,8 @@ int do_laser_firing_player()
 		if (slot != Primary_weapon)
 			break;
 	}
-	Global_laser_firing_count = 0;
-	return rval;
+	// A firing spends every firing the frame asked for, however many shots it made.
+	return 0;
 }
 
 void do_missile_firing(int drop_bomb)

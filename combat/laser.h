@@ -121,8 +121,9 @@ int Laser_player_fire_spread(object *obj, int laser_type, int gun_num, fix sprea
 int Laser_player_fire(object *obj, int laser_type, int gun_num, int make_sound, int harmless);
 // One primary pattern; returns nfires.
 int do_laser_firing(int objnum, int weapon_num, int level, int flags, int nfires);
-// The local player's primary fire this frame; the count of firings made.
-int do_laser_firing_player();
+// The local player's primary fire for a frame that asks firing_count firings; returns the firings
+// still owed: all of them while the ship cannot fire, none once it has fired.
+int do_laser_firing_player(int firing_count);
 // The local player's secondary fire or bomb drop.
 void do_missile_firing(int drop_bomb);
 void Flare_create(object *obj);

@@ -211,7 +211,6 @@ void select_weapon(int weapon_num, int secondary_flag, int print_message, int wa
 			if (wait_for_rearm && multiplayer())
 				multi_send_play_sound(SOUND_GOOD_SELECTION_PRIMARY, F1_0);
 			Next_laser_fire_time = wait_for_rearm ? GameTime64 + F1_0 : 0;
-			Global_laser_firing_count = 0;
 		} else if (wait_for_rearm)
 			digi_play_sample_once(SOUND_ALREADY_SELECTED, F1_0);
 		Primary_weapon = weapon_num;

@@ -163,17 +163,15 @@ int allowed_to_fire_flare()
 	return 1;
 }
 
-void FireLaser()
+int FireLaser()
 {
 	static fix64 Fusion_next_sound_time = 0;
-	Global_laser_firing_count = Controls.fire_primary_held ? fire_count(selected_primary_type()) : 0;
-	if (Primary_weapon != FUSION_INDEX || !Global_laser_firing_count)
-		return;
+	const int firing_count = Controls.fire_primary_held ? fire_count(selected_primary_type()) : 0;
+	if (Primary_weapon != FUSION_INDEX || !firing_count)
+		return firing_count;
 	player &p = Players[Player_num];
-	if (p.energy < 2 * F1_0 && Auto_fire_fusion_cannon_time == 0) {
-		Global_laser_firing_count = 0;
-		return;
-	}
+	if (p.energy < 2 * F1_0 && Auto_fire_fusion_cannon_time == 0)
+		return 0;
 	if (Fusion_charge == 0)
 		p.energy -= 2 * F1_0;
 	Fusion_charge += FrameTime;
@@ -207,6 +205,7 @@ void FireLaser()
 		}
 		Fusion_next_sound_time = GameTime64 + 0x2000 + d_rand() / 4;
 	}
+	return firing_count;
 }
 
 void do_weapon_n_item_stuff()

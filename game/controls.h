@@ -23,5 +23,5 @@ int allowed_to_fire_laser();
 int allowed_to_fire_missile();
 // Also sets when the next flare may go: sooner with energy for it than without.
 int allowed_to_fire_flare();
-// The primary fire request of this frame, with the fusion cannon's charge.
-void FireLaser();
+// The primary fire request of this frame, with the fusion cannon's charge: the firings to make.
+int FireLaser();

@@ -263,25 +263,22 @@ static void headlight_frame(player &plr)
 	}
 }
 
-// A held fusion charge fires by itself when due (half a frame early); until then the ship shakes.
-static void fusion_auto_fire()
+// A held fusion charge fires by itself when due (half a frame early); until then the ship shakes
+// and fires nothing. The firings the frame makes.
+static int fusion_auto_fire(int firing_count)
 {
 	if (!Auto_fire_fusion_cannon_time)
-		return;
+		return firing_count;
 	if (Primary_weapon != FUSION_INDEX) {
 		Auto_fire_fusion_cannon_time = 0;
-		return;
+		return firing_count;
 	}
 	if (GameTime64 + FrameTime / 2 >= Auto_fire_fusion_cannon_time) {
 		Auto_fire_fusion_cannon_time = 0;
-		Global_laser_firing_count = 1;
-		return;
+		return 1;
 	}
-	if (!d_tick_step) {
-		Global_laser_firing_count = 0;
-		return;
-	}
-	Global_laser_firing_count = 0;
+	if (!d_tick_step)
+		return 0;
 	vms_vector &rotvel = ConsoleObject->mtype.phys_info.rotvel;
 	rotvel.x += (d_rand() - 16384) / 8;
 	rotvel.z += (d_rand() - 16384) / 8;
@@ -289,6 +286,7 @@ static void fusion_auto_fire()
 	make_random_vector(rand_vec);
 	const fix bump = Fusion_charge > 2 * F1_0 ? Fusion_charge * 4 : 4 * F1_0;
 	bump_one_object(ConsoleObject, rand_vec, bump);
+	return 0;
 }
 
 void GameProcessFrame()
@@ -396,18 +394,16 @@ void GameProcessFrame()
 		// this frame reach them in the next.
 		step("do_ai_frame_all");
 		do_ai_frame_all();
+		int firing_count = 0;
 		if (allowed_to_fire_laser()) {
 			step("FireLaser");
-			FireLaser();
+			firing_count = FireLaser();
 		}
-
-		fusion_auto_fire();
-
-		if (Global_laser_firing_count) {
+		firing_count = fusion_auto_fire(firing_count);
+		// What a ship that cannot fire was asked does not carry over to the next frame.
+		if (firing_count) {
 			step("do_laser_firing_player");
-			Global_laser_firing_count -= do_laser_firing_player();
-			if (Global_laser_firing_count < 0)
-				Global_laser_firing_count = 0;
+			do_laser_firing_player(firing_count);
 		}
 	}
 

@@ -157,7 +157,6 @@ void init_player_stats_new_ship(int pnum)
 		Player_exploded = 0;
 		Player_eggs_dropped = 0;
 		Dead_player_camera = nullptr;
-		Global_laser_firing_count = 0;
 		Afterburner_charge = F1_0;
 		Controls.afterburner_held = 0;
 		Last_afterburner_state = 0;

@@ -21,5 +21,4 @@ int NumNetPlayerPositions = 0;
 fix Afterburner_charge = 0;
 fix Fusion_charge = 0;
 fix64 Auto_fire_fusion_cannon_time = 0;
-int Global_laser_firing_count = 0;
 int Global_missile_firing_count = 0;

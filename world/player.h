@@ -163,6 +163,5 @@ extern fix Afterburner_charge;
 // The fusion cannon's charge, 0 when not charging, and when its charged shot goes off.
 extern fix Fusion_charge;
 extern fix64 Auto_fire_fusion_cannon_time;
-// Primary and secondary shots still to be fired; never left negative.
-extern int Global_laser_firing_count;
+// Secondary shots still to be fired; never left negative.
 extern int Global_missile_firing_count;

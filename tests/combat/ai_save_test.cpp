@@ -4,6 +4,7 @@
 #include "ai_block_writer.h"
 #include "ai_fixture.h"
 #include "combat/aisave.h"
+#include "combat/boss.h"
 #include "util/physfsx.h"
 
 namespace {

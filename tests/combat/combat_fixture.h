@@ -54,7 +54,7 @@ protected:
 		std::fill(std::begin(Primary_last_was_super), std::end(Primary_last_was_super), 0);
 		std::fill(std::begin(Secondary_last_was_super), std::end(Secondary_last_was_super), 0);
 		Last_laser_fired_time = Next_laser_fire_time = Next_missile_fire_time = Next_flare_fire_time = 0;
-		Global_laser_firing_count = Global_missile_firing_count = 0;
+		Global_missile_firing_count = 0;
 		Fusion_charge = 0;
 		Auto_fire_fusion_cannon_time = 0;
 		Omega_charge = F1_0;

@@ -46,7 +46,7 @@ TEST_P(Patterns, OneFiringMakesItsShotsAndCharges)
 	const fix energy = p.energy;
 	const int rounds = p.primary_ammo[VULCAN_INDEX];
 
-	const int fired = do_laser_firing_player();
+	EXPECT_EQ(do_laser_firing_player(1), 0) << "the firing is spent";
 
 	const std::vector<int> made = weapons();
 	EXPECT_EQ(static_cast<int>(made.size()), c.shots);
@@ -64,7 +64,6 @@ TEST_P(Patterns, OneFiringMakesItsShotsAndCharges)
 	EXPECT_EQ(sounding, c.sounding);
 	EXPECT_NEAR((p.energy - energy) / 65536.0, c.energy_change, 1e-4);
 	EXPECT_EQ(rounds - p.primary_ammo[VULCAN_INDEX], c.rounds_used);
-	EXPECT_EQ(fired, c.slot == VULCAN_INDEX || c.slot == GAUSS_INDEX ? 4 : 1);
 	EXPECT_EQ(Primary_weapon, c.slot);
 }
 
@@ -100,7 +99,7 @@ TEST_F(Firing, SkarnedLaserIsOneLevelSixShotAndSevenRainbowShots)
 	arm();
 	ConsoleObject->skarned = 1;
 	d_srand(3);
-	do_laser_firing_player();
+	do_laser_firing_player(1);
 	std::map<int, int> types;
 	for (int n : weapons())
 		++types[Objects[n].id];
@@ -119,7 +118,7 @@ TEST_F(Firing, TheSkarnedOmegaCannonFiresNoShotAndSweepsTheView)
 	ConsoleObject->skarned = 1;
 	Primary_weapon = OMEGA_INDEX;
 	HUD_clear_messages();
-	do_laser_firing_player();
+	do_laser_firing_player(1);
 	EXPECT_TRUE(weapons().empty());
 	EXPECT_EQ(last_hud_message(), "0 robots destroyed");
 }
@@ -129,7 +128,7 @@ TEST_F(Firing, LaserShotsLeaveFromTheirGunPoints)
 	arm();
 	face({F1_0, 0, 0});
 	Players[0].flags |= PLAYER_FLAGS_QUAD_LASERS;
-	do_laser_firing_player();
+	do_laser_firing_player(1);
 	const std::vector<int> made = weapons();
 	ASSERT_EQ(made.size(), 4u);
 	for (int gun = 0; gun < 4; ++gun) {
@@ -155,16 +154,31 @@ TEST_F(Firing, GaussMakesFiftyOneToFiftyThreeShotsByFirings)
 	}
 }
 
+TEST_F(Firing, AShipThatCannotFireOwesEveryFiringAndMakesNoShot)
+{
+	arm();
+	const fix energy = Players[0].energy;
+	for (const bool dead : {true, false}) {
+		SCOPED_TRACE(dead ? "dead" : "spectating");
+		Player_is_dead = dead;
+		Players[0].spectator_flags = dead ? 0 : PLAYER_FLAGS_SPECTATING;
+		EXPECT_EQ(do_laser_firing_player(3), 3);
+		EXPECT_TRUE(weapons().empty());
+		EXPECT_EQ(Players[0].energy, energy);
+	}
+}
+
 TEST_F(Firing, TheFirstFiringAfterAPauseIsImmediate)
 {
 	arm();
 	Next_laser_fire_time = GameTime64 + 10 * F1_0;
 	Last_laser_fired_time = GameTime64 - 3 * FrameTime;
-	EXPECT_EQ(do_laser_firing_player(), 1);
+	do_laser_firing_player(1);
+	EXPECT_FALSE(weapons().empty());
 	// Held on: the next shot waits for the refire time.
 	delete_weapons();
 	GameTime64 += FrameTime;
-	EXPECT_EQ(do_laser_firing_player(), 0);
+	do_laser_firing_player(1);
 	EXPECT_TRUE(weapons().empty());
 }
 
@@ -178,7 +192,7 @@ int shots_in_two_seconds(int slot, fix frame_time)
 	int shots = 0;
 	const fix64 end = GameTime64 + 2 * F1_0;
 	for (; GameTime64 < end; GameTime64 += FrameTime) {
-		do_laser_firing_player();
+		do_laser_firing_player(1);
 		shots += static_cast<int>(combat::weapons().size());
 		combat::delete_weapons();
 	}
@@ -206,7 +220,7 @@ TEST_F(Firing, ShortOfEnergyTheLaserIsAutoselectedAndNothingFires)
 	Primary_weapon = PLASMA_INDEX;
 	Players[0].primary_weapons = HAS_PRIMARY_FLAG(LASER_INDEX) | HAS_PRIMARY_FLAG(PLASMA_INDEX);
 	Players[0].energy = F1_0 / 4;
-	EXPECT_EQ(do_laser_firing_player(), 0);
+	do_laser_firing_player(1);
 	EXPECT_EQ(Primary_weapon, LASER_INDEX);
 	EXPECT_TRUE(weapons().empty());
 }
@@ -216,7 +230,7 @@ TEST_F(Firing, ZeroShotsPerFiringChargesAsOne)
 	arm();
 	Weapon_info[0].shots_per_firing = 0;
 	const fix before = Players[0].energy;
-	do_laser_firing_player();
+	do_laser_firing_player(1);
 	EXPECT_EQ(before - Players[0].energy, Weapon_info[0].energy_cost);
 }
 
@@ -249,7 +263,7 @@ TEST_P(FireMessages, CarryTheSlotLevelFlagsAndCount)
 	for (int i = 0; i < 2; ++i) {
 		Fusion_charge = c.fusion_charge;
 		Last_laser_fired_time = Next_laser_fire_time = GameTime64;
-		do_laser_firing_player();
+		do_laser_firing_player(1);
 		delete_weapons();
 		GameTime64 += 10 * F1_0;
 	}

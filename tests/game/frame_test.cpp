@@ -50,7 +50,6 @@ protected:
 		Do_appearance_effect = 0;
 		Auto_fire_fusion_cannon_time = 0;
 		Fusion_charge = 0;
-		Global_laser_firing_count = 0;
 		Primary_weapon = 0;
 		// The guns are not ready: firing has tests of its own.
 		Next_laser_fire_time = 1000000 * static_cast<fix64>(F1_0);
@@ -321,7 +320,7 @@ struct fusion_case {
 	fix64 due;  // relative to GameTime64 at the frame's start
 	int tick;
 	fix64 time_after;  // relative; -1 cleared
-	int firing_count;
+	bool fires;        // the frame fires the primary weapon
 	bool shakes;
 };
 
@@ -339,8 +338,7 @@ TEST_P(Fusion, FiresOrShakesAsTheChargeIsDue)
 	GameTime64 = start;
 	FrameTime = 2000;
 	Primary_weapon = c.weapon;
-	Global_laser_firing_count = 7;
-	// A spectator fires nothing: the count is what the auto-fire left.
+	// A spectator's fire request is the auto-fire's alone, and makes no shot.
 	Players[0].spectator_flags |= PLAYER_FLAGS_SPECTATING;
 	Auto_fire_fusion_cannon_time = start + c.due;
 	d_tick_step = c.tick;
@@ -348,7 +346,7 @@ TEST_P(Fusion, FiresOrShakesAsTheChargeIsDue)
 	// The frame's first step measures nothing here: GameTime64 stays.
 	GameProcessFrame();
 	EXPECT_EQ(Auto_fire_fusion_cannon_time, c.time_after < 0 ? 0 : start + c.time_after);
-	EXPECT_EQ(Global_laser_firing_count, c.firing_count);
+	EXPECT_EQ(std::count(steps.begin(), steps.end(), "do_laser_firing_player"), c.fires ? 1 : 0);
 	const vms_vector &rot = Objects[0].mtype.phys_info.rotvel;
 	EXPECT_EQ(rot.x != rot_before.x || rot.z != rot_before.z, c.shakes);
 	EXPECT_EQ(rot.y, rot_before.y);
@@ -357,12 +355,11 @@ TEST_P(Fusion, FiresOrShakesAsTheChargeIsDue)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Fusion,
     ::testing::Values(
-        // The firing count of 1 is spent by the primary fire, which fires nothing yet.
-        fusion_case{"other_weapon", 3, 5000, 1, -1, 7, false},
-        fusion_case{"due_within_half_a_frame", 4, 1000, 1, -1, 1, false},
-        fusion_case{"due_past_half_a_frame_on_a_tick", 4, 1001, 1, 1001, 0, true},
-        fusion_case{"due_past_half_a_frame_between_ticks", 4, 1001, 0, 1001, 0, false},
-        fusion_case{"overdue", 4, -5000, 0, -1, 1, false}),
+        fusion_case{"other_weapon", 3, 5000, 1, -1, false, false},
+        fusion_case{"due_within_half_a_frame", 4, 1000, 1, -1, true, false},
+        fusion_case{"due_past_half_a_frame_on_a_tick", 4, 1001, 1, 1001, false, true},
+        fusion_case{"due_past_half_a_frame_between_ticks", 4, 1001, 0, 1001, false, false},
+        fusion_case{"overdue", 4, -5000, 0, -1, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Frame, FusionShakeFollowsTheRandomNumbers)

@@ -22,8 +22,7 @@ TEST_F(WeaponKeys, FusionChargesWhileHeldAndFiresTheFrameAfterRelease)
 	Primary_weapon = FUSION_INDEX;
 	Controls.fire_primary_held = 1;
 	const fix energy = Players[0].energy;
-	FireLaser();
-	EXPECT_EQ(Global_laser_firing_count, 1);
+	EXPECT_EQ(FireLaser(), 1);
 	EXPECT_EQ(Fusion_charge, FrameTime);
 	EXPECT_EQ(energy - Players[0].energy, 2 * F1_0 + FrameTime);
 	EXPECT_EQ(Auto_fire_fusion_cannon_time, GameTime64 + FrameTime / 2 + 1);
@@ -35,8 +34,7 @@ TEST_F(WeaponKeys, FusionChargesWhileHeldAndFiresTheFrameAfterRelease)
 	// Released: no more charge; the shot is due half a frame after the last charging one.
 	Controls.fire_primary_held = 0;
 	GameTime64 += FrameTime;
-	FireLaser();
-	EXPECT_EQ(Global_laser_firing_count, 0);
+	EXPECT_EQ(FireLaser(), 0);
 	EXPECT_LT(Auto_fire_fusion_cannon_time, GameTime64);
 }
 
@@ -52,8 +50,7 @@ TEST_F(WeaponKeys, FusionFiresAtOnceWhenEnergyRunsOutOrTheShipIsSkarned)
 	Auto_fire_fusion_cannon_time = 0;
 	Fusion_charge = 0;
 	Players[0].energy = F1_0;
-	FireLaser();
-	EXPECT_EQ(Global_laser_firing_count, 0);
+	EXPECT_EQ(FireLaser(), 0);
 	EXPECT_EQ(Fusion_charge, 0);
 	Players[0].energy = 50 * F1_0;
 	ConsoleObject->skarned = 1;
