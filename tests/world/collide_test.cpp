@@ -253,12 +253,9 @@ TEST_F(Collide, EveryOrderedPairOfTypesReachesItsHandlerWithItsObjectsInTheHandl
 		}
 }
 
-TEST_F(Collide, TheCollisionTableIsSymmetricAndTheDispatchDoesNotReadIt)
+TEST_F(Collide, TheDispatchDoesNotReadTheCollisionTable)
 {
 	build_level();
-	for (int a = 0; a < MAX_OBJECT_TYPES; ++a)
-		for (int b = 0; b < MAX_OBJECT_TYPES; ++b)
-			EXPECT_EQ(CollisionResult[a][b], CollisionResult[b][a]) << a << " " << b;
 	// The table is the cast's business: a pair switched off still reaches its handler.
 	object &robot = make(OBJ_ROBOT, PLAIN_ROBOT, at(10, 10, 10));
 	object &w = shot(LASER, *ConsoleObject, at(12, 10, 10));

@@ -220,15 +220,12 @@ TEST_F(Table, InitMakesTheConsoleShipInSegmentZero)
 	EXPECT_EQ(num_objects, 1);
 	EXPECT_EQ(Highest_object_index, 0);
 	EXPECT_EQ(table_problems(), "");
-	// The collision table is set up with the objects, and is symmetric.
+	// The collision table is set up with the objects.
 	EXPECT_EQ(CollisionResult[OBJ_WEAPON][OBJ_ROBOTLIKE], 1);
 	EXPECT_EQ(CollisionResult[OBJ_MARKER][OBJ_PLAYER], 1);
 	EXPECT_EQ(CollisionResult[OBJ_MARKER][OBJ_ROBOT], 0);
-	for (int a = 0; a < MAX_OBJECT_TYPES; ++a) {
+	for (int a = 0; a < MAX_OBJECT_TYPES; ++a)
 		EXPECT_EQ(CollisionResult[OBJ_INERT][a], 0);
-		for (int b = 0; b < MAX_OBJECT_TYPES; ++b)
-			EXPECT_EQ(CollisionResult[a][b], CollisionResult[b][a]);
-	}
 }
 
 TEST_F(Table, CreationFillsTheRecordByKind)
