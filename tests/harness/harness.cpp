@@ -343,9 +343,19 @@ xvfb::xvfb(int width, int height)
 
 xvfb::~xvfb()
 {
-	if (pid_ > 0) {
-		kill(pid_, SIGTERM);
-		waitpid(pid_, nullptr, 0);
+	if (pid_ <= 0)
+		return;
+	// A server that does not go on SIGTERM within a few seconds (a loaded machine, a client
+	// holding a grab) is killed, so no test program outlives its tests waiting on it.
+	kill(pid_, SIGTERM);
+	const double deadline = now_seconds() + 5;
+	while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+		if (now_seconds() > deadline) {
+			kill(pid_, SIGKILL);
+			waitpid(pid_, nullptr, 0);
+			return;
+		}
+		usleep(10000);
 	}
 }
 
