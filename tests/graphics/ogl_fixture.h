@@ -97,9 +97,6 @@ inline void start_sdl()
 	setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 	setenv("GALLIUM_DRIVER", "llvmpipe", 1);
 	ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-	// Registered after the server was made, so it runs first at exit: the display is closed
-	// while the server still answers.
-	atexit(SDL_Quit);
 	started = true;
 }
 
