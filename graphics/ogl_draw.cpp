@@ -24,9 +24,11 @@ int r_polyc, r_tpolyc, r_bitmapc, r_ubitbltc, r_upixelc;
 void ogl_set_texturing(bool on)
 {
 	if (on && GL_TEXTURE_2D_enabled != 1) {
+		ogl_flush_polys();
 		dglEnable(GL_TEXTURE_2D);
 		GL_TEXTURE_2D_enabled = 1;
 	} else if (!on && GL_TEXTURE_2D_enabled != 0) {
+		ogl_flush_polys();
 		dglDisable(GL_TEXTURE_2D);
 		GL_TEXTURE_2D_enabled = 0;
 	}
@@ -34,6 +36,7 @@ void ogl_set_texturing(bool on)
 
 void ogl_ortho_2d()
 {
+	ogl_flush_polys();
 	dglMatrixMode(GL_PROJECTION);
 	dglLoadIdentity();
 	dglOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
@@ -41,10 +44,28 @@ void ogl_ortho_2d()
 	dglLoadIdentity();
 }
 
+// Set while a 3D frame's projection and viewport are in force.
+static bool in_3d_frame = false;
+// The blend function and alpha reference a 3D frame has set, which only the functions below
+// change while it lasts; outside a frame others set them directly.
+static GLenum frame_blend_src = 0, frame_blend_dst = 0;
+static float frame_alpha_ref = -1.0f;
+
+static void blend_func(GLenum src, GLenum dst)
+{
+	if (in_3d_frame && src == frame_blend_src && dst == frame_blend_dst)
+		return;
+	ogl_flush_polys();
+	dglBlendFunc(src, dst);
+	frame_blend_src = src;
+	frame_blend_dst = dst;
+}
+
 void ogl_blend_normal()
 {
+	ogl_flush_polys();
 	dglEnable(GL_BLEND);
-	dglBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void ogl_set_blending()
@@ -53,13 +74,13 @@ void ogl_set_blending()
 		return;
 	switch (grd_curcanv->cv_blend_func) {
 	case GR_BLEND_ADDITIVE_A:
-		dglBlendFunc(GL_SRC_ALPHA, GL_ONE);
+		blend_func(GL_SRC_ALPHA, GL_ONE);
 		break;
 	case GR_BLEND_ADDITIVE_C:
-		dglBlendFunc(GL_SRC_COLOR, GL_ONE);
+		blend_func(GL_SRC_COLOR, GL_ONE);
 		break;
 	default:
-		dglBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+		blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 		break;
 	}
 }
@@ -68,11 +89,12 @@ void ogl_set_alpha_ref(float ref)
 {
 	if (!gl_initialized)
 		return;
+	if (in_3d_frame && ref == frame_alpha_ref)
+		return;
+	ogl_flush_polys();
 	dglAlphaFunc(GL_GEQUAL, ref);
+	frame_alpha_ref = ref;
 }
-
-// Set while a 3D frame's projection and viewport are in force.
-static bool in_3d_frame = false;
 
 // A 2D primitive inside a 3D frame (the renderer blackening windows) draws in the 2D box over
 // the whole screen, untested against depth and uncut, and the frame's state comes back after.
@@ -82,6 +104,7 @@ public:
 	{
 		if (!in_3d_frame)
 			return;
+		ogl_flush_polys();
 		saved_x = last_x;
 		saved_y = last_y;
 		saved_w = last_width;
@@ -101,6 +124,7 @@ public:
 	{
 		if (!in_3d_frame)
 			return;
+		ogl_flush_polys();
 		dglEnable(GL_CULL_FACE);
 		dglEnable(GL_DEPTH_TEST);
 		dglMatrixMode(GL_PROJECTION);
@@ -120,6 +144,7 @@ void ogl_toggle_depth_test(int enable)
 {
 	if (!gl_initialized)
 		return;
+	ogl_flush_polys();
 	if (enable)
 		dglEnable(GL_DEPTH_TEST);
 	else
@@ -153,6 +178,7 @@ static GLfloat screen_y(float y)
 void ogl_draw_arrays(GLenum mode, int count, int vsize, const GLfloat *vertices, const ogl_rgba *colors,
                      const GLfloat *texcoords)
 {
+	ogl_flush_polys();
 	dglEnableClientState(GL_VERTEX_ARRAY);
 	dglEnableClientState(GL_COLOR_ARRAY);
 	dglVertexPointer(vsize, GL_FLOAT, 0, vertices);
@@ -200,6 +226,7 @@ void ogl_invert_rect(int left, int top, int right, int bot)
 {
 	if (!dglLogicOp || !dglEnable || !dglDisable)
 		return;
+	ogl_flush_polys();
 	// The fill colour does not matter under the invert operation.
 	dglLogicOp(GL_INVERT);
 	dglEnable(GL_COLOR_LOGIC_OP);
@@ -277,8 +304,9 @@ static void draw_texture_quad(const ogl_texture &tex, int dw, int dh, int dx, in
 	const GLfloat yo = 1.0f - static_cast<float>(dy + dest->bm_y) / static_cast<float>(last_height);
 	const GLfloat ys = static_cast<float>(dh) / static_cast<float>(last_height);
 
+	ogl_flush_polys();
 	ogl_set_texturing(true);
-	dglBindTexture(GL_TEXTURE_2D, tex.handle);
+	ogl_bind_texture(tex.handle);
 	dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 	dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 	const ogl_rgba white{1.0f, 1.0f, 1.0f, 1.0f};
@@ -324,6 +352,7 @@ void ogl_set_viewport(int x, int y, int w, int h)
 {
 	if (x == last_x && y == last_y && w == last_width && h == last_height)
 		return;
+	ogl_flush_polys();
 	dglViewport(x, y, w, h);
 	last_x = x;
 	last_y = y;
@@ -353,9 +382,94 @@ static void view_vertex(std::vector<GLfloat> &out, const vms_vector &p)
 	out.push_back(-f2fl(p.z));
 }
 
-// Per-polygon buffers, kept between draws.
-static std::vector<GLfloat> poly_vertices, poly_texcoords;
-static std::vector<ogl_rgba> poly_colors;
+// Polygons waiting to be drawn, as the triangles of their fans, and whether they are textured.
+// The arrays keep their room from frame to frame, so a steady frame allocates nothing here.
+static std::vector<GLfloat> gathered_vertices, gathered_texcoords;
+static std::vector<ogl_rgba> gathered_colors;
+static bool gathered_textured = false;
+static bool gathering = true;
+
+void ogl_set_gathering(bool on)
+{
+	ogl_flush_polys();
+	gathering = on;
+}
+
+void ogl_flush_polys()
+{
+	if (gathered_colors.empty())
+		return;
+	const int count = static_cast<int>(gathered_colors.size());
+	dglEnableClientState(GL_VERTEX_ARRAY);
+	dglEnableClientState(GL_COLOR_ARRAY);
+	dglVertexPointer(3, GL_FLOAT, 0, gathered_vertices.data());
+	dglColorPointer(4, GL_FLOAT, 0, gathered_colors.data());
+	if (gathered_textured) {
+		dglEnableClientState(GL_TEXTURE_COORD_ARRAY);
+		dglTexCoordPointer(2, GL_FLOAT, 0, gathered_texcoords.data());
+	}
+	dglDrawArrays(GL_TRIANGLES, 0, count);
+	if (gathered_textured)
+		dglDisableClientState(GL_TEXTURE_COORD_ARRAY);
+	dglDisableClientState(GL_COLOR_ARRAY);
+	dglDisableClientState(GL_VERTEX_ARRAY);
+	gathered_vertices.clear();
+	gathered_texcoords.clear();
+	gathered_colors.clear();
+}
+
+// One polygon's corners in fan order: positions, colours and (when textured) texture
+// coordinates. Kept between draws.
+struct fan_corners {
+	std::vector<GLfloat> vertex_array, texcoord_array;
+	std::vector<ogl_rgba> color_array;
+	GLfloat *vertices = nullptr, *texcoords = nullptr;
+	ogl_rgba *colors = nullptr;
+	void size_for(int nv)
+	{
+		vertex_array.resize(static_cast<std::size_t>(nv) * 3);
+		texcoord_array.resize(static_cast<std::size_t>(nv) * 2);
+		color_array.resize(static_cast<std::size_t>(nv));
+		vertices = vertex_array.data();
+		texcoords = texcoord_array.data();
+		colors = color_array.data();
+	}
+};
+static fan_corners fan;
+
+// A fan of nv corners, gathered or drawn at once. Its triangles are (0, i, i + 1), the order in
+// which OpenGL takes a fan apart, so that clipping and interpolation give the same pixels.
+static void draw_fan(int nv, const fan_corners &c, bool textured)
+{
+	if (!gathering || !in_3d_frame) {
+		ogl_draw_arrays(GL_TRIANGLE_FAN, nv, 3, c.vertices, c.colors, textured ? c.texcoords : nullptr);
+		return;
+	}
+	if (textured != gathered_textured)
+		ogl_flush_polys();
+	gathered_textured = textured;
+	auto corner = [&](int i) {
+		gathered_vertices.insert(gathered_vertices.end(), c.vertices + 3 * i, c.vertices + 3 * i + 3);
+		gathered_colors.push_back(c.colors[i]);
+		if (textured)
+			gathered_texcoords.insert(gathered_texcoords.end(), c.texcoords + 2 * i, c.texcoords + 2 * i + 2);
+	};
+	for (int i = 1; i + 1 < nv; ++i) {
+		corner(0);
+		corner(i);
+		corner(i + 1);
+	}
+}
+
+static void put_vertex(GLfloat *out, const vms_vector &p)
+{
+	out[0] = f2fl(p.x);
+	out[1] = f2fl(p.y);
+	out[2] = -f2fl(p.z);
+}
+
+// Per-line buffer, kept between draws.
+static std::vector<GLfloat> poly_vertices;
 
 void g3_draw_line(g3_point *p0, g3_point *p1)
 {
@@ -376,12 +490,14 @@ void g3_draw_poly(int nv, g3_point **pointlist)
 		return;
 	++r_polyc;
 	ogl_set_texturing(false);
-	poly_vertices.clear();
-	for (int i = 0; i < nv; ++i)
-		view_vertex(poly_vertices, pointlist[i]->pos);
-	poly_colors.assign(static_cast<std::size_t>(nv),
-	                   palette_color(gr_palette, grd_curcanv->cv_color, fade_alpha(*grd_curcanv)));
-	ogl_draw_arrays(GL_TRIANGLE_FAN, nv, 3, poly_vertices.data(), poly_colors.data());
+	fan_corners &c = fan;
+	c.size_for(nv);
+	const ogl_rgba color = palette_color(gr_palette, grd_curcanv->cv_color, fade_alpha(*grd_curcanv));
+	for (int i = 0; i < nv; ++i) {
+		put_vertex(c.vertices + 3 * i, pointlist[i]->pos);
+		c.colors[i] = color;
+	}
+	draw_fan(nv, c, false);
 }
 
 // The colour of a textured polygon's corner: its light, or full bright.
@@ -408,21 +524,19 @@ void g3_draw_tmap(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const g3
 	}
 	const GLfloat alpha = textured ? fade_alpha(*grd_curcanv)
 	                               : 1.0f - static_cast<GLfloat>(grd_curcanv->cv_fade_level) / 32.0f;
-	poly_vertices.clear();
-	poly_texcoords.clear();
-	poly_colors.clear();
+	fan_corners &c = fan;
+	c.size_for(nv);
 	for (int i = 0; i < nv; ++i) {
-		view_vertex(poly_vertices, pointlist[i]->pos);
+		put_vertex(c.vertices + 3 * i, pointlist[i]->pos);
 		if (textured) {
-			poly_colors.push_back(corner_light(bm, light_rgb[i], alpha));
-			poly_texcoords.push_back(f2fl(uvl_list[i].u));
-			poly_texcoords.push_back(f2fl(uvl_list[i].v));
+			c.colors[i] = corner_light(bm, light_rgb[i], alpha);
+			c.texcoords[2 * i] = f2fl(uvl_list[i].u);
+			c.texcoords[2 * i + 1] = f2fl(uvl_list[i].v);
 		} else {
-			poly_colors.push_back({0.0f, 0.0f, 0.0f, alpha});
+			c.colors[i] = {0.0f, 0.0f, 0.0f, alpha};
 		}
 	}
-	ogl_draw_arrays(GL_TRIANGLE_FAN, nv, 3, poly_vertices.data(), poly_colors.data(),
-	                textured ? poly_texcoords.data() : nullptr);
+	draw_fan(nv, c, textured);
 }
 
 void g3_draw_tmap_2(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const g3_lrgb *light_rgb,
@@ -435,30 +549,34 @@ void g3_draw_tmap_2(int nv, g3_point **pointlist, const g3_uvl *uvl_list, const 
 	ogl_texwrap(ogl_bindbmtex(bm), GL_REPEAT);
 	++r_tpolyc;
 	const GLfloat alpha = fade_alpha(*grd_curcanv);
-	poly_vertices.clear();
-	poly_texcoords.clear();
-	poly_colors.clear();
+	fan_corners &c = fan;
+	c.size_for(nv);
 	for (int i = 0; i < nv; ++i) {
-		view_vertex(poly_vertices, pointlist[i]->pos);
-		poly_colors.push_back(corner_light(bm, light_rgb[i], alpha));
+		put_vertex(c.vertices + 3 * i, pointlist[i]->pos);
+		c.colors[i] = corner_light(bm, light_rgb[i], alpha);
 		const GLfloat u = f2fl(uvl_list[i].u), v = f2fl(uvl_list[i].v);
+		GLfloat *t = c.texcoords + 2 * i;
 		switch (orient & 3) {
 		case 1:
-			poly_texcoords.insert(poly_texcoords.end(), {1.0f - v, u});
+			t[0] = 1.0f - v;
+			t[1] = u;
 			break;
 		case 2:
-			poly_texcoords.insert(poly_texcoords.end(), {1.0f - u, 1.0f - v});
+			t[0] = 1.0f - u;
+			t[1] = 1.0f - v;
 			break;
 		case 3:
-			poly_texcoords.insert(poly_texcoords.end(), {v, 1.0f - u});
+			t[0] = v;
+			t[1] = 1.0f - u;
 			break;
 		default:
-			poly_texcoords.insert(poly_texcoords.end(), {u, v});
+			t[0] = u;
+			t[1] = v;
 			break;
 		}
 	}
 	// Same depth as the base: the frame's less-or-equal test lets the overlay through.
-	ogl_draw_arrays(GL_TRIANGLE_FAN, nv, 3, poly_vertices.data(), poly_colors.data(), poly_texcoords.data());
+	draw_fan(nv, c, true);
 }
 
 void g3_draw_bitmap(const vms_vector &pos, fix width, fix height, grs_bitmap *bm)
@@ -479,9 +597,13 @@ void g3_draw_bitmap(const vms_vector &pos, fix width, fix height, grs_bitmap *bm
 	++r_bitmapc;
 	const GLfloat vertices[12] = {x - w, y + h, z, x + w, y + h, z, x + w, y - h, z, x - w, y - h, z};
 	const GLfloat texcoords[8] = {0, 0, t->u, 0, t->u, t->v, 0, t->v};
-	const ogl_rgba c{1.0f, 1.0f, 1.0f, fade_alpha(*grd_curcanv)};
-	const ogl_rgba colors[4] = {c, c, c, c};
-	ogl_draw_arrays(GL_TRIANGLE_FAN, 4, 3, vertices, colors, texcoords);
+	const ogl_rgba white{1.0f, 1.0f, 1.0f, fade_alpha(*grd_curcanv)};
+	fan_corners &c = fan;
+	c.size_for(4);
+	std::copy(std::begin(vertices), std::end(vertices), c.vertices);
+	std::copy(std::begin(texcoords), std::end(texcoords), c.texcoords);
+	std::fill(c.colors, c.colors + 4, white);
+	draw_fan(4, c, true);
 }
 
 void g3_draw_sphere(g3_point *pnt, fix rad)
@@ -496,6 +618,7 @@ void g3_draw_sphere(g3_point *pnt, fix rad)
 			sphere_va.push_back(static_cast<GLfloat>(std::sin(a)));
 		}
 	ogl_set_texturing(false);
+	ogl_flush_polys();
 	// Culling stays off until the next frame start.
 	dglDisable(GL_CULL_FACE);
 	dglPushMatrix();
@@ -518,6 +641,8 @@ void ogl_start_frame()
 {
 	if (!gl_initialized)
 		return;
+	ogl_flush_polys();
+	in_3d_frame = false;
 	r_polyc = r_tpolyc = r_bitmapc = r_ubitbltc = r_upixelc = 0;
 	// Two canvases of one size at different places need their own viewports: the place counts too.
 	const grs_bitmap &cv = grd_curcanv->cv_bitmap;
@@ -527,6 +652,7 @@ void ogl_start_frame()
 	ogl_blend_normal();
 	dglEnable(GL_ALPHA_TEST);
 	dglAlphaFunc(GL_GEQUAL, 0.02f);
+	frame_alpha_ref = 0.02f;
 	dglEnable(GL_DEPTH_TEST);
 	dglDepthFunc(GL_LEQUAL);
 	dglClear(GL_DEPTH_BUFFER_BIT);
@@ -545,6 +671,7 @@ void ogl_end_frame()
 {
 	if (!gl_initialized)
 		return;
+	ogl_flush_polys();
 	in_3d_frame = false;
 	ogl_set_viewport(0, 0, SWIDTH, SHEIGHT);
 	ogl_ortho_2d();

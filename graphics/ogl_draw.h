@@ -78,5 +78,13 @@ void ogl_end_frame();
 
 // Sets the viewport unless it already is so.
 void ogl_set_viewport(int x, int y, int w, int h);
+
+// Inside a 3D frame, polygons that follow one another under the same state (texture, wrap,
+// texturing, blending, alpha test) are gathered and drawn with one call, in the order they came,
+// when the state next changes or the frame ends: every pixel is as if each had been drawn alone.
+// Whatever changes OpenGL state in a frame calls ogl_flush_polys first.
+void ogl_flush_polys();
+// Off, each polygon is drawn at once, alone, as a fan (the measure the gathered frames are held to).
+void ogl_set_gathering(bool on);
 // Frees the cached vertex arrays; done whenever every texture is dropped.
 void ogl_drop_vertex_caches();

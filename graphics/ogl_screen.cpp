@@ -122,6 +122,7 @@ void ogl_texture_stats()
 
 void write_bmp(const char *savename, int w, int h)
 {
+	ogl_flush_polys();
 	std::vector<uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
 	dglPixelStorei(GL_PACK_ALIGNMENT, 1);
 	dglReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -189,6 +190,7 @@ void gr_flip()
 {
 	if (!gl_initialized)
 		return;
+	ogl_flush_polys();
 	if (GameArg.DbgRenderStats)
 		ogl_texture_stats();
 	ogl_do_palfx();

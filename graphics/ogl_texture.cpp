@@ -26,6 +26,29 @@ static uint8_t *texbuf = nullptr;
 static int texbuf_w = 0, texbuf_h = 0;
 static std::size_t texbuf_texels = 0;
 static uint8_t decodebuf[OGL_DECODEBUF_SIZE];
+// The texture bound now, when known; a new context binds none that we know of.
+static uint32_t bound_texture = 0;
+static bool bound_known = false;
+
+void ogl_bind_texture(uint32_t handle)
+{
+	if (bound_known && bound_texture == handle)
+		return;
+	ogl_flush_polys();
+	dglBindTexture(GL_TEXTURE_2D, handle);
+	bound_texture = handle;
+	bound_known = true;
+}
+
+// Deleting the bound texture binds none.
+static void delete_texture(uint32_t handle)
+{
+	ogl_flush_polys();
+	if (dglDeleteTextures)
+		dglDeleteTextures(1, &handle);
+	if (bound_texture == handle)
+		bound_texture = 0;
+}
 
 int pow2ize(int n)
 {
@@ -98,7 +121,9 @@ void ogl_init_texture_list_internal()
 
 void ogl_smash_texture_list_internal()
 {
+	ogl_flush_polys();
 	ogl_drop_vertex_caches();
+	bound_known = false;
 	for (ogl_texture &t : ogl_texture_list) {
 		if (t.handle) {
 			if (dglDeleteTextures)
@@ -261,9 +286,10 @@ void ogl_loadtexture(const uint8_t *data, int dxo, int dyo, ogl_texture *tex, in
 		return;
 	fill_texbuf(data, dxo, dyo, *tex, bm_flags, palette ? palette : gr_palette);
 
+	ogl_flush_polys();
 	dglGenTextures(1, &tex->handle);
 	dglPrioritizeTextures(1, &tex->handle, &tex->prio);
-	dglBindTexture(GL_TEXTURE_2D, tex->handle);
+	ogl_bind_texture(tex->handle);
 	dglTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 	// Rows of texels are packed: a 2-texel RGB row is 6 bytes.
 	dglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -283,10 +309,11 @@ void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, o
 {
 	if (!gl_initialized || !texbuf || w <= 0 || h <= 0)
 		return;
+	ogl_flush_polys();
 	const bool fresh = !tex->handle || tex->w != w || tex->h != h;
 	if (fresh) {
 		if (tex->handle) {
-			dglDeleteTextures(1, &tex->handle);
+			delete_texture(tex->handle);
 			--r_texcount;
 		}
 		ogl_init_texture(tex, w, h, OGL_FLAG_ALPHA);
@@ -349,7 +376,7 @@ void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, o
 	}
 	if (!tex->handle)
 		dglGenTextures(1, &tex->handle);
-	dglBindTexture(GL_TEXTURE_2D, tex->handle);
+	ogl_bind_texture(tex->handle);
 	dglTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 	dglPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 	set_filters(texfilt);
@@ -405,7 +432,7 @@ ogl_texture *ogl_loadbmtexture(grs_bitmap *bm)
 ogl_texture *ogl_bindbmtex(grs_bitmap *bm)
 {
 	ogl_texture *t = ogl_loadbmtexture(bm);
-	dglBindTexture(GL_TEXTURE_2D, t->handle);
+	ogl_bind_texture(t->handle);
 	++t->numrend;
 	return t;
 }
@@ -413,6 +440,7 @@ ogl_texture *ogl_bindbmtex(grs_bitmap *bm)
 void ogl_texwrap(ogl_texture *t, int state)
 {
 	if (t->numrend < 1 || t->wrapstate != state) {
+		ogl_flush_polys();
 		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, state);
 		dglTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, state);
 		t->wrapstate = state;
@@ -422,8 +450,7 @@ void ogl_texwrap(ogl_texture *t, int state)
 void ogl_freetexture(ogl_texture *t)
 {
 	if (t->handle) {
-		if (dglDeleteTextures)
-			dglDeleteTextures(1, &t->handle);
+		delete_texture(t->handle);
 		--r_texcount;
 	}
 	ogl_reset_texture(t);

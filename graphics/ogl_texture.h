@@ -65,6 +65,8 @@ void ogl_loadtexture(const uint8_t *data, int dxo, int dyo, ogl_texture *tex, in
 void ogl_update_texture(const uint8_t *data, int w, int h, int lw, bool rgb15, ogl_texture *tex, int texfilt,
                         const uint8_t *palette = nullptr);
 ogl_texture *ogl_bindbmtex(grs_bitmap *bm);
+// Binds a texture name unless it is bound already.
+void ogl_bind_texture(uint32_t handle);
 void ogl_texwrap(ogl_texture *t, int state);
 void ogl_freetexture(ogl_texture *t);
 void ogl_freebmtexture(grs_bitmap *bm);

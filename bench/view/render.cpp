@@ -1,12 +1,13 @@
 // Frames per second of the mine renderer on the side-scrolling strip: the eye flies down the
 // camera lane at scroll rate 20 looking across at the play lane, which holds 100 robots, with the
-// frame limiter off, at 640 x 480 and 1920 x 1080, beside one bare textured quad a frame in the
-// same run. Per strip and screen: frames per second (smallest, median and largest of the runs),
-// frame times at the 50th, 95th and 99th percentile, faces and listed segments a frame, textures
-// uploaded after the warm-up, and allocations a frame (the engine alone in the headless view,
-// and with OpenGL, whose driver allocates too); on the 1000-segment strip also the game window's
-// whole frame with the status bar and four HUD lines. Uses $DISPLAY when set, else its own X server
-// with Mesa's llvmpipe.
+// frame limiter off, at 640 x 480 and 1920 x 1080, beside a bare program's frame in the same run:
+// one full-window 64 x 64-textured quad (bench/bare_quad.h). Every rate is also given as a share
+// of the quad's. Per strip and screen: frames per second (smallest, median and largest of the
+// runs), frame times at the 50th, 95th and 99th percentile, faces, draw calls and listed segments
+// a frame, textures uploaded after the warm-up, and allocations a frame (the engine alone in the
+// headless view, and with OpenGL, whose driver allocates too); on the 1000-segment strip also the
+// game window's whole frame with the status bar and four HUD lines. Uses $DISPLAY when set, else
+// its own X server with Mesa's llvmpipe.
 //   bench_render [measured frames] [runs]
 #include <SDL.h>
 #include <stdlib.h>
@@ -33,6 +34,7 @@
 #include "graphics/font.h"
 #include "main/program.h"
 #include "view/hud.h"
+#include "bare_quad.h"
 #include "figures.h"
 #include "game/game.h"
 #include "game/gameseq.h"
@@ -40,6 +42,7 @@
 #include "graphics/g3_draw.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_draw.h"
+#include "graphics/ogl_entry.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/ogl_texture.h"
 #include "graphics/ogl_video.h"
@@ -88,8 +91,21 @@ constexpr fix STEP_TIME = F1_0 / 60;    // the game time a frame moves the eye b
 constexpr int CELL = 15;
 constexpr int ROBOTS = 100;
 
-// Faces drawn, counted on their way to OpenGL.
+// Faces drawn, counted on their way to OpenGL, and OpenGL's draw calls.
 long faces = 0;
+long draw_calls = 0;
+decltype(dglDrawArrays) real_draw_arrays = nullptr;
+
+void count_draw_calls()
+{
+	if (real_draw_arrays)
+		return;
+	real_draw_arrays = dglDrawArrays;
+	dglDrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+		++draw_calls;
+		real_draw_arrays(mode, first, count);
+	};
+}
 g3_draw_ops counting_ops;
 
 void install_counting(const g3_draw_ops &inner)
@@ -155,22 +171,6 @@ void render_view()
 	render_frame(0, 0);
 }
 
-// One bare textured quad at depth 10.
-void bare_quad(grs_bitmap *bm)
-{
-	g3_start_frame();
-	g3_set_view_matrix(vmd_zero_vector, vmd_identity_matrix, F1_0);
-	const g3_uvl uvls[4] = {{0, 0, F1_0}, {F1_0, 0, F1_0}, {F1_0, F1_0, F1_0}, {0, F1_0, F1_0}};
-	const g3_lrgb lights[4] = {{F1_0, F1_0, F1_0}, {F1_0, F1_0, F1_0}, {F1_0, F1_0, F1_0}, {F1_0, F1_0, F1_0}};
-	g3_point corners[4];
-	g3_point *list[4] = {&corners[0], &corners[1], &corners[2], &corners[3]};
-	const vms_vector at[4] = {{-F1_0, F1_0, 10 * F1_0}, {F1_0, F1_0, 10 * F1_0}, {F1_0, -F1_0, 10 * F1_0}, {-F1_0, -F1_0, 10 * F1_0}};
-	for (int k = 0; k < 4; ++k)
-		g3_rotate_point(corners[k], at[k]);
-	g3_draw_tmap(4, list, uvls, lights, bm);
-	g3_end_frame();
-}
-
 double percentile(std::vector<double> v, double p)
 {
 	std::sort(v.begin(), v.end());
@@ -180,7 +180,7 @@ double percentile(std::vector<double> v, double p)
 struct figures {
 	std::vector<double> fps;
 	std::vector<double> frame_ms;
-	long faces = 0, segs = 0;
+	long faces = 0, segs = 0, calls = 0;
 	long frames = 0;
 };
 
@@ -198,10 +198,12 @@ figures measure(int runs, int frames, F draw)
 		for (int i = 0; i < frames; ++i) {
 			const auto t0 = std::chrono::steady_clock::now();
 			faces = 0;
+			draw_calls = 0;
 			draw(WARM_UP + i);
 			gr_flip();
 			f.frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
 			f.faces += faces;
+			f.calls += draw_calls;
 			f.segs += N_render_segs;
 			++f.frames;
 		}
@@ -264,15 +266,10 @@ int main(int argc, char **argv)
 		return 1;
 	}
 	gr_init(0);
+	count_draw_calls();
 	for (int i = 0; i < 256 * 3; ++i)
 		gr_palette[i] = static_cast<uint8_t>((i * 13) % 64);
 	gr_palette_load(gr_palette);
-
-	std::vector<uint8_t> quad_pixels(64 * 64);
-	for (std::size_t i = 0; i < quad_pixels.size(); ++i)
-		quad_pixels[i] = static_cast<uint8_t>((i * 7 + i / 64) % 254);
-	grs_bitmap quad{};
-	gr_init_bitmap(&quad, BM_LINEAR, 0, 0, 64, 64, 64, quad_pixels.data());
 
 	Gamefonts[GFONT_SMALL] = gr_init_font("small.fnt");
 	FNTScaleX = FNTScaleY = 1.0f;
@@ -286,9 +283,16 @@ int main(int argc, char **argv)
 		}
 		std::printf("%ux%u, %d runs of %d frames after %d of warm-up, limiter off:\n", SM_W(mode), SM_H(mode), runs, frames,
 		            WARM_UP);
-		const figures q = measure(runs, frames, [&](int) { bare_quad(&quad); });
-		const double quad_fps = bench::spread_of(q.fps).median;
-		std::printf("  1 bare textured quad: %s\n", bench::spread_text(bench::spread_of(q.fps), 1, "fps").c_str());
+		// The bare program's frame flips itself.
+		std::vector<double> quad_runs;
+		{
+			const bench::bare_quad quad;
+			for (int r = 0; r < runs; ++r)
+				quad_runs.push_back(quad.fps(frames, WARM_UP));
+		}
+		const double quad_fps = bench::spread_of(quad_runs).median;
+		std::printf("  1 full-window 64x64-textured quad (a bare program's frame): %s\n",
+		            bench::spread_text(bench::spread_of(quad_runs), 1, "fps").c_str());
 
 		for (int s : strips) {
 			init_objects();
@@ -356,25 +360,27 @@ int main(int argc, char **argv)
 			}
 
 			const bench::spread sp = bench::spread_of(f.fps);
-			std::printf("  strip of %d segments, %d robots: %s (%.0f %% of the bare quad)\n", s, ROBOTS,
+			std::printf("  strip of %d segments, %d robots: %s (%.0f %% of the quad)\n", s, ROBOTS,
 			            bench::spread_text(sp, 1, "fps").c_str(), 100.0 * sp.median / quad_fps);
 			if (!whole.fps.empty()) {
 				const bench::spread ws = bench::spread_of(whole.fps);
-				std::printf("    whole game_render_frame (status bar, 4 HUD lines): %s (%.0f %% of the bare quad); "
-				            "frame time p50 %.2f, p99 %.2f ms\n",
+				std::printf("    whole game_render_frame (status bar, 4 HUD lines): %s (%.0f %% of the quad); "
+				            "frame time p50 %.2f, p99 %.2f ms; %.0f draw calls a frame\n",
 				            bench::spread_text(ws, 1, "fps").c_str(), 100.0 * ws.median / quad_fps,
-				            percentile(whole.frame_ms, 0.5), percentile(whole.frame_ms, 0.99));
+				            percentile(whole.frame_ms, 0.5), percentile(whole.frame_ms, 0.99),
+				            static_cast<double>(whole.calls) / static_cast<double>(whole.frames));
 			}
-			std::printf("    frame time p50 %.2f, p95 %.2f, p99 %.2f ms; %.0f faces, %.1f segments listed a frame\n",
+			std::printf("    frame time p50 %.2f, p95 %.2f, p99 %.2f ms (the quad's %.2f ms); %.0f faces in %.0f draw "
+			            "calls, %.1f segments listed a frame\n",
 			            percentile(f.frame_ms, 0.5), percentile(f.frame_ms, 0.95), percentile(f.frame_ms, 0.99),
-			            static_cast<double>(f.faces) / static_cast<double>(f.frames),
+			            1000.0 / quad_fps, static_cast<double>(f.faces) / static_cast<double>(f.frames),
+			            static_cast<double>(f.calls) / static_cast<double>(f.frames),
 			            static_cast<double>(f.segs) / static_cast<double>(f.frames));
 			std::printf("    textures uploaded after the warm-up: %d; allocations a frame: %.2f by the engine, %.2f "
 			            "with OpenGL\n",
 			            uploads, engine, with_gl);
 		}
 	}
-	ogl_freebmtexture(&quad);
 	gr_close();
 	SDL_Quit();
 	std::filesystem::remove_all(dir);

@@ -266,3 +266,92 @@ TEST_F(View3d, FrameOnASubCanvasDrawsWithinItAndEndsBackIn2D)
 }
 
 } // namespace
+
+// OpenGL's draw calls, counted on their way to the driver.
+int draw_calls = 0;
+decltype(dglDrawArrays) driver_draw_arrays = nullptr;
+
+class Gathering : public View3d {
+protected:
+	void SetUp() override
+	{
+		View3d::SetUp();
+		driver_draw_arrays = dglDrawArrays;
+		dglDrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+			++draw_calls;
+			driver_draw_arrays(mode, first, count);
+		};
+		draw_calls = 0;
+	}
+	void TearDown() override
+	{
+		ogl_set_gathering(true);
+		gr_settransblend(GR_FADE_OFF, GR_BLEND_NORMAL);
+		dglDrawArrays = driver_draw_arrays;
+		View3d::TearDown();
+	}
+
+	// Every kind of primitive a frame holds, mixed so that each state change falls between
+	// polygons: textures, wrap, blending, fade, a 2D box and an inverted one, a sprite and a line.
+	void mixed_frame()
+	{
+		picture a(2, 2, {60, 61, 62, 63}), b(2, 2, {80, 81, 82, 83});
+		picture overlay(2, 2, {254, 71, 72, 254}, BM_FLAG_SUPER_TRANSPARENT);
+		picture sprite(4, 4, ogl_test::counting(16, 30), BM_FLAG_TRANSPARENT);
+		gr_setcolor(10);
+		g3_draw_poly(4, quad(-8, -6, 8, 6, 30));
+		for (int i = 0; i < 6; ++i)
+			g3_draw_tmap(4, quad(-6 + i, -2 + 0.3 * i, -3 + i, 2, 20 - i), uvls.data(), lights.data(), &a.bm);
+		gr_settransblend(18, GR_BLEND_NORMAL);
+		g3_draw_tmap(4, quad(-2, -3, 3, 1, 12), uvls.data(), lights.data(), &b.bm);
+		g3_draw_tmap(4, quad(-1, -1, 4, 3, 11), uvls.data(), lights.data(), &a.bm);
+		gr_settransblend(GR_FADE_OFF, GR_BLEND_ADDITIVE_A);
+		gr_setcolor(40);
+		g3_draw_poly(4, quad(-5, -5, 0, 0, 9));
+		gr_settransblend(GR_FADE_OFF, GR_BLEND_NORMAL);
+		g3_draw_tmap_2(4, quad(2, -4, 6, 0, 8), uvls.data(), lights.data(), &b.bm, &overlay.bm, 1);
+		gr_setcolor(55);
+		gr_rect(300, 200, 340, 230);
+		g3_draw_tmap(4, quad(-3, 0, 0, 3, 7), uvls.data(), lights.data(), &b.bm);
+		ogl_invert_rect(100, 100, 400, 120);
+		g3_draw_bitmap({fl(1), fl(2), fl(6)}, fl(1), fl(1), &sprite.bm);
+		g3_point p0, p1;
+		g3_rotate_point(p0, {fl(-4), fl(-3), fl(5)});
+		g3_rotate_point(p1, {fl(4), fl(3), fl(5)});
+		g3_draw_line(&p0, &p1);
+		g3_draw_tmap(4, quad(-7, 3, -4, 5, 5), uvls.data(), lights.data(), &a.bm);
+		g3_end_frame();
+	}
+};
+
+TEST_F(Gathering, GivesTheFrameEachPolygonAloneGivesInFewerCalls)
+{
+	ogl_set_gathering(false);
+	mixed_frame();
+	const std::vector<uint8_t> alone = read_screen();
+	const int alone_calls = draw_calls;
+
+	dglClear(GL_COLOR_BUFFER_BIT);
+	draw_calls = 0;
+	ogl_set_gathering(true);
+	begin();
+	mixed_frame();
+	const std::vector<uint8_t> gathered = read_screen();
+	EXPECT_TRUE(alone == gathered) << "the gathered frame differs from the one drawn a polygon at a time";
+	EXPECT_GT(lit_pixels(0, 0, 639, 479).size(), 50000u) << "the frame shows the scene";
+	// Six polygons of one texture in a row go in one call.
+	EXPECT_EQ(alone_calls - draw_calls, 5);
+}
+
+TEST_F(Gathering, DrawsWhatWaitsBeforeTheFrameIsReadOrShown)
+{
+	picture a(1, 1, {60});
+	g3_draw_tmap(4, quad(-2, -2, 2, 2, 10), uvls.data(), lights.data(), &a.bm);
+	g3_draw_tmap(4, quad(3, -2, 5, 2, 10), uvls.data(), lights.data(), &a.bm);
+	EXPECT_EQ(draw_calls, 0) << "same state: both polygons wait";
+	EXPECT_EQ(r_tpolyc, 2);
+	g3_end_frame();
+	EXPECT_EQ(draw_calls, 1);
+	EXPECT_EQ(at(0, 0, 10), texel_color(60));
+	EXPECT_EQ(at(4, 0, 10), texel_color(60));
+}
