@@ -9,7 +9,6 @@
 #include "world/object.h"
 
 void (*multi_send_hook)(const char *message) = nullptr;
-void (*Multi_send_data_seam)(const uint8_t *buf, int len, int priority) = nullptr;
 
 // A message for the other players: logged, and told to the hook.
 static void sent(const char *format, ...) Q_PRINTF(1, 2);
@@ -162,14 +161,6 @@ void multi_send_decloak()
 void multi_send_sound_function(char whichfunc, char sound)
 {
 	sent("multi_send_sound_function %d %d\n", whichfunc, sound);
-}
-
-// stand-in until the game messages are built.
-
-void multi_send_data(const uint8_t *buf, int len, int priority)
-{
-	if (Multi_send_data_seam)
-		Multi_send_data_seam(buf, len, priority);
 }
 
 // stand-in until the multiplayer work is built.
