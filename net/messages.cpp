@@ -196,7 +196,7 @@ constexpr multi_message_row multi_message_table[MULTI_MESSAGE_TYPES] = {
     {80, "MULTI_SPECTATING_YOU", 3, ANY, PLAY, 1, 1, {u8(2, I::player)}, nullptr},
     {81, "MULTI_NEW_KILL_HOST", 9, HOST, PLAY, 0, 0, {u8(1, I::player), u8(6, I::player)}, nullptr},
     {82, "MULTI_NEW_KILL_CLIENT", 7, ANY, PLAY, 1, 1, {}, nullptr},
-    {83, "MULTI_SPEC_FLAGS", 6, ANY, PLAY, 0, 0, {u8(1, I::player)}, do_spec_flags},
+    {83, "MULTI_SPEC_FLAGS", 6, ANY, PLAY, 1, 1, {}, do_spec_flags},
     {84, "MULTI_ADD_LIFE", 1, ANY, EXIT, 0, 0, {}, do_lives_message},
     {85, "MULTI_SUBTRACT_LIFE", 1, ANY, EXIT, 0, 0, {}, do_lives_message},
     {86, "MULTI_LIVES_COUNT", 2, ANY, EXIT, 0, 0, {}, do_lives_message},
@@ -335,10 +335,11 @@ void multi_process_data(const uint8_t *buf, int len, int originator)
 		           originator);
 		return;
 	}
-	// The host speaks for the others when it brings a joining player up to date.
-	if (row.sender_width && originator != 0) {
+	// The host speaks for the others when it brings a joining player up to date, but only for
+	// players in the game.
+	if (row.sender_width) {
 		const int named = read_le(buf + row.sender_offset, row.sender_width, false);
-		if (named != originator) {
+		if (originator == 0 ? !in_game(named) : named != originator) {
 			con_printf(CON_DEBUG, "multi_process_data: type %d from player %d names player %d\n", row.type,
 			           originator, named);
 			return;

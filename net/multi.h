@@ -14,6 +14,8 @@ void multi_install_hooks();
 // Told of every message the senders send, as "name arguments..." (the headless runner's trace);
 // null: nobody.
 extern void (*multi_send_hook)(const char *message);
+// Set when the local player's game must end: the next multiplayer tick closes the game window.
+extern int multi_quit_game;
 
 // A peer's message of the thief's store (type byte, then the ten bytes) replaces the store; a
 // message shorter than 11 bytes is dropped.

@@ -20,6 +20,7 @@
 #include "net/messages.h"
 #include "util/args.h"
 #include "util/console.h"
+#include "world/demo_hooks.h"
 #include "world/fuelcen.h"
 #include "world/switch.h"
 #include "world/wall.h"
@@ -405,6 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
         sender_case{"another_players_typing_state", [] { return typing(0); }, 1, false,
                     "multi_process_data: type 65 from player 1 names player 0"},
         sender_case{"the_host_for_another_player", [] { return flags_of(1); }, 0, true, ""},
+        sender_case{"the_host_for_a_player_outside_the_game", [] { return flags_of(3); }, 0, false,
+                    "multi_process_data: type 47 from player 0 names player 3"},
         sender_case{"a_client_for_another_player", [] { return flags_of(1); }, 2, false,
                     "multi_process_data: type 47 from player 2 names player 1"},
         sender_case{"skarnation_of_another_player", [] { return std::string{char(MULTI_SKARNATION), char(1)}; }, 2,
@@ -541,6 +544,76 @@ TEST_F(Messages, TheSmallHandlersApplyTheirFields)
 	EXPECT_EQ(Players[2].flags, 0x1u) << "the local player's flags stay its own";
 	EXPECT_EQ(Players[1].spectator_flags, 0x3u);
 	EXPECT_EQ(multi_sending_message[1], 1);
+}
+
+} // namespace
+
+// -- The multiplayer tick --
+
+namespace {
+
+struct tick_case {
+	const char *name;
+	int game_mode;
+	int demo_state;
+	int32_t play_time;
+	int local_player;
+	bool host_connected;
+	bool heartbeat;
+};
+void PrintTo(const tick_case &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class Tick : public Messages, public ::testing::WithParamInterface<tick_case> {};
+
+TEST_P(Tick, TheLowestConnectedPlayerSendsTheTimedGamesClockOncePerSecond)
+{
+	const tick_case &c = GetParam();
+	Game_mode = c.game_mode;
+	Newdemo_state = c.demo_state;
+	Netgame.PlayTimeAllowed = c.play_time;
+	Player_num = c.local_player;
+	Players[0].connection_state = c.host_connected ? CONNECT_PLAYING : 0;
+	ThisLevelTime = 41 * F1_0 + F1_0 / 2;
+	multi_do_frame();
+	ThisLevelTime += F1_0 / 4;
+	multi_do_frame();
+	const std::string first = game_message(MULTI_HEARTBEAT).le32(1, 41 * F1_0 + F1_0 / 2).bytes();
+	if (c.heartbeat)
+		EXPECT_EQ(sent, (std::vector<sent_message>{{first, -1, 0}})) << "one a second";
+	else
+		EXPECT_TRUE(sent.empty());
+	ThisLevelTime += F1_0;
+	multi_do_frame();
+	EXPECT_EQ(sent.size(), c.heartbeat ? 2u : 0u) << "and again the next second";
+	Newdemo_state = ND_STATE_NORMAL;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Tick,
+    ::testing::Values(tick_case{"host", GAME_MODE_NETWORK, ND_STATE_NORMAL, 5, 0, true, true},
+                      tick_case{"client_with_the_host_gone", GAME_MODE_NETWORK, ND_STATE_NORMAL, 5, 1, false, true},
+                      tick_case{"client_below_the_host", GAME_MODE_NETWORK, ND_STATE_NORMAL, 5, 1, true, false},
+                      tick_case{"no_time_limit", GAME_MODE_NETWORK, ND_STATE_NORMAL, 0, 0, true, false},
+                      tick_case{"single_player", 0, ND_STATE_NORMAL, 5, 0, true, false},
+                      tick_case{"demo_playback", GAME_MODE_NETWORK, ND_STATE_PLAYBACK, 5, 0, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Messages, TheTickClosesTheGameWindowWhenTheGameMustEnd)
+{
+	window *before = Game_wind;
+	window *game = window_create(nullptr, 0, 0, 10, 10, [](window *, const event_record *, void *) { return 0; }, nullptr);
+	ASSERT_NE(game, nullptr);
+	Game_wind = game;
+	multi_do_frame();
+	EXPECT_TRUE(window_exists(game)) << "nothing asked it to end";
+	multi_quit_game = 1;
+	multi_do_frame();
+	EXPECT_FALSE(window_exists(game));
+	EXPECT_EQ(multi_quit_game, 0);
+	Game_wind = before;
 }
 
 } // namespace
