@@ -5,11 +5,18 @@
 #include <cstring>
 
 #include "combat/thief.h"
+#include "game/game.h"
+#include "platform/window.h"
 #include "util/console.h"
+#include "world/demo_hooks.h"
+#include "world/game_mode.h"
 #include "world/object.h"
 
 void (*multi_send_hook)(const char *message) = nullptr;
-void (*Multi_send_data_seam)(const uint8_t *buf, int len, int priority) = nullptr;
+int multi_quit_game = 0;
+
+// The level second of the last heartbeat sent.
+static int heartbeat_second = 0;
 
 // A message for the other players: logged, and told to the hook.
 static void sent(const char *format, ...) Q_PRINTF(1, 2);
@@ -102,8 +109,44 @@ int get_team(int pnum)
 	return 0;
 }
 
+void multi_do_protocol_frame(int, int) {}
+
+// The timed game's clock for the others: sent by the lowest-numbered connected player.
+static void multi_send_heartbeat()
+{
+	if (!Netgame.PlayTimeAllowed)
+		return;
+	multibuf[0] = MULTI_HEARTBEAT;
+	const uint32_t t = static_cast<uint32_t>(ThisLevelTime);
+	for (int k = 0; k < 4; ++k)
+		multibuf[1 + k] = static_cast<uint8_t>(t >> (8 * k));
+	multi_send_data(multibuf, message_length[MULTI_HEARTBEAT], 0);
+}
+
+void multi_do_frame()
+{
+	if (!multiplayer() || Newdemo_state == ND_STATE_PLAYBACK)
+		return;
+	if ((Game_mode & GAME_MODE_NETWORK) && Netgame.PlayTimeAllowed && f2i(ThisLevelTime) != heartbeat_second) {
+		for (int i = 0; i < N_players && i < MAX_PLAYERS; ++i) {
+			if (!Players[i].connection_state)
+				continue;
+			if (i == Player_num) {
+				multi_send_heartbeat();
+				heartbeat_second = f2i(ThisLevelTime);
+			}
+			break;
+		}
+	}
+	multi_do_protocol_frame(0, 1);
+	if (multi_quit_game) {
+		multi_quit_game = 0;
+		if (Game_wind)
+			window_close(Game_wind);
+	}
+}
+
 // Stand-ins until the multiplayer game is built.
-void multi_do_frame() {}
 void multi_check_for_killgoal_winner()
 {
 	con_printf(CON_DEBUG, "multi_check_for_killgoal_winner\n");
@@ -111,7 +154,6 @@ void multi_check_for_killgoal_winner()
 void multi_leave_game() {}
 void multi_send_score() {}
 void multi_send_reappear() {}
-void multi_do_protocol_frame(int, int) {}
 int multi_level_sync()
 {
 	return 0;
@@ -162,14 +204,6 @@ void multi_send_decloak()
 void multi_send_sound_function(char whichfunc, char sound)
 {
 	sent("multi_send_sound_function %d %d\n", whichfunc, sound);
-}
-
-// stand-in until the game messages are built.
-
-void multi_send_data(const uint8_t *buf, int len, int priority)
-{
-	if (Multi_send_data_seam)
-		Multi_send_data_seam(buf, len, priority);
 }
 
 // stand-in until the multiplayer work is built.

@@ -4,6 +4,7 @@
 // multi_send_hook, and the rest does what a game without a network does.
 #include <cstdint>
 
+#include "net/messages.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
 
@@ -13,10 +14,9 @@ void multi_install_hooks();
 // Told of every message the senders send, as "name arguments..." (the headless runner's trace);
 // null: nobody.
 extern void (*multi_send_hook)(const char *message);
-// Sees every built message handed over by multi_send_data, for tests (null in the program).
-extern void (*Multi_send_data_seam)(const uint8_t *buf, int len, int priority);
+// Set when the local player's game must end: the next multiplayer tick closes the game window.
+extern int multi_quit_game;
 
 // A peer's message of the thief's store (type byte, then the ten bytes) replaces the store; a
 // message shorter than 11 bytes is dropped.
-constexpr int MULTI_STOLEN_ITEMS = 40;
 void multi_do_stolen_items(const uint8_t *buf, int len);

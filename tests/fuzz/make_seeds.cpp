@@ -17,6 +17,7 @@
 #include "ai_block_writer.h"
 #include "demodata.h"
 #include "font_file.h"
+#include "game_message_writer.h"
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "hmp_writer.h"
@@ -591,6 +592,42 @@ std::vector<seed> lives_seeds()
 	        {"fuzz_lives_messages", "full_count", msg({0x01, 2, 255, 0, 84, 87})}};
 }
 
+// One message of every type from player 1 in a game of three, named as its sender where the
+// type names one; then payloads of several messages, one cut short, one in the exit sequence
+// and the host's own messages.
+std::vector<seed> game_message_seeds()
+{
+	const std::string from_player_1 = byte(0) + byte(3) + byte(1) + byte(0);
+	std::vector<seed> out;
+	for (int type = 0; type < qtools::GAME_MESSAGE_TYPES; ++type) {
+		std::string msg;
+		if (qtools::game_message_length(type) < 1) {
+			msg = byte(type) + std::string(4, '\0');
+		} else {
+			qtools::game_message m(type);
+			if (type == 38 || type == 54)
+				m.le16(2, 1);
+			else if (qtools::game_message_length(type) > 1)
+				m.u8(1, 1);
+			msg = m.bytes();
+		}
+		out.push_back({"fuzz_multi_bigdata", "type_" + std::to_string(type), from_player_1 + msg});
+	}
+	const std::string three = qtools::game_message(0).u8(1, 1).bytes() + qtools::game_message(2).u8(1, 1).bytes() +
+	                          qtools::game_message(8).u8(1, 1).bytes();
+	out.push_back({"fuzz_multi_bigdata", "three_in_order", from_player_1 + three});
+	out.push_back({"fuzz_multi_bigdata", "cut_short", from_player_1 + three.substr(0, three.size() - 2)});
+	const std::string late = qtools::game_message(42).le32(1, 0x50000).bytes() +
+	                         qtools::game_message(65).u8(1, 1).u8(2, 1).bytes() + qtools::game_message(84).bytes();
+	out.push_back({"fuzz_multi_bigdata", "exit_sequence", byte(1) + byte(3) + byte(1) + byte(0) + late});
+	const std::string host = qtools::game_message(43).u8(1, 5).u8(2, 3).bytes() +
+	                         qtools::game_message(46).u8(1, 2).bytes() +
+	                         qtools::game_message(47).u8(1, 2).le32(2, 0x10).bytes() +
+	                         qtools::game_message(83).u8(1, 2).le32(2, 0x2).bytes();
+	out.push_back({"fuzz_multi_bigdata", "from_host", byte(0) + byte(3) + byte(0) + byte(1) + host});
+	return out;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -603,7 +640,8 @@ int main(int argc, char **argv)
 		std::vector<seed> all;
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
 		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, station_block_seeds, extra_data_seeds,
-		                   render_seeds, pilot_seeds, ai_block_seeds, controls_seeds, expl_wall_seeds, lives_seeds})
+		                   render_seeds, pilot_seeds, ai_block_seeds, controls_seeds, expl_wall_seeds, lives_seeds,
+		                   game_message_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {

@@ -26,8 +26,9 @@ using namespace combat_test;
 
 std::vector<std::vector<uint8_t>> sent;
 
-void record_send(const uint8_t *buf, int len, int priority)
+void record_send(const uint8_t *buf, int len, int to_player, int priority)
 {
+	EXPECT_EQ(to_player, -1) << "to everybody";
 	EXPECT_EQ(priority, LIVES_MESSAGE_PRIORITY);
 	sent.emplace_back(buf, buf + len);
 }
@@ -75,6 +76,9 @@ class Senders : public Lives, public ::testing::WithParamInterface<send_case> {}
 TEST_P(Senders, SendTheirBytesAndApplyTheReceiverLocally)
 {
 	const send_case &c = GetParam();
+	Game_mode = GAME_MODE_NETWORK;
+	N_players = 2;
+	Players[0].connection_state = CONNECT_PLAYING;
 	Players[0].lives = c.lives_before;
 	c.sender();
 	ASSERT_EQ(sent.size(), 1u);
