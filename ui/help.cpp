@@ -28,6 +28,7 @@ int free_help(newmenu *, const event_record *event, void *userdata)
 	return 0;
 }
 
+// Two columns: the key at the left, what it does flush right.
 newmenu *show_lines(const char *title, std::initializer_list<help_line> lines)
 {
 	auto *items = static_cast<newmenu_item *>(std::calloc(lines.size(), sizeof(newmenu_item)));
@@ -40,7 +41,7 @@ newmenu *show_lines(const char *title, std::initializer_list<help_line> lines)
 		items[n].text = const_cast<char *>(l.text ? l.text : game_text_or_empty(l.game_text));
 		++n;
 	}
-	newmenu *menu = newmenu_dotiny(title, nullptr, n, items, 1, free_help, items);
+	newmenu *menu = newmenu_dotiny(title, nullptr, n, items, 0, free_help, items);
 	if (!menu)
 		std::free(items);
 	return menu;
