@@ -22,7 +22,6 @@
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_screen.h"
-#include "graphics/palette.h"
 #include "platform/game_clock.h"
 #include "platform/key.h"
 #include "platform/window.h"
@@ -80,7 +79,8 @@ int state_restore_all(int in_game, int secret_restore)
 }
 
 // With the pilot's no-HUD setting the 3D view alone is taken, with the game's name in a corner;
-// otherwise the whole frame as it shows, without the demo's percentage.
+// otherwise the whole frame as it shows, without the demo's percentage. The screenshot is taken
+// at the next flip, of the frame then in the back buffer: this one.
 void save_game_screenshot()
 {
 	if (!PlayerCfg.PrShot) {
@@ -88,24 +88,24 @@ void save_game_screenshot()
 		if (Newdemo_state == ND_STATE_PLAYBACK)
 			Newdemo_show_percentage = 0;
 		game_render_frame_mono();
+		Newdemo_show_percentage = show_percentage;
+		gr_set_current_canvas(nullptr);
+		save_screen_shot(0);
 		if (GameArg.DbgDoubleBuffer)
 			gr_flip();
-		Newdemo_show_percentage = show_percentage;
-	} else {
-		render_frame(0, 0);
-		gr_set_current_canvas(nullptr);
-		grs_font *small = Gamefonts[GFONT_SMALL];
-		if (Gamefonts[GFONT_MEDIUM_2] && small) {
-			gr_set_curfont(Gamefonts[GFONT_MEDIUM_2]);
-			gr_set_fontcolor(gr_find_closest_color(0, 62, 0), -1);
-			const int x = SWIDTH - static_cast<int>((small->ft_w / 7) * FNTScaleX * 92);
-			const int y = SHEIGHT - static_cast<int>(FNTScaleY * (small->ft_h / 5 + grd_curcanv->cv_font->ft_h));
-			gr_string(x, y, Newdemo_state == ND_STATE_PLAYBACK ? "Quelvor Skarnation\n" : "Q-Skarnation\n");
-		}
-		gr_flip();
+		return;
 	}
+	render_frame(0, 0);
 	gr_set_current_canvas(nullptr);
+	grs_font *small = Gamefonts[GFONT_SMALL];
+	if (Gamefonts[GFONT_MEDIUM_2] && small) {
+		gr_set_curfont(Gamefonts[GFONT_MEDIUM_2]);
+		const int x = SWIDTH - static_cast<int>((small->ft_w / 7) * FNTScaleX * 92);
+		const int y = SHEIGHT - static_cast<int>(FNTScaleY * (small->ft_h / 5 + grd_curcanv->cv_font->ft_h));
+		gr_string(x, y, Newdemo_state == ND_STATE_PLAYBACK ? "Quelvor Skarnation\n" : "Q-Skarnation\n");
+	}
 	save_screen_shot(0);
+	gr_flip();
 }
 
 } // namespace cmd

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -29,6 +30,46 @@ double changed_share(const harness::picture &a, const harness::picture &b)
 			if (a.at(x, y) != b.at(x, y))
 				++changed;
 	return all ? static_cast<double>(changed) / all : 1;
+}
+
+// The screenshot Print Screen writes, once whole: a 640 by 480 picture of 24 bits, bottom row
+// first, after its 18-byte header.
+::testing::AssertionResult print_screen(harness::desktop &d, std::string &tga)
+{
+	if (d.box.exists("screenshots/scrn0000.tga"))
+		return ::testing::AssertionFailure() << "a screenshot before the key";
+	if (d.xdo({"key", "Print"}) != 0)
+		return ::testing::AssertionFailure() << "xdotool";
+	constexpr std::size_t whole = 18 + 640 * 480 * 3;
+	const auto limit = std::chrono::steady_clock::now() + 20s;
+	while (std::chrono::steady_clock::now() < limit) {
+		if (d.box.exists("screenshots/scrn0000.tga") && (tga = d.box.read_file("screenshots/scrn0000.tga")).size() >= whole)
+			break;
+		std::this_thread::sleep_for(50ms);
+	}
+	if (tga.size() < whole)
+		return ::testing::AssertionFailure() << "no whole screenshot: " << tga.size() << " bytes";
+	const int w = static_cast<uint8_t>(tga[12]) | static_cast<uint8_t>(tga[13]) << 8;
+	const int h = static_cast<uint8_t>(tga[14]) | static_cast<uint8_t>(tga[15]) << 8;
+	if (w != 640 || h != 480)
+		return ::testing::AssertionFailure() << "a screenshot of " << w << "x" << h;
+	return ::testing::AssertionSuccess();
+}
+
+// Pixels of the screenshot's bottom right corner (the last 200 columns of the last 40 rows) in
+// the gold of the game font the game's name is written in.
+int gold_in_the_corner(const std::string &tga)
+{
+	int n = 0;
+	for (int row = 0; row < 40; ++row)
+		for (int x = 440; x < 640; ++x) {
+			const std::size_t i = 18 + (static_cast<std::size_t>(row) * 640 + x) * 3;  // bgr
+			const int b = static_cast<uint8_t>(tga[i]), g = static_cast<uint8_t>(tga[i + 1]),
+			          r = static_cast<uint8_t>(tga[i + 2]);
+			if (r > 150 && g > 110 && b < r - 80)
+				++n;
+		}
+	return n;
 }
 
 class InGameKeysWindow : public ::testing::Test {
@@ -82,26 +123,30 @@ TEST_F(InGameKeysWindow, PauseShowsThePauseBoxOverTheStoppedGameAndPauseClosesIt
 	window_over_the_game("Pause", "Pause", "pause");
 }
 
-TEST_F(InGameKeysWindow, PrintScreenWritesAScreenshot)
+TEST_F(InGameKeysWindow, PrintScreenWritesAScreenshotOfTheWholeFrame)
 {
-	ASSERT_FALSE(d.box.exists("screenshots/scrn0000.tga"));
-	ASSERT_EQ(d.xdo({"key", "Print"}), 0);
-	const auto limit = std::chrono::steady_clock::now() + 20s;
-	while (!d.box.exists("screenshots/scrn0000.tga") && std::chrono::steady_clock::now() < limit)
-		std::this_thread::sleep_for(50ms);
-	ASSERT_TRUE(d.box.exists("screenshots/scrn0000.tga"));
-	ASSERT_TRUE(d.wait_for("scrn0000.tga", 10s));
-	// A 640 by 480 picture of 24 bits after its 18-byte header.
 	std::string tga;
-	const auto full = std::chrono::steady_clock::now() + 10s;
-	while ((tga = d.box.read_file("screenshots/scrn0000.tga")).size() < 18u + 640 * 480 * 3 &&
-	       std::chrono::steady_clock::now() < full)
-		std::this_thread::sleep_for(50ms);
-	ASSERT_GE(tga.size(), 18u + 640 * 480 * 3);
-	EXPECT_EQ(static_cast<uint8_t>(tga[12]) | static_cast<uint8_t>(tga[13]) << 8, 640);
-	EXPECT_EQ(static_cast<uint8_t>(tga[14]) | static_cast<uint8_t>(tga[15]) << 8, 480);
+	ASSERT_TRUE(print_screen(d, tga));
+	ASSERT_TRUE(d.wait_for("scrn0000.tga", 10s));
+	EXPECT_EQ(gold_in_the_corner(tga), 0) << "the game's name is only on pictures without the HUD";
 	harness::picture shown;
 	ASSERT_TRUE(d.capture(shown, harness::output_path("print_screen.png")));
+	EXPECT_TRUE(d.program->running());
+}
+
+// With the pilot's setting for screenshots without the HUD, the view alone with the game's name
+// in the corner.
+TEST(InGameKeysPilotSetting, PrintScreenWithoutTheHudPutsTheGamesNameInTheCorner)
+{
+	harness::desktop d{"ingamekeysprshot"};
+	d.box.write_file("tester.plx", "[Q2K OPTIONS]\n[toggles]\nprshot=1\n[plx version]\nplx version=0.0.3\n");
+	d.start_program();
+	ASSERT_TRUE(d.main_menu());
+	ASSERT_TRUE(d.new_game());
+	std::string tga;
+	ASSERT_TRUE(print_screen(d, tga));
+	EXPECT_GT(gold_in_the_corner(tga), 20);
+	std::ofstream(harness::output_path("print_screen_without_hud.tga"), std::ios::binary) << tga;
 	EXPECT_TRUE(d.program->running());
 }
 
