@@ -568,6 +568,16 @@ void invalidate_escort_goal()
 	Escort_goal_object = -1;
 }
 
+object *find_escort()
+{
+	for (int i = 0; i <= Highest_object_index; ++i) {
+		object &o = Objects[i];
+		if (o.type == OBJ_ROBOT && o.id < N_robot_types && Robot_info[o.id].companion)
+			return &o;
+	}
+	return nullptr;
+}
+
 void set_escort_special_goal(int key)
 {
 	Buddy_messages_suppressed = 0;

@@ -95,6 +95,8 @@ void detect_escort_goal_accomplished(int index);
 void invalidate_escort_goal();
 // A command key (1..9, 0, I, O, P; shift ignored): the goal the player asks for.
 void set_escort_special_goal(int key);
+// The first object from 0 up that is a guide-bot robot, null none.
+object *find_escort();
 // The robot type of the first robot whose type is a boss, -1 none.
 int get_boss_id();
 // A further guide-bot at the centre of the player's segment, morphing in (a cheat); null when

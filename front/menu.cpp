@@ -9,6 +9,7 @@
 #include "front/pilotlist.h"
 #include "front/playsave.h"
 #include "front/titles.h"
+#include "game/front_hooks.h"
 #include "game/gameseq.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
@@ -21,6 +22,7 @@
 #include "ui/newmenu.h"
 #include "util/args.h"
 #include "util/error.h"
+#include "util/hudmsg.h"
 #include "util/physfsx.h"
 #include "util/version.h"
 #include "world/mission.h"
@@ -247,4 +249,14 @@ int do_new_game_menu()
 		return 0;
 	StartNewGame(level);
 	return 1;
+}
+
+void do_options_menu()
+{
+	HUD_init_message(HUD_MSG_GENERAL, "The options menu is not available.");
+}
+
+void menu_install_hooks()
+{
+	front_hooks.do_options_menu = do_options_menu;
 }

@@ -19,3 +19,9 @@ int do_new_game_menu();
 // The difficulty menu on the current difficulty: 1 with the choice in Difficulty_level (a new
 // one kept in the pilot file), 0 on Esc.
 int do_difficulty_menu();
+
+// The options menu, from the main menu and over the game; refused until the option menus are
+// built.
+void do_options_menu();
+// Fills the menus' entries of front_hooks (game/front_hooks.h); once at start-up.
+void menu_install_hooks();

@@ -1,6 +1,7 @@
 #include "front/newdemo.h"
 
 #include "util/console.h"
+#include "util/hudmsg.h"
 #include "world/object.h"
 
 // The demo events; until recording and playback are built each is a stand-in that logs the event.
@@ -151,6 +152,20 @@ int newdemo_get_percent_done()
 void newdemo_record_restore_rearview()
 {
 	con_printf(CON_DEBUG, "newdemo_record_restore_rearview\n");
+}
+
+// Refused until demo recording and playback are built.
+void newdemo_start_recording()
+{
+	HUD_init_message(HUD_MSG_GENERAL, "Demo recording is not available.");
+}
+void newdemo_goto_beginning()
+{
+	con_printf(CON_NORMAL, "newdemo_goto_beginning: no demo can be played back.\n");
+}
+void newdemo_goto_end(int)
+{
+	con_printf(CON_NORMAL, "newdemo_goto_end: no demo can be played back.\n");
 }
 
 }  // namespace demo

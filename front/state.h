@@ -50,5 +50,9 @@ static_assert(offsetof(player_rw, objnum) == 16 && offsetof(player_rw, killer_ob
               offsetof(player_rw, last_score) == 92 && offsetof(player_rw, counters) == 116 &&
               offsetof(player_rw, homing_object_dist) == 136);
 
+// Saving and restoring from the in-game keys; refused (0) until saved games are built.
+int state_save_all(int secret_save, const char *filename_override, int blind_save);
+int state_restore_all(int in_game, int secret_restore, const char *filename_override);
+
 // Fills the saved games' entries of front_hooks (game/front_hooks.h); once at start-up.
 void state_install_hooks();

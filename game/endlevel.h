@@ -8,3 +8,6 @@
 // the level's data for it (the outside terrain and the flight path).
 void do_endlevel_frame();
 void load_endlevel_data(int level_num);
+// Esc during the exit sequence: the sequence ends and the level with it; refused (logged) until
+// the sequence is built.
+void stop_endlevel_sequence();

@@ -291,6 +291,7 @@ void install_layer_hooks()
 	gauges_install_hooks();
 	playsave_install_hooks();
 	state_install_hooks();
+	menu_install_hooks();
 	object_sounds_install_hooks();
 	event_leave_loops = LeaveEvents;
 	game_screen_hooks.set_screen_mode = set_screen_mode;

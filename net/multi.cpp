@@ -41,6 +41,42 @@ namespace net {
 
 void do_spectator_frame() {}
 
+// The in-game keys of a network game: refused until chat, macros, the kill list, flags and
+// spectating are built.
+static void refused(const char *what)
+{
+	con_printf(CON_NORMAL, "%s: not available, no network game can be played.\n", what);
+}
+int multi_message_input_sub(int)
+{
+	refused("multi_message_input_sub");
+	return 0;
+}
+void multi_send_message_start()
+{
+	refused("multi_send_message_start");
+}
+void multi_send_macro(int)
+{
+	refused("multi_send_macro");
+}
+void multi_define_macro(int)
+{
+	refused("multi_define_macro");
+}
+void multi_sort_kill_list()
+{
+	refused("multi_sort_kill_list");
+}
+void DropFlag()
+{
+	refused("DropFlag");
+}
+void multi_make_player_spec()
+{
+	refused("multi_make_player_spec");
+}
+
 void multi_send_door_open(int segnum, int side, uint8_t flag)
 {
 	sent("multi_send_door_open %d %d %d\n", segnum, side, flag);

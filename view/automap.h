@@ -13,3 +13,9 @@ extern uint8_t Automap_visited[MAX_SEGMENTS];
 extern int DefiningMarkerMessage;
 extern char Marker_input[40];
 extern int Marker_viewer_num[2];
+
+// Refused until the automap and the markers are built: the automap window (1 when it opened),
+// the start of a marker's text, and a key of that text (1 when it was taken).
+int do_automap(int key_code);
+void InitMarkerInput();
+int MarkerInputMessage(int key);

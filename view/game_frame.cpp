@@ -4,6 +4,7 @@
 #include <string>
 
 #include "combat/cntrlcen.h"
+#include "combat/escort.h"
 #include "combat/laser.h"
 #include "data/gamefont.h"
 #include "data/robot.h"
@@ -293,15 +294,6 @@ void show_framerate()
 }
 
 // The level's guide-bot, null none.
-static object *find_guidebot()
-{
-	for (int i = 0; i <= Highest_object_index; ++i) {
-		object &o = Objects[i];
-		if (o.type == OBJ_ROBOT && o.id < N_robot_types && Robot_info[o.id].companion)
-			return &o;
-	}
-	return nullptr;
-}
 
 static void demo_window(int w, uint8_t kind, object *extra)
 {
@@ -349,7 +341,7 @@ void show_extra_views()
 			break;
 		case 1:
 			RenderingType = static_cast<uint8_t>(16 * w + 4);
-			if (object *bot = find_guidebot())
+			if (object *bot = find_escort())
 				do_cockpit_window_view(w, bot, 0, 2, PlayerCfg.GuidebotName);
 			else {
 				do_cockpit_window_view(w, nullptr, 0, 0, nullptr);

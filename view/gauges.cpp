@@ -33,6 +33,8 @@ void gauges_install_hooks()
 // Stand-ins until the gauges, the full-screen HUD, the cockpit windows and the network sheet
 // are built.
 int Coop_view_player[2] = {-1, -1};
+int Show_kill_list = 1;
+int Show_reticle_name = 1;
 void render_gauges() {}
 void draw_hud()
 {

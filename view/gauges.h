@@ -29,6 +29,10 @@ struct object;
 // window back to the weapon display); the network players' sheet; the homing warning.
 // The player whose ship each cockpit window shows, -1 none.
 extern int Coop_view_player[2];
+// The kill list over the view: 0 off, 1 by player, 2 by efficiency, 3 by team (team games).
+extern int Show_kill_list;
+// Nonzero: the name of the player under the reticle is shown.
+extern int Show_reticle_name;
 void render_gauges();
 void draw_hud();
 void do_cockpit_window_view(int win, object *viewer, int rear_view, int user, const char *label);

@@ -8,6 +8,7 @@ int Newdemo_state = ND_STATE_NORMAL;
 int Newdemo_vcr_state = 0;
 int Newdemo_game_mode = 0;
 int Newdemo_show_percentage = 0;
+fix64 newdemo_single_frame_time = 0;
 int Newdemo_num_written = 0;
 uint8_t DemoDoLeft = 0, DemoDoRight = 0;
 object *DemoLeftExtra = nullptr, *DemoRightExtra = nullptr;

@@ -18,6 +18,10 @@ enum : int {
 };
 enum : int {
 	ND_STATE_PAUSED_PLAYBACK = 3,  // Newdemo_vcr_state: playback paused
+	ND_STATE_REWINDING = 4,        // and the playback's other motions
+	ND_STATE_FASTFORWARD = 5,
+	ND_STATE_ONEFRAMEFORWARD = 6,
+	ND_STATE_ONEFRAMEBACKWARD = 7,
 };
 
 // ND_STATE_*: no demo, recording, playing back, recording paused.
@@ -33,6 +37,10 @@ extern int Newdemo_num_written;
 // objects they show.
 extern uint8_t DemoDoLeft, DemoDoRight;
 extern object *DemoLeftExtra, *DemoRightExtra;
+
+// The game time at which the playback last stepped one frame by a key; a held arrow steps on
+// only a second later.
+extern fix64 newdemo_single_frame_time;
 
 // The lowest slot up to Highest_object_index in use with that signature, -1 none.
 int newdemo_find_object(int signature);
@@ -83,6 +91,10 @@ int newdemo_find_object(int signature);
 	X(void, newdemo_playback_one_frame, (), (), Newdemo_state = ND_STATE_NORMAL)               \
 	X(void, newdemo_stop_recording, (), (), Newdemo_state = ND_STATE_NORMAL)                   \
 	X(void, newdemo_stop_playback, (), (), Newdemo_state = ND_STATE_NORMAL)                    \
+	/* the in-game keys: F5 starts a recording; the playback jumps to its start or its end */   \
+	X(void, newdemo_start_recording, (), (), )                                                 \
+	X(void, newdemo_goto_beginning, (), (), )                                                  \
+	X(void, newdemo_goto_end, (int to_rewrite), (to_rewrite), )                                \
 	X(int, newdemo_get_percent_done, (), (), 0)
 
 struct demo_hooks_t {

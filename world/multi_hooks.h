@@ -36,6 +36,15 @@ struct vms_vector;
 	X(int, multi_i_am_master, (), (), Player_num == 0)                                         \
 	X(void, multi_robot_request_change, (object * robot, int player_num), (robot, player_num), ) \
 	X(void, set_killer_weapon, (int killer_type, int weapon), (killer_type, weapon), )         \
+	/* the in-game keys: chat input (1 when the key was taken), macros, the kill list, the  */ \
+	/* flag and becoming a spectator */                                                        \
+	X(int, multi_message_input_sub, (int key), (key), 0)                                       \
+	X(void, multi_send_message_start, (), (), )                                                \
+	X(void, multi_send_macro, (int key), (key), )                                              \
+	X(void, multi_define_macro, (int key), (key), )                                            \
+	X(void, multi_sort_kill_list, (), (), )                                                    \
+	X(void, DropFlag, (), (), )                                                                \
+	X(void, multi_make_player_spec, (), (), )                                                  \
 	/* messages: the first len bytes of a built message at a priority */                       \
 	X(void, multi_send_data, (const uint8_t *buf, int len, int priority), (buf, len, priority), ) \
 	X(void, multi_send_door_open, (int segnum, int side, uint8_t flag), (segnum, side, flag), ) \

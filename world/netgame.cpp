@@ -11,6 +11,9 @@ int multi_powerup_is_4pack(int id)
 }
 
 int Network_rejoined = 0;
+int WaitForRefuseAnswer = 0;
+int RefuseThisPlayer = 0;
+int RefuseTeam = 0;
 int killstreak = 0;
 int highest_killstreak = 0;
 int last_killed = 0;

@@ -47,6 +47,12 @@ extern uint8_t MaxPowerupsAllowed[MAX_POWERUP_TYPES_IN_MINE];
 // 1 for the powerups that hold four of the one whose id is below theirs.
 int multi_powerup_is_4pack(int id);
 
+// A joining player waits for the host's answer (the host refuses players unless accepted):
+// set while it is awaited; the answer, 1 accepted, and the team a team game puts it in (1, 2).
+extern int WaitForRefuseAnswer;
+extern int RefuseThisPlayer;
+extern int RefuseTeam;
+
 // Set while the objects of a game in progress arrive for a player who has just joined it.
 extern int Network_rejoined;
 // The local player's kills since the last death and their maximum, and the time measure that a

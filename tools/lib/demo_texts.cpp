@@ -90,7 +90,7 @@ const std::pair<int, const char *> demo_texts[] = {
 	{90, "Esc\t  Leave the flight"},
 	{91, "F2\t  Options"},
 	{94, "F5\t  Record a flight"},
-	{95, "F3\t  Cockpit or full view"},
+	{95, "Shift-F4\t  Guide-bot commands"},
 	{97, "F8\t  Send a message"},
 	{98, "F9-F12\t  Send a stored message"},
 	{99, "Pause\t  Hold the game"},
