@@ -1,10 +1,14 @@
 // The gauges' layout and the status bar on a memory screen: the two grids and their rounding,
 // the weapon-box rectangles by layout and mode, the window holes cut in the full cockpit's art
-// (their edges, the cache, art that does not fit or is corrupt), and the status bar's bars,
-// rings, lamps and label drawn from the player's record.
+// (their edges, the cache, art that does not fit or is corrupt; the demonstration art's holes
+// compared pixel for pixel with tests/view/golden/cockpit_holes*.png, Q_UPDATE_GOLDENS=1 writes
+// them anew and a person looks at them), and the status bar's bars, rings, lamps and label
+// drawn from the player's record.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <vector>
@@ -13,7 +17,10 @@
 #include "data/gamefont.h"
 #include "data/piggy.h"
 #include "data/text.h"
+#include "demodata.h"
 #include "font_file.h"
+#include "harness.h"
+#include "rle_codec.h"
 #include "graphics/font.h"
 #include "graphics/palette.h"
 #include "graphics/rle.h"
@@ -246,6 +253,72 @@ TEST_F(CockpitOverlay, ArtTooLargeOrCorruptLeavesNoOverlay)
 	cockpit_decode_alpha(&corrupt.bm);
 	EXPECT_FALSE(WinBoxOverlay[0] || WinBoxOverlay[1]);
 }
+
+// The demonstration data's full-cockpit art, coded as its archive holds it, decoded at the
+// layout's screen size: holes in magenta, the rest through the level palette.
+struct golden_case {
+	const char *name, *art;
+	int screen_w, screen_h;
+};
+
+class CockpitGolden : public CockpitOverlay, public ::testing::WithParamInterface<golden_case> {};
+
+TEST_P(CockpitGolden, TheDemonstrationArtsHolesAreTheOnesLookedAt)
+{
+	const golden_case &c = GetParam();
+	hires_setting hires(true);
+	memory_screen s(c.screen_w, c.screen_h);
+	const qtools::demo_manifest m = qtools::make_demo_manifest();
+	const qtools::demo_bitmap *entry = nullptr;
+	for (const qtools::demo_bitmap &b : m.bitmaps)
+		if (b.name == c.art)
+			entry = &b;
+	ASSERT_TRUE(entry) << c.art;
+	const qtools::pig_bitmap px = qtools::demo_bitmap_pixels(m, *entry);
+	std::vector<uint8_t> coded = qtools::rle_encode_block(px.pixels, px.width, px.height, true);
+	grs_bitmap bm{};
+	gr_init_bitmap(&bm, BM_LINEAR, 0, 0, px.width, px.height, px.width, coded.data());
+	bm.bm_flags = BM_FLAG_RLE | BM_FLAG_RLE_BIG;
+	cockpit_decode_alpha(&bm);
+	ASSERT_TRUE(WinBoxOverlay[0] && WinBoxOverlay[1]);
+
+	std::string ppm = "P6\n" + std::to_string(px.width) + " " + std::to_string(px.height) + "\n255\n";
+	for (int y = 0; y < px.height; ++y)
+		for (int x = 0; x < px.width; ++x) {
+			const uint8_t i = decoded(x, y);
+			if (i == 255) {
+				ppm += "\xff";
+				ppm += '\0';
+				ppm += "\xff";
+				continue;
+			}
+			for (int k = 0; k < 3; ++k) {
+				const int v = m.level_palette[static_cast<std::size_t>(3 * i + k)];
+				ppm += static_cast<char>((v << 2) | (v >> 4));
+			}
+		}
+	const std::string golden_png = harness::source_dir() + "/tests/view/golden/" + c.name + ".png";
+	const std::string kept = harness::build_dir() + "/test-output/";
+	std::filesystem::create_directories(kept);
+	harness::write_file(kept + c.name + ".ppm", ppm);
+	ASSERT_EQ(harness::run_command({"convert", kept + c.name + ".ppm", kept + c.name + ".png"}), 0);
+	if (std::getenv("Q_UPDATE_GOLDENS")) {
+		std::filesystem::copy_file(kept + c.name + ".png", golden_png, std::filesystem::copy_options::overwrite_existing);
+		return;
+	}
+	ASSERT_TRUE(std::filesystem::exists(golden_png)) << golden_png;
+	std::string want;
+	ASSERT_EQ(harness::run_command({"convert", golden_png, "-depth", "8", "ppm:-"}, &want), 0);
+	if (want != ppm) {
+		harness::run_command({"compare", golden_png, kept + c.name + ".png", kept + c.name + "-diff.png"});
+		ADD_FAILURE() << "the picture differs from " << golden_png << ": see " << kept << c.name << ".png";
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CockpitGolden,
+                         ::testing::Values(golden_case{"cockpit_holes", "cock0", 320, 200},
+                                           golden_case{"cockpit_holes_hires", "cockh0", 640, 480}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- The status bar
 
