@@ -517,6 +517,15 @@ void render_gauges()
 	gr_set_current_canvas(nullptr);
 	if (Gamefonts[GFONT_SMALL])
 		gr_set_curfont(Gamefonts[GFONT_SMALL]);
+	// Every gauge of the layout at once, in the first frame that draws them: a page-in stops
+	// the clock, and one in a later frame, when a ring or lamp first changes, would shift
+	// what the run-time clock drives from then on.
+	const bool hires_layout = current_layout().hires();
+	for (int g = 0; g < Num_gauges; ++g) {
+		const bitmap_index bi = (hires_layout ? Gauges_hires : Gauges)[g];
+		if (bi.index < MAX_BITMAP_FILES && (GameBitmaps[bi.index].bm_flags & BM_FLAG_PAGED_OUT))
+			piggy_bitmap_page_in(bi);
+	}
 
 	draw_weapon_boxes();
 
@@ -527,7 +536,7 @@ void render_gauges()
 	}
 	if (mode != COCKPIT_MODE_STATUS_BAR)
 		return;
-	const bool hi = current_layout().hires();
+	const bool hi = hires_layout;
 	sb_draw_energy_bar(energy);
 	if (PlayerCfg.HudStyle == 0 && weapon_box_user[1] == 0)
 		show_bomb_count(hi ? 342 : 171, hi ? 458 : 191, gr_find_closest_color(0, 0, 0), 1, 0);
