@@ -28,6 +28,7 @@ uint8_t Sounds[SOUND_TABLE_SIZE];
 uint8_t AltSounds[SOUND_TABLE_SIZE];
 bitmap_index Gauges[MAX_GAUGE_BMS];
 bitmap_index Gauges_hires[MAX_GAUGE_BMS];
+int Num_gauges = 0;
 bitmap_index ObjBitmaps[MAX_OBJ_BITMAPS];
 uint16_t ObjBitmapPtrs[MAX_OBJ_BITMAPS];
 int N_ObjBitmaps = 0;
@@ -173,6 +174,7 @@ void bm_read_all(PHYSFS_File *fp)
 	const int n_gauges = read_count(fp, "gauge", MAX_GAUGE_BMS);
 	bitmap_index_read_n(Gauges, n_gauges, fp);
 	bitmap_index_read_n(Gauges_hires, n_gauges, fp);
+	Num_gauges = n_gauges;
 
 	N_ObjBitmaps = read_count(fp, "object bitmap", MAX_OBJ_BITMAPS);
 	Extra_obj_bitmaps_end = Extra_obj_bitmap_ptrs_end = 0;

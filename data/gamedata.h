@@ -63,6 +63,8 @@ extern uint8_t AltSounds[SOUND_TABLE_SIZE];
 // The gauge pictures, low and high resolution.
 extern bitmap_index Gauges[MAX_GAUGE_BMS];
 extern bitmap_index Gauges_hires[MAX_GAUGE_BMS];
+// How many entries of both gauge tables the game data filled.
+extern int Num_gauges;
 // The object textures, and the models' texture slots that lead to them.
 extern bitmap_index ObjBitmaps[MAX_OBJ_BITMAPS];
 extern uint16_t ObjBitmapPtrs[MAX_OBJ_BITMAPS];

@@ -53,9 +53,10 @@ TEST_P(GameScreen, NewGameShowsTheViewAboveTheStatusBarAndTheFrameRate)
 	auto grey = [](const std::array<int, 3> &v, int lo, int hi) {
 		return v[0] >= lo && v[0] <= hi && std::abs(v[0] - v[1]) < 40 && std::abs(v[1] - v[2]) < 40;
 	};
-	// The bar's bright top edge is its first 4 of 111 rows; below it the dark panel.
+	// The bar's bright top edge is its first 4 of 111 rows; below it the dark panel, sampled
+	// where no gauge lies (between the right weapon box and the lives, right of the ring).
 	const int edge = c.bar_top + 1, panel = c.bar_top + c.bar_height / 2;
-	for (int x : {2, c.w / 3, c.w / 2, c.w - 3}) {
+	for (int x : {2, c.w * 470 / 640, c.w / 2, c.w - 3}) {
 		EXPECT_TRUE(grey(px(x, edge), 150, 255)) << "the bar's edge at " << x << "," << edge;
 		EXPECT_TRUE(grey(px(x, panel), 20, 110)) << "the bar's panel at " << x << "," << panel;
 		EXPECT_TRUE(grey(px(x, c.h - 1), 20, 110)) << "the bar reaches the bottom at " << x;

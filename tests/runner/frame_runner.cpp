@@ -156,9 +156,17 @@ std::string trace_text(const std::string &out)
 	return t;
 }
 
+// A run at the fixed frame time reads no wall clock: its run-time clock moves by the frames
+// and by what is slept, never by how long the machine took (a bitmap paged in mid-run stops and
+// starts the clock, which would add the real time since the last reading).
+static uint32_t slept_ticks = 0;
+static const timer_source slept_clock = {[] { return slept_ticks; }, [](uint32_t ms) { slept_ticks += ms; }};
+
 void start_world(const start_options &o)
 {
 	install_layer_hooks();
+	if (!o.windowed)
+		timer_set_source(&slept_clock);
 	std::vector<std::string> words = {o.program};
 	words.insert(words.end(), o.args.begin(), o.args.end());
 	std::vector<char *> argv;

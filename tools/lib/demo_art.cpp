@@ -415,6 +415,85 @@ rgb style_colour(uint32_t h)
 	return colours[h % 4];
 }
 
+// Where the weapon windows of the full cockpit (mode 0) and the status bar (mode 2) lie in
+// their art (the status bar's rows counted from its own top): 0 outside, 1 glass, 2 frame.
+int weapon_pane(int cockpit_mode, int art_w, int x, int y)
+{
+	struct pane {
+		int left, top, right, bottom;
+	};
+	static constexpr pane full_low[2] = {{60, 148, 124, 196}, {199, 148, 266, 196}};
+	static constexpr pane full_high[2] = {{116, 358, 247, 475}, {399, 357, 534, 474}};
+	static constexpr pane bar_low[2] = {{32, 4, 91, 51}, {167, 4, 226, 51}};
+	static constexpr pane bar_high[2] = {{64, 8, 183, 107}, {334, 8, 453, 107}};
+	const bool hires = art_w >= 640;
+	const pane *panes = cockpit_mode == 0 ? (hires ? full_high : full_low) : cockpit_mode == 2 ? (hires ? bar_high : bar_low) : nullptr;
+	if (!panes)
+		return 0;
+	const int frame = hires ? 3 : 1;
+	for (int i = 0; i < 2; ++i) {
+		const pane &p = panes[i];
+		if (x < p.left || x > p.right || y < p.top || y > p.bottom)
+			continue;
+		const bool edge = x < p.left + frame || x > p.right - frame || y < p.top + frame || y > p.bottom - frame;
+		return edge ? 2 : 1;
+	}
+	return 0;
+}
+
+// The gauges by number, as the status bar and cockpit draw them: rings, bars, lamps, ships.
+void paint_gauge(canvas &cv, int number, std::vector<bool> &clear)
+{
+	const int w = cv.w, ht = cv.h;
+	static const rgb ship_colours[8] = {{0.3, 0.5, 1.0}, {1.0, 0.25, 0.2}, {0.3, 0.9, 0.3}, {1.0, 0.5, 0.8},
+	                                    {1.0, 0.6, 0.1}, {0.7, 0.3, 1.0}, {0.9, 0.9, 0.9}, {0.9, 0.9, 0.3}};
+	static const rgb key_colours[3] = {{0.25, 0.45, 1.0}, {1.0, 0.8, 0.15}, {1.0, 0.2, 0.15}};
+	for (int y = 0; y < ht; ++y)
+		for (int x = 0; x < w; ++x) {
+			const double u = (x + 0.5) / w, v = (y + 0.5) / ht;
+			const double cu = u - 0.5, cv_ = v - 0.5, r = std::hypot(cu, cv_) * 2;
+			// A ship from above: an arrowhead pointing up.
+			const bool ship = v > 0.1 && v < 0.9 && std::abs(cu) < 0.45 * (v - 0.1) / 0.8 + 0.04;
+			rgb c{0.05, 0.06, 0.08};
+			bool hole = false;
+			if (number < 10) {
+				// The ring's lit arc shrinks as the shields fall, clockwise from the top.
+				const double turn = std::fmod(std::atan2(cu, -cv_) / (2 * PI) + 1, 1);
+				const bool lit = turn < (10 - number) / 10.0;
+				hole = r < 0.78 || r > 1.0;
+				c = lit ? mix(rgb{0.2, 0.4, 1.0}, rgb{0.6, 0.8, 1.0}, (r - 0.78) / 0.22) : rgb{0.12, 0.14, 0.22};
+			} else if (number < 20) {
+				const double glint = 0.5 + 0.5 * std::cos((u + v) * 6 - (number - 10) * PI / 5);
+				hole = !ship && r > 0.8;
+				c = ship ? mix(rgb{0.9, 0.75, 0.3}, rgb{1, 1, 0.9}, glint) : rgb{0.6, 0.5, 0.2} * glint;
+			} else if (number == 20 || number == 36 || number == 71) {
+				// Vertical bars: energy yellow, afterburner red, brighter at the top.
+				const rgb hot = number == 36 ? rgb{1.0, 0.9, 0.2} : rgb{1.0, 0.35, 0.1};
+				c = mix(hot, hot * 0.45, v);
+			} else if (number == 21 || number == 22) {
+				c = mix(rgb{1.0, 0.9, 0.2}, rgb{0.5, 0.4, 0.05}, number == 21 ? 1 - u : u);
+			} else if ((number >= 24 && number <= 29) || (number >= 30 && number <= 35)) {
+				const int k = (number - (number >= 30 ? 30 : 24)) % 3;
+				const bool on = number < (number >= 30 ? 33 : 27);
+				const bool lamp = std::abs(cu) < 0.4 && std::abs(cv_) < 0.36;
+				c = lamp ? key_colours[k] * (on ? 1.0 : 0.22) : rgb{0.15, 0.15, 0.17};
+			} else if (number == 37) {
+				hole = !ship;
+				c = rgb{0.3, 0.9, 0.35};
+			} else if (number >= 38 && number <= 45) {
+				hole = !ship;
+				c = ship_colours[number - 38] * (0.75 + 0.25 * (1 - v));
+			} else if (number == 56 || number == 57) {
+				c = r < 0.8 ? (number == 56 ? rgb{1.0, 0.15, 0.1} : rgb{0.25, 0.06, 0.05}) : rgb{0.15, 0.15, 0.17};
+			} else {
+				const bool shape = std::abs(cu) + std::abs(cv_) < 0.35;
+				c = shape ? mix(rgb{0.2, 0.9, 0.3}, rgb{0.9, 0.9, 0.2}, v) : rgb{0.05, 0.08, 0.1};
+			}
+			cv.at(x, y) = c;
+			clear[static_cast<std::size_t>(y * w + x)] = hole;
+		}
+}
+
 void paint_bitmap(canvas &cv, bitmap_style style, uint32_t h, int frame, std::vector<bool> &clear, int cockpit_mode)
 {
 	const int w = cv.w, ht = cv.h;
@@ -483,6 +562,12 @@ void paint_bitmap(canvas &cv, bitmap_style style, uint32_t h, int frame, std::ve
 				hole = window;
 				const double n = fbm(u * 10, v * 10, h, 3);
 				c = cockpit_mode == 2 && y < std::max(2, ht / 25) ? rgb{0.75, 0.78, 0.82} : rgb{0.22, 0.24, 0.28} * (0.7 + 0.3 * n);
+				// The weapon windows are tinted glass in a bright frame, a little larger than
+				// the boxes the gauges draw into, so that the holes cut in them show.
+				if (const int pane = weapon_pane(cockpit_mode, w, x, y); pane == 2)
+					c = rgb{0.62, 0.64, 0.70};
+				else if (pane == 1)
+					c = mix(rgb{0.08, 0.28, 0.34}, rgb{0.16, 0.42, 0.46}, v);
 				break;
 			}
 			}
@@ -571,7 +656,11 @@ pig_bitmap demo_bitmap_pixels(const demo_manifest &m, const demo_bitmap &bitmap)
 	std::vector<bool> clear(cv.px.size());
 	// Cockpit pictures are named by their mode's digit last.
 	const int cockpit_mode = bitmap.name.empty() ? -1 : bitmap.name.back() - '0';
-	paint_bitmap(cv, style_of(bitmap.name, h), h, bitmap.frame, clear, cockpit_mode);
+	// Gauges are named by their number last.
+	if (bitmap.name.rfind("gauge", 0) == 0 && bitmap.name.size() >= 2)
+		paint_gauge(cv, std::stoi(bitmap.name.substr(bitmap.name.size() - 2)), clear);
+	else
+		paint_bitmap(cv, style_of(bitmap.name, h), h, bitmap.frame, clear, cockpit_mode);
 
 	pig_bitmap out;
 	out.name = bitmap.name;

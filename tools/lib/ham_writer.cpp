@@ -1,6 +1,7 @@
 #include "ham_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
@@ -745,10 +746,35 @@ ham_data complete_ham()
 		d.powerups.push_back(v);
 	}
 
+	// Gauge sizes in layout units (low, then high resolution) where the gauges place them
+	// against each other: the ship inside its ring, bars as tall as the rows they lose.
+	auto gauge_size = [](int g) -> std::array<int, 4> {
+		if (g < 20)
+			return {35, 32, 70, 68};  // shield rings, invulnerable frames
+		if (g == 20)
+			return {12, 32, 21, 65};  // cockpit afterburner bar
+		if (g == 21 || g == 22)
+			return {64, 8, 133, 21};  // cockpit energy bars
+		if (g >= 24 && g <= 29)
+			return {10, 8, 20, 18};  // cockpit key lamps
+		if (g >= 30 && g <= 35)
+			return {18, 14, 36, 28};  // status-bar key lamps
+		if (g == 36)
+			return {16, 29, 32, 60};  // status-bar energy bar
+		if (g == 37)
+			return {12, 9, 24, 18};  // lives icon
+		if (g >= 38 && g <= 45)
+			return {24, 22, 48, 48};  // ship by colour
+		if (g == 56 || g == 57)
+			return {10, 12, 20, 24};  // homing lamp
+		if (g == 71)
+			return {16, 12, 32, 28};  // status-bar afterburner bar
+		return {16, 16, 32, 32};
+	};
 	for (int g = 0; g < N_GAUGES; ++g)
-		d.gauges.push_back(refs.bitmap(numbered("gauge%02d", g), -1, 16, 16));
+		d.gauges.push_back(refs.bitmap(numbered("gauge%02d", g), -1, gauge_size(g)[0], gauge_size(g)[1]));
 	for (int g = 0; g < N_GAUGES; ++g)
-		d.gauges_hires.push_back(refs.bitmap(numbered("gaugeh%02d", g), -1, 32, 32));
+		d.gauges_hires.push_back(refs.bitmap(numbered("gaugeh%02d", g), -1, gauge_size(g)[2], gauge_size(g)[3]));
 
 	std::vector<int> object_pictures;
 	for (int i = 0; i < N_OBJ_PICTURES; ++i)
