@@ -62,31 +62,19 @@ protected:
 	{
 		world::SetUp();
 		FrameTime = F1_0 / 10;
-		Game_mode = 0;
-		Player_num = 0;
-		N_players = 1;
-		Player_is_dead = 0;
 		Difficulty_level = 2;
 		Endlevel_sequence = 0;
-		cheats = {};
 		Netgame = {};
 		console_kill = 0;
 		PlayerCfg = {};
-		PaletteRedAdd = PaletteGreenAdd = PaletteBlueAdd = 0;
 		Flash_effect = 0;
 		Last_collision_sound_time = 0;
 		Last_volatile_scrape_sound_time = 0;
-		Final_boss_is_dead = 0;
 		Final_boss_countdown_time = 0;
 		Boss_invulnerable_dot = 0;
-		Buddy_objnum = -1;
-		Buddy_sorry_time = -F1_0;
-		Escort_special_goal = -1;
-		Control_center_destroyed = 0;
 		Control_center_been_hit = 0;
 		master_cam_objnum = -1;
 		camera_wall_state = 0;
-		HUD_nmessages = 0;
 		for (ai_local &a : Ai_local_info)
 			a = {};
 		for (player &p : Players)

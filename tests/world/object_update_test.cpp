@@ -39,10 +39,6 @@ protected:
 	{
 		world::SetUp();
 		FrameTime = F1_0 / 10;
-		Game_suspended = 0;
-		Game_mode = 0;
-		Player_num = 0;
-		Player_is_dead = 0;
 		// Lava burns the ship now: it starts with the shields of a new ship.
 		Players[Player_num].shields = INITIAL_SHIELDS;
 		Controls = {};
