@@ -199,7 +199,6 @@ TEST_F(Frame, TheTimeLimitsWinnerIsAskedEveryFrameOncePassed)
 	GameProcessFrame();
 	GameProcessFrame();
 	EXPECT_EQ(std::count(steps.begin(), steps.end(), "multi_check_for_killgoal_winner"), 2);
-	Game_mode = 0;
 	Netgame.PlayTimeAllowed = 0;
 	ThisLevelTime = 0;
 }
@@ -410,7 +409,6 @@ TEST_F(Frame, ShutDownsCloseLoopClosesTheGameWindowWithoutLeavingIt)
 	ASSERT_TRUE(!ours || PHYSFS_init(nullptr));
 	sound_test::recording_backend sounds;
 	digi_select_backend(&sounds);
-	Game_mode = 0;
 	game();
 	ASSERT_NE(Game_wind, nullptr);
 	EXPECT_EQ(window_get_front(), Game_wind);
