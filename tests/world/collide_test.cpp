@@ -465,12 +465,12 @@ TEST_F(Collide, ARobotIsNotHurtByItsOwnShotsAndAPlayersKillScores)
 	robot.shields = F1_0 / 2;
 	Robot_info[PLAIN_ROBOT].score_value = 300;
 	object &w = shot(LASER, *ConsoleObject, at(12, 10, 10));
-	start_log();
+	EXPECT_FALSE(robot.flags & OF_EXPLODING);
 	collide_two_objects(&robot, &w, at(11, 10, 10));
 	EXPECT_LT(robot.shields, 0);
 	EXPECT_EQ(Players[0].score, 300);
 	EXPECT_EQ(Players[0].level_kills, 1);
-	EXPECT_EQ(logged("explode_object " + std::to_string(objnum_of(&robot))).size(), 1u);
+	EXPECT_TRUE(robot.flags & OF_EXPLODING);
 	EXPECT_TRUE(w.flags & OF_SHOULD_BE_DEAD);
 }
 
@@ -588,12 +588,14 @@ TEST_F(Collide, TheFinalBossKeepsOneShieldPointWhileThePlayerIsDying)
 	EXPECT_EQ(Final_boss_is_dead, 0);
 	// With the player alive the boss dies and the player is made safe.
 	Players[0].shields = F1_0;
+	ASSERT_EQ(Boss_dying, 0);
 	start_log();
 	EXPECT_EQ(apply_damage_to_robot(&boss, 200 * F1_0, objnum_of(ConsoleObject)), 1);
 	EXPECT_EQ(Final_boss_is_dead, 1);
 	EXPECT_TRUE(Players[0].flags & PLAYER_FLAGS_INVULNERABLE);
 	EXPECT_EQ(logged("buddy_message Nice job, ").size(), 1u);
-	EXPECT_EQ(logged("start_boss_death_sequence").size(), 1u);
+	EXPECT_EQ(Boss_dying, 1);
+	EXPECT_EQ(Boss_dying_start_time, GameTime64);
 	// The level ends two seconds after the reactor is gone too.
 	Control_center_destroyed = 1;
 	FrameTime = F1_0 / 8;
@@ -636,13 +638,13 @@ TEST_F(Collide, DestroyingTheReactorScoresAndChangesTheScrollSpeed)
 	reactor.shields = F1_0;
 	escape_sequence_speed = 35;
 	level_scroll_rate = 0;
-	start_log();
 	apply_damage_to_controlcen(&reactor, 2 * F1_0, objnum_of(ConsoleObject));
 	EXPECT_EQ(Players[0].score, 5000);
 	EXPECT_EQ(Control_center_destroyed, 1);
 	EXPECT_EQ(level_scroll_rate, 35) << "the escape speed";
 	escape_sequence_speed = 20;
-	EXPECT_EQ(logged("explode_object " + std::to_string(objnum_of(&reactor)) + " 0").size(), 1u);
+	EXPECT_TRUE(reactor.flags & OF_EXPLODING);
+	EXPECT_TRUE(reactor.flags & (OF_SHOULD_BE_DEAD | OF_DESTROYED)) << "it blows up at once";
 	EXPECT_EQ(volumes_of(31).size(), 1u);
 }
 
