@@ -5,6 +5,7 @@
 // robots opening doors, lava and water scraping, and what a dead ship drops.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -400,7 +401,6 @@ TEST_P(Monitor, AShotBreaksItOnlyOnAnOpaqueTexelAndOnlyFromAPlayerWhereATriggerI
 	const vms_vector hit = point_at_uv(0, 0, (r.texel_x + 0.5) / 64, (r.texel_y + 0.5) / 64);
 	object &w = shot(LASER, shooter, at(3, 10, 10), at(-50, 0, 0));
 	ASSERT_EQ(Light_subtracted[0] & 1, 0);
-	start_log();
 	collide_object_with_wall(&w, F1_0 * 50, 0, 0, hit);
 	const int destroyed = r.effect >= 0 ? EFFECT_DESTROYED : MONITOR_DESTROYED;
 	EXPECT_EQ(static_cast<uint16_t>(s.tmap_num2), r.broken ? (destroyed | (r.rotation << 14)) : (MONITOR | (r.rotation << 14)));
@@ -818,7 +818,6 @@ TEST_F(Collide, AShipBelowZeroRecordsItsKillerStopsTheCameraAndDiesAtTheNextSwee
 	GameTime64 = F1_0 * 7;
 	Players[0].shields = ConsoleObject->shields = 3 * F1_0;
 	camera_state = last_camera_state = CAMERA_SCROLL;
-	start_log();
 	apply_damage_to_player(ConsoleObject, &guide, 5 * F1_0, 0);
 	EXPECT_EQ(Players[0].shields, -2 * F1_0);
 	EXPECT_EQ(ConsoleObject->shields, -2 * F1_0);
@@ -916,6 +915,16 @@ std::map<int, int> dropped()
 	return out;
 }
 
+// What a dead ship leaves as weapons: each one's id and place.
+std::vector<std::array<int, 4>> weapons_left()
+{
+	std::vector<std::array<int, 4>> out;
+	for (int i = 0; i <= Highest_object_index; ++i)
+		if (Objects[i].type == OBJ_WEAPON)
+			out.push_back({Objects[i].id, Objects[i].pos.x, Objects[i].pos.y, Objects[i].pos.z});
+	return out;
+}
+
 TEST_F(Collide, AShipWithAKnownInventoryDropsExactlyTheListedPowerups)
 {
 	build_level();
@@ -966,19 +975,19 @@ TEST_F(Collide, InMultiplayerTwoRunsDropTheSame)
 	p.secondary_weapons = (1 << 7);
 	p.secondary_ammo[7] = 5;  // smart mines: 5 mod 4 is 1, so some may be laid
 	p.secondary_ammo[2] = 9;
-	std::vector<std::string> mines[2];
+	std::vector<std::array<int, 4>> mines[2];
 	std::map<int, int> drops[2];
 	uint32_t seed_after[2];
 	for (int run = 0; run < 2; ++run) {
 		init_objects();
 		park_console();
 		d_srand(run ? 999 : 4);
-		start_log();
 		drop_player_eggs(ConsoleObject);
-		mines[run] = logged("Laser_create_new");
+		mines[run] = weapons_left();
 		drops[run] = dropped();
 		seed_after[run] = d_rand_seed;
 	}
+	EXPECT_FALSE(mines[0].empty()) << "the ship's smart mines go off as mines";
 	EXPECT_EQ(mines[0], mines[1]);
 	EXPECT_EQ(drops[0], drops[1]);
 	EXPECT_EQ(seed_after[0], seed_after[1]);
@@ -1032,7 +1041,6 @@ TEST_F(Collide, HostagesAndPowerupsAreTakenByTheLocalShip)
 	build_level();
 	object &hostage = make(OBJ_HOSTAGE, 0, at(10, 10, 10));
 	const int on_board = Players[0].hostages_on_board;
-	start_log();
 	collide_two_objects(ConsoleObject, &hostage, at(10, 10, 10));
 	EXPECT_EQ(Players[0].score, 1000);
 	EXPECT_TRUE(hostage.flags & OF_SHOULD_BE_DEAD);

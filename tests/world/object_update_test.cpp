@@ -280,7 +280,6 @@ TEST_F(ObjectUpdate, LavaAndWaterWallsHissOnceAndStopWhenLeft)
 	auto place_ship = [&](double x, double y) {
 		ship.pos = at(x, y, 10);
 		obj_relink(0, find_point_seg(ship.pos, 0));
-		start_log();
 		object_move_one(&ship);
 	};
 	// The hisses linked to the ship, as "sound index at reach", with their signatures.
