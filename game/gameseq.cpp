@@ -7,9 +7,8 @@
 #include "combat/aipath.h"
 #include "combat/cntrlcen.h"
 #include "combat/effects.h"
-#include "combat/morph.h"
+#include "combat/new_game.h"
 #include "combat/robot_defaults.h"
-#include "combat/thief.h"
 #include "combat/weapon.h"
 #include "data/extra_data.h"
 #include "data/gamedata.h"
@@ -30,6 +29,7 @@
 #include "game/gametime.h"
 #include "game/kconfig.h"
 #include "game/level_end.h"
+#include "game/new_game.h"
 #include "game/player_stats.h"
 #include "game/sidescroll.h"
 #include "game/variants.h"
@@ -42,7 +42,7 @@
 #include "util/console.h"
 #include "util/error.h"
 #include "view/game_frame.h"
-#include "view/hud.h"
+#include "view/new_game.h"
 #include "view/precache.h"
 #include "view/render.h"
 #include "world/demo_hooks.h"
@@ -53,6 +53,7 @@
 #include "world/mission.h"
 #include "world/multi_hooks.h"
 #include "world/netgame.h"
+#include "world/new_game.h"
 #include "world/object.h"
 #include "world/player.h"
 #include "world/sound_sources.h"
@@ -254,8 +255,7 @@ static void StartNewLevelSub(int level_num, int page_in_textures, int secret_fla
 		songs_play_song(SONG_TITLE, 1);
 		return;
 	}
-	HUD_clear_messages();
-	automap_clear_visited();
+	view_new_level();
 	init_player_stats_level(secret_flag);
 	load_palette(Current_level_palette, 0, 1);
 	if (grd_curscreen)
@@ -263,18 +263,10 @@ static void StartNewLevelSub(int level_num, int page_in_textures, int secret_fla
 	if (multiplayer())
 		multi_prep_level();
 	gameseq_remove_unused_players();
-	Game_suspended = 0;
-	Control_center_destroyed = 0;
 	set_screen_mode(1);
 	init_cockpit();
-	init_robots_for_level();
-	init_ai_objects();
-	init_smega_detonates();
-	init_morphs();
-	init_all_matcens();
-	reset_palette_add();
-	init_thief_for_level();
-	init_stuck_objects();
+	world_new_level();
+	combat_new_level();
 	if (!multiplayer() && !cheats.enabled) {
 		if (front_hooks.set_highest_level)
 			front_hooks.set_highest_level(Current_level_num);
@@ -316,17 +308,15 @@ void StartNewGame(int start_level)
 {
 	if (front_hooks.forget_quick_save)
 		front_hooks.forget_quick_save();
-	Game_mode = 0;
+	world_new_game();
 	Next_level_num = 0;
 	InitPlayerObject();
 	init_player_stats_game(Player_num);
-	N_players = 1;
 	if (start_level < 0)
 		StartNewLevelSecret(start_level, 0);
 	else
 		StartNewLevel(start_level, 0);
 	Players[Player_num].starting_level = static_cast<int8_t>(start_level);
-	game_disable_cheats();
-	init_seismic_disturbances();
-	q1_first_time = 0;
+	game_new_game();
+	combat_new_game();
 }

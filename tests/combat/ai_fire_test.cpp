@@ -218,15 +218,22 @@ TEST_F(firing, melee_strike_drains_energy)
 	corridor(MELEE);
 	Robot_info[MELEE].energy_drain = 5;
 	ship_at(0, at(3, 0, 0));
-	flight_test::start_log();
+	// The claw's hit flashes on the ship: one explosion of the player-hit clip (1), 5 units wide.
+	const auto hit_flashes = [] {
+		int n = 0;
+		for (int i = 0; i <= Highest_object_index; ++i)
+			n += Objects[i].type == OBJ_FIREBALL && Objects[i].id == 1 && Objects[i].size == 5 * F1_0;
+		return n;
+	};
 	do_ai_robot_hit_attack(&Objects[r], ConsoleObject, Objects[r].pos);
 	EXPECT_EQ(Players[0].energy, 95 * F1_0);
 	EXPECT_EQ(Objects[r].ctype.ai_info.goal_state, AIS_RECOIL);
-	EXPECT_EQ(flight_test::logged("collide_player_and_nasty_robot").size(), 1u);
+	EXPECT_EQ(hit_flashes(), 1);
 	EXPECT_GT(Ai_local_info[r].next_fire, 0);
 	// Not again before its wait has passed.
 	do_ai_robot_hit_attack(&Objects[r], ConsoleObject, Objects[r].pos);
 	EXPECT_EQ(Players[0].energy, 95 * F1_0);
+	EXPECT_EQ(hit_flashes(), 1);
 	// Never below zero.
 	Ai_local_info[r].next_fire = 0;
 	Players[0].energy = 2 * F1_0;

@@ -37,27 +37,18 @@ public:
 
 	static void reset_ai_globals()
 	{
-		Game_mode = 0;
+		fresh_game_state();
 		Difficulty_level = 2;
-		Player_is_dead = Player_exploded = 0;
+		Player_exploded = 0;
 		Players[0] = {};
 		Players[0].energy = 100 * F1_0;
-		Player_num = 0;
-		cheats = {};
-		Overall_agitation = 0;
-		Num_awareness_events = 0;
-		Point_segs_free_ptr = Point_segs;
 		Last_tick_garbage_collected = 0;
 		Ai_path_counters = {};
-		Ai_last_missile_camera = -1;
 		Last_fired_upon_player_pos = {};
 		Hit_pos = {};
 		Believed_player_pos = {};
 		Animation_enabled = 1;
 		Dist_to_last_fired_upon_player_pos = 0;
-		Boss_dying = 0;
-		Boss_dying_start_time = 0;
-		Escort_special_goal = -1;
 		std::memset(Ai_local_info, 0, sizeof Ai_local_info);
 		std::memset(New_awareness, 0, sizeof New_awareness);
 		reset_tick_count();

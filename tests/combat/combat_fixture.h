@@ -38,16 +38,11 @@ protected:
 	void SetUp() override
 	{
 		world::SetUp();
-		Game_mode = 0;
 		Netgame = {};
-		Player_num = 0;
-		N_players = 1;
-		Player_is_dead = 0;
 		Difficulty_level = 2;
 		FrameTime = F1_0 / 30;
 		GameTime64 = 100 * F1_0;
 		Controls = {};
-		cheats = {};
 		InitWeaponOrdering();
 		PlayerCfg.NoFireAutoselect = 0;
 		Primary_weapon = Secondary_weapon = 0;
@@ -66,14 +61,10 @@ protected:
 		Player_fired_laser_this_frame = -1;
 		Missile_viewer = nullptr;
 		Net_create_loc = 0;
-		Buddy_objnum = -1;
-		init_smega_detonates();
 		Seismic_sound_playing = 0;
 		Seismic_tremor_volume = 0;
 		Next_seismic_sound_time = 0;
 		Super_mines_yes = 1;
-		HUD_nmessages = 0;
-		PaletteRedAdd = PaletteGreenAdd = PaletteBlueAdd = 0;
 		for (window_rendered_data &w : Window_rendered_data)
 			w = {};
 	}

@@ -49,17 +49,10 @@ public:
 		ai::SetUp();
 		said.clear();
 		HUD_message_hook = [](int, const char *text) { said.push_back(plain(text)); };
-		HUD_clear_messages();
 		PlayerCfg = {};
 		std::snprintf(PlayerCfg.GuidebotName, sizeof PlayerCfg.GuidebotName, "%s", "GUIDE");
 		GameTime64 = 100 * F1_0;
-		Control_center_destroyed = 0;
 		Num_boss_teleport_segs = 0;
-		Buddy_messages_suppressed = 0;
-		Last_buddy_message_time = 0;
-		Buddy_sorry_time = -F1_0;
-		Buddy_last_missile_time = 0;
-		Looking_for_marker = Last_buddy_key = -1;
 		std::fill(std::begin(MarkerObject), std::end(MarkerObject), -1);
 		std::memset(MarkerMessage, 0, sizeof MarkerMessage);
 	}

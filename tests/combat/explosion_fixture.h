@@ -14,6 +14,7 @@
 #include "combat/weapon.h"
 #include "data/eclip.h"
 #include "data/polyobj.h"
+#include "fresh_state.h"
 #include "data/powerup_info.h"
 #include "data/robot.h"
 #include "data/vclip.h"
@@ -76,17 +77,10 @@ protected:
 		PlayerCfg = {};
 		// Pick-ups autoselect through the pilot's orders.
 		InitWeaponOrdering();
-		Game_mode = 0;
+		fresh_game_state();
 		Difficulty_level = 1;
-		Player_num = 0;
-		N_players = 1;
-		Player_is_dead = 0;
 		FrameTime = F1 / 30;
-		GameTime64 = 0;
-		Control_center_destroyed = 0;
 		Flash_effect = 0;
-		PaletteRedAdd = PaletteGreenAdd = PaletteBlueAdd = 0;
-		HUD_nmessages = 0;
 		Max_debris_objects = 15;
 		init_exploding_walls();
 		d_srand(1);

@@ -302,21 +302,22 @@ TEST_F(ExplodingWall, ThirtyTwoFireballsEightOfThemBlastsOverOneSecond)
 {
 	for (const int rate : {30, 120}) {
 		build_blastable();
-		// A probe that every blast reaches: the blasts are the calls that damage it.
+		// A probe that every blast reaches: the blasts are the frames that hurt it.
 		const int probe = robot(1, units(17, 10, 10), 0);
 		Objects[probe].shields = 1000 * F1;
 		explode_wall(0, 2);
-		start_log();
 		FrameTime = F1 / rate;
-		int fireballs = 0, frames = 0;
+		int fireballs = 0, frames = 0, hurt = 0;
 		while (expl_wall_list[0].segnum != -1 && frames < 2 * rate) {
 			const int before = count_of(OBJ_FIREBALL, VCLIP_SMALL_EXPLOSION);
+			const fix shields = Objects[probe].shields;
 			do_exploding_wall_frame();
 			fireballs += count_of(OBJ_FIREBALL, VCLIP_SMALL_EXPLOSION) - before;
+			hurt += Objects[probe].shields < shields;
 			++frames;
 		}
 		EXPECT_EQ(fireballs, 32) << rate;
-		EXPECT_EQ(logged("apply_damage_to_robot " + std::to_string(probe)).size(), 8u) << rate;
+		EXPECT_EQ(hurt, 8) << rate;
 		EXPECT_EQ(frames, (F1 + FrameTime - 1) / FrameTime) << "one second";
 	}
 }

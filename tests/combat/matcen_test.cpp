@@ -30,9 +30,7 @@ protected:
 	void SetUp() override
 	{
 		ship_level::SetUp();
-		Game_suspended = 0;
 		Gamesave_num_org_robots = 0;
-		init_morphs();
 	}
 	void TearDown() override
 	{

@@ -9,11 +9,6 @@ using namespace ai_test;
 
 class MorphingRobot : public ai {
 protected:
-	void SetUp() override
-	{
-		ai::SetUp();
-		init_morphs();
-	}
 	void TearDown() override
 	{
 		init_morphs();

@@ -47,7 +47,6 @@ protected:
 		FrameTime = F1_0 / 20;
 		Newdemo_state = ND_STATE_NORMAL;
 		saved_models = N_polygon_models;
-		init_morphs();
 	}
 	void TearDown() override
 	{

@@ -28,7 +28,6 @@ protected:
 	void SetUp() override
 	{
 		ship_level::SetUp();
-		Control_center_destroyed = 0;
 		Control_center_present = 0;
 		Control_center_been_hit = Control_center_player_been_seen = 0;
 		Control_center_next_fire_time = 0;
@@ -41,7 +40,6 @@ protected:
 		Current_level_num = 1;
 		Endlevel_sequence = 0;
 		Current_mission = nullptr;
-		reset_palette_add();
 	}
 	void TearDown() override
 	{

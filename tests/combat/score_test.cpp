@@ -9,6 +9,7 @@
 #include "game/gameseq.h"
 #include "game/gamepal.h"
 #include "view/hud.h"
+#include "fresh_state.h"
 #include "sound_recording.h"
 
 namespace {
@@ -38,12 +39,8 @@ protected:
 	{
 		score_time = 0;
 		score_display = 0;
-		cheats = {};
-		Game_mode = 0;
-		Player_num = 0;
+		fresh_game_state();
 		Players[0] = {};
-		PaletteRedAdd = PaletteGreenAdd = PaletteBlueAdd = 0;
-		HUD_nmessages = 0;
 		Powerup_info[0] = {};
 	}
 };

@@ -80,12 +80,8 @@ public:
 		PlayerCfg = {};
 		InitWeaponOrdering();
 		Primary_weapon = Secondary_weapon = 0;
-		reset_palette_add();
-		HUD_clear_messages();
 		Sent.clear();
 		multi_send_hook = [](const char *m) { Sent.emplace_back(m); };
-		Re_init_thief_time = THIEF_NO_REINIT;
-		init_thief_for_level();
 	}
 	void TearDown() override
 	{

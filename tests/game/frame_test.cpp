@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_state.h"
 #include "combat/weapon.h"
 #include "front/newdemo.h"
 #include "game/endlevel.h"
@@ -40,7 +41,7 @@ protected:
 	{
 		steps.clear();
 		Frame_step_hook = record;
-		Game_mode = 0;
+		fresh_game_state();
 		Netgame = netgame_info{};
 		Newdemo_state = ND_STATE_NORMAL;
 		Newdemo_vcr_state = 0;
@@ -57,11 +58,8 @@ protected:
 		set_fixed_frame_time(F1_0 / 30);
 		while (time_paused)
 			start_time();
-		GameTime64 = 0;
 		FrameTime = F1_0 / 30;
 		d_tick_step = 0;
-		init_objects();
-		Player_num = 0;
 		Players[0] = player{};
 		Players[0].shields = 100 * F1_0;
 		Players[0].energy = 100 * F1_0;
@@ -201,7 +199,6 @@ TEST_F(Frame, TheTimeLimitsWinnerIsAskedEveryFrameOncePassed)
 	GameProcessFrame();
 	GameProcessFrame();
 	EXPECT_EQ(std::count(steps.begin(), steps.end(), "multi_check_for_killgoal_winner"), 2);
-	Game_mode = 0;
 	Netgame.PlayTimeAllowed = 0;
 	ThisLevelTime = 0;
 }
@@ -412,7 +409,6 @@ TEST_F(Frame, ShutDownsCloseLoopClosesTheGameWindowWithoutLeavingIt)
 	ASSERT_TRUE(!ours || PHYSFS_init(nullptr));
 	sound_test::recording_backend sounds;
 	digi_select_backend(&sounds);
-	Game_mode = 0;
 	game();
 	ASSERT_NE(Game_wind, nullptr);
 	EXPECT_EQ(window_get_front(), Game_wind);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_state.h"
 #include "flight_fixture.h"
 #include "game/endlevel.h"
 #include "game/game.h"
@@ -31,7 +32,7 @@ constexpr int FLASH = 161, INVULNERABILITY_OFF = 163, LAVA = 222, WATER = 223, A
 
 void reset_state()
 {
-	PaletteRedAdd = PaletteGreenAdd = PaletteBlueAdd = 0;
+	fresh_game_state();
 	Redsave = Greensave = Bluesave = 0;
 	Flash_effect = 0;
 	Time_flash_last_played = 0;
@@ -39,13 +40,8 @@ void reset_state()
 	Last_afterburner_charge = 0;
 	Last_afterburner_state = 0;
 	Controls = control_info{};
-	GameTime64 = 0;
 	FrameTime = 0;
-	Game_mode = 0;
-	N_players = 1;
-	Player_num = 0;
 	FakingInvul = 0;
-	Player_is_dead = 0;
 	Endlevel_sequence = 0;
 	gr_palette_gamma = 0;
 	d_rand_seed = 1;

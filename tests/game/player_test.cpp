@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "fresh_state.h"
 #include "combat/weapon.h"
 #include "game/game.h"
 #include "game/player_stats.h"
@@ -26,17 +27,12 @@ class PlayerStats : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		Player_num = 0;
-		Game_mode = 0;
+		fresh_game_state();
 		Netgame = netgame_info{};
 		Difficulty_level = 1;
 		StartingShields = 100 * F1_0;
 		Current_level_num = 1;
 		Network_rejoined = 0;
-		GameTime64 = 0;
-		for (object &o : Objects)
-			o.type = OBJ_NONE;
-		Highest_object_index = 0;
 		// Records of garbage: a reset must set what it owns, whatever was there.
 		for (player &p : Players)
 			std::memset(&p, 0xA5, sizeof p);

@@ -74,12 +74,9 @@ protected:
 		saved_frame_time = FrameTime;
 		set_mission_companion_defaults();
 		Controls = {};
-		Player_num = 0;
 		Players[0] = {};
-		Player_is_dead = 0;
 		Game_mode = GAME_MODE_OVER;
 		Difficulty_level = 2;
-		HUD_clear_messages();
 		last_checkpoint_cam_state = last_checkpoint_cam_speed = 0;
 		last_checkpoint = 0;
 		FrameTime = 1092;

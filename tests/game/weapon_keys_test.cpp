@@ -66,9 +66,11 @@ TEST_F(WeaponKeys, AnOverchargedFusionHurtsItsShip)
 	GameTime64 += 5 * F1_0;
 	Fusion_charge = 3 * F1_0;
 	Auto_fire_fusion_cannon_time = GameTime64;
+	const fix shields = Players[0].shields;
+	d_srand(1);  // the hurt is random: not the draw of 0
 	start_log();
 	FireLaser();
-	EXPECT_EQ(logged("apply_damage_to_player").size(), 1u);
+	EXPECT_LT(Players[0].shields, shields);
 	EXPECT_EQ(logged("set_killer_weapon"), std::vector<std::string>{"set_killer_weapon 0 246"});
 	EXPECT_EQ(PaletteBlueAdd, 0);
 	EXPECT_GT(PaletteRedAdd, 0);

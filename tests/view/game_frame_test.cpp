@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_state.h"
 #include "combat/cntrlcen.h"
 #include "combat/laser.h"
 #include "data/gamefont.h"
@@ -43,6 +44,7 @@ protected:
 	void SetUp() override
 	{
 		view::SetUp();
+		fresh_game_state();
 		load_description("cells 0..1 0 0\n" + render_test::side_textures("0..1 0 0"), "0 0 0");
 		put("small.fnt", qtools::write_font_file(qtools::design_font(qtools::font_kind::proportional)));
 		Gamefonts[GFONT_SMALL] = gr_init_font("small.fnt");
@@ -59,8 +61,6 @@ protected:
 		Text_string[202] = text_202;
 		Text_string[203] = text_203;
 		Text_string[534] = text_534;
-		Player_num = 0;
-		Game_mode = 0;
 		drawn_parts.clear();
 		Frame_draw_hook = [](const char *part) { drawn_parts.emplace_back(part); };
 	}

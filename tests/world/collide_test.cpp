@@ -5,6 +5,7 @@
 // robots opening doors, lava and water scraping, and what a dead ship drops.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -62,31 +63,19 @@ protected:
 	{
 		world::SetUp();
 		FrameTime = F1_0 / 10;
-		Game_mode = 0;
-		Player_num = 0;
-		N_players = 1;
-		Player_is_dead = 0;
 		Difficulty_level = 2;
 		Endlevel_sequence = 0;
-		cheats = {};
 		Netgame = {};
 		console_kill = 0;
 		PlayerCfg = {};
-		PaletteRedAdd = PaletteGreenAdd = PaletteBlueAdd = 0;
 		Flash_effect = 0;
 		Last_collision_sound_time = 0;
 		Last_volatile_scrape_sound_time = 0;
-		Final_boss_is_dead = 0;
 		Final_boss_countdown_time = 0;
 		Boss_invulnerable_dot = 0;
-		Buddy_objnum = -1;
-		Buddy_sorry_time = -F1_0;
-		Escort_special_goal = -1;
-		Control_center_destroyed = 0;
 		Control_center_been_hit = 0;
 		master_cam_objnum = -1;
 		camera_wall_state = 0;
-		HUD_nmessages = 0;
 		for (ai_local &a : Ai_local_info)
 			a = {};
 		for (player &p : Players)
@@ -412,7 +401,6 @@ TEST_P(Monitor, AShotBreaksItOnlyOnAnOpaqueTexelAndOnlyFromAPlayerWhereATriggerI
 	const vms_vector hit = point_at_uv(0, 0, (r.texel_x + 0.5) / 64, (r.texel_y + 0.5) / 64);
 	object &w = shot(LASER, shooter, at(3, 10, 10), at(-50, 0, 0));
 	ASSERT_EQ(Light_subtracted[0] & 1, 0);
-	start_log();
 	collide_object_with_wall(&w, F1_0 * 50, 0, 0, hit);
 	const int destroyed = r.effect >= 0 ? EFFECT_DESTROYED : MONITOR_DESTROYED;
 	EXPECT_EQ(static_cast<uint16_t>(s.tmap_num2), r.broken ? (destroyed | (r.rotation << 14)) : (MONITOR | (r.rotation << 14)));
@@ -477,12 +465,12 @@ TEST_F(Collide, ARobotIsNotHurtByItsOwnShotsAndAPlayersKillScores)
 	robot.shields = F1_0 / 2;
 	Robot_info[PLAIN_ROBOT].score_value = 300;
 	object &w = shot(LASER, *ConsoleObject, at(12, 10, 10));
-	start_log();
+	EXPECT_FALSE(robot.flags & OF_EXPLODING);
 	collide_two_objects(&robot, &w, at(11, 10, 10));
 	EXPECT_LT(robot.shields, 0);
 	EXPECT_EQ(Players[0].score, 300);
 	EXPECT_EQ(Players[0].level_kills, 1);
-	EXPECT_EQ(logged("explode_object " + std::to_string(objnum_of(&robot))).size(), 1u);
+	EXPECT_TRUE(robot.flags & OF_EXPLODING);
 	EXPECT_TRUE(w.flags & OF_SHOULD_BE_DEAD);
 }
 
@@ -600,12 +588,14 @@ TEST_F(Collide, TheFinalBossKeepsOneShieldPointWhileThePlayerIsDying)
 	EXPECT_EQ(Final_boss_is_dead, 0);
 	// With the player alive the boss dies and the player is made safe.
 	Players[0].shields = F1_0;
+	ASSERT_EQ(Boss_dying, 0);
 	start_log();
 	EXPECT_EQ(apply_damage_to_robot(&boss, 200 * F1_0, objnum_of(ConsoleObject)), 1);
 	EXPECT_EQ(Final_boss_is_dead, 1);
 	EXPECT_TRUE(Players[0].flags & PLAYER_FLAGS_INVULNERABLE);
 	EXPECT_EQ(logged("buddy_message Nice job, ").size(), 1u);
-	EXPECT_EQ(logged("start_boss_death_sequence").size(), 1u);
+	EXPECT_EQ(Boss_dying, 1);
+	EXPECT_EQ(Boss_dying_start_time, GameTime64);
 	// The level ends two seconds after the reactor is gone too.
 	Control_center_destroyed = 1;
 	FrameTime = F1_0 / 8;
@@ -648,13 +638,13 @@ TEST_F(Collide, DestroyingTheReactorScoresAndChangesTheScrollSpeed)
 	reactor.shields = F1_0;
 	escape_sequence_speed = 35;
 	level_scroll_rate = 0;
-	start_log();
 	apply_damage_to_controlcen(&reactor, 2 * F1_0, objnum_of(ConsoleObject));
 	EXPECT_EQ(Players[0].score, 5000);
 	EXPECT_EQ(Control_center_destroyed, 1);
 	EXPECT_EQ(level_scroll_rate, 35) << "the escape speed";
 	escape_sequence_speed = 20;
-	EXPECT_EQ(logged("explode_object " + std::to_string(objnum_of(&reactor)) + " 0").size(), 1u);
+	EXPECT_TRUE(reactor.flags & OF_EXPLODING);
+	EXPECT_TRUE(reactor.flags & (OF_SHOULD_BE_DEAD | OF_DESTROYED)) << "it blows up at once";
 	EXPECT_EQ(volumes_of(31).size(), 1u);
 }
 
@@ -828,7 +818,6 @@ TEST_F(Collide, AShipBelowZeroRecordsItsKillerStopsTheCameraAndDiesAtTheNextSwee
 	GameTime64 = F1_0 * 7;
 	Players[0].shields = ConsoleObject->shields = 3 * F1_0;
 	camera_state = last_camera_state = CAMERA_SCROLL;
-	start_log();
 	apply_damage_to_player(ConsoleObject, &guide, 5 * F1_0, 0);
 	EXPECT_EQ(Players[0].shields, -2 * F1_0);
 	EXPECT_EQ(ConsoleObject->shields, -2 * F1_0);
@@ -926,6 +915,16 @@ std::map<int, int> dropped()
 	return out;
 }
 
+// What a dead ship leaves as weapons: each one's id and place.
+std::vector<std::array<int, 4>> weapons_left()
+{
+	std::vector<std::array<int, 4>> out;
+	for (int i = 0; i <= Highest_object_index; ++i)
+		if (Objects[i].type == OBJ_WEAPON)
+			out.push_back({Objects[i].id, Objects[i].pos.x, Objects[i].pos.y, Objects[i].pos.z});
+	return out;
+}
+
 TEST_F(Collide, AShipWithAKnownInventoryDropsExactlyTheListedPowerups)
 {
 	build_level();
@@ -976,19 +975,19 @@ TEST_F(Collide, InMultiplayerTwoRunsDropTheSame)
 	p.secondary_weapons = (1 << 7);
 	p.secondary_ammo[7] = 5;  // smart mines: 5 mod 4 is 1, so some may be laid
 	p.secondary_ammo[2] = 9;
-	std::vector<std::string> mines[2];
+	std::vector<std::array<int, 4>> mines[2];
 	std::map<int, int> drops[2];
 	uint32_t seed_after[2];
 	for (int run = 0; run < 2; ++run) {
 		init_objects();
 		park_console();
 		d_srand(run ? 999 : 4);
-		start_log();
 		drop_player_eggs(ConsoleObject);
-		mines[run] = logged("Laser_create_new");
+		mines[run] = weapons_left();
 		drops[run] = dropped();
 		seed_after[run] = d_rand_seed;
 	}
+	EXPECT_FALSE(mines[0].empty()) << "the ship's smart mines go off as mines";
 	EXPECT_EQ(mines[0], mines[1]);
 	EXPECT_EQ(drops[0], drops[1]);
 	EXPECT_EQ(seed_after[0], seed_after[1]);
@@ -1042,7 +1041,6 @@ TEST_F(Collide, HostagesAndPowerupsAreTakenByTheLocalShip)
 	build_level();
 	object &hostage = make(OBJ_HOSTAGE, 0, at(10, 10, 10));
 	const int on_board = Players[0].hostages_on_board;
-	start_log();
 	collide_two_objects(ConsoleObject, &hostage, at(10, 10, 10));
 	EXPECT_EQ(Players[0].score, 1000);
 	EXPECT_TRUE(hostage.flags & OF_SHOULD_BE_DEAD);

@@ -274,7 +274,9 @@ TEST_F(Blasting, AnExplodingClipHandsTheWallToTheExplosion)
 	shape_clip(FOUR_FRAMES, 4, F1, WCF_EXPLODES);
 	init_exploding_walls();
 	wall_toggle(0, 2);
-	EXPECT_EQ(console_lines("explode_wall 0 2").size(), 1u);
+	EXPECT_EQ(expl_wall_list[0].segnum, 0);
+	EXPECT_EQ(expl_wall_list[0].sidenum, 2);
+	EXPECT_EQ(expl_wall_list[1].segnum, -1) << "one explosion";
 	EXPECT_FALSE(Walls[1].flags & WALL_BLASTED) << "blasted as the explosion ends";
 	FrameTime = F1_0;
 	do_exploding_wall_frame();

@@ -29,7 +29,6 @@ protected:
 		world::SetUp();
 		FrameTime = F1_0 / 8;
 		GameTime64 = 100 * F1_0;
-		Game_mode = 0;
 		PlayerSegment = nullptr;
 		build("size 20\ncells 0..3 0 0\nspecial 1 0 0 energy\nspecial 2 0 0 repair\nmatcen 0 0 0 robots 1\n");
 	}

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "combat/cntrlcen.h"
+#include "combat/fireball.h"
 #include "game/checkpoint.h"
 #include "combat/laser.h"
 #include "combat/weapon.h"
@@ -39,10 +41,6 @@ protected:
 	{
 		world::SetUp();
 		FrameTime = F1_0 / 10;
-		Game_suspended = 0;
-		Game_mode = 0;
-		Player_num = 0;
-		Player_is_dead = 0;
 		// Lava burns the ship now: it starts with the shields of a new ship.
 		Players[Player_num].shields = INITIAL_SHIELDS;
 		Controls = {};
@@ -76,6 +74,28 @@ protected:
 		object_move_all();
 		GameTime64 += FrameTime;
 	}
+
+	// The afterburner blobs made since the last call, told apart by their signatures.
+	std::vector<const object *> new_blobs()
+	{
+		std::vector<const object *> out;
+		for (int i = 0; i <= Highest_object_index; ++i) {
+			const object &o = Objects[i];
+			if (o.type == OBJ_FIREBALL && o.id == VCLIP_AFTERBURNER_BLOB && blobs_seen.insert(o.signature).second)
+				out.push_back(&o);
+		}
+		return out;
+	}
+	std::set<int> blobs_seen;
+
+	// The objects of the type in use.
+	static int count_of(uint8_t type)
+	{
+		int n = 0;
+		for (int i = 0; i <= Highest_object_index; ++i)
+			n += Objects[i].type == type;
+		return n;
+	}
 };
 
 TEST_F(ObjectUpdate, LifeCountsDownFirstAndSuspendedRobotsNeitherMoveNorDie)
@@ -92,12 +112,14 @@ TEST_F(ObjectUpdate, LifeCountsDownFirstAndSuspendedRobotsNeitherMoveNorDie)
 	EXPECT_EQ(robot.pos.x, units(50));
 	EXPECT_FALSE(robot.flags & OF_SHOULD_BE_DEAD);
 	EXPECT_TRUE(logged("do_ai_frame").empty());
-	EXPECT_TRUE(logged("explode_object").empty());
+	EXPECT_FALSE(robot.flags & OF_EXPLODING);
+	EXPECT_EQ(count_of(OBJ_FIREBALL), 0);
 
 	Game_suspended = 0;
 	frame();
 	EXPECT_EQ(logged("do_ai_frame"), std::vector<std::string>{"do_ai_frame " + std::to_string(n)});
-	EXPECT_EQ(logged("explode_object"), std::vector<std::string>{"explode_object " + std::to_string(n) + " 0"});
+	EXPECT_TRUE(robot.flags & OF_EXPLODING);
+	EXPECT_EQ(count_of(OBJ_FIREBALL), 1) << "it blows up at once";
 	EXPECT_TRUE(robot.flags & OF_SHOULD_BE_DEAD);
 	EXPECT_EQ(robot.pos.x, units(50)) << "a dead object does not move";
 	frame();
@@ -117,24 +139,26 @@ TEST_F(ObjectUpdate, DeathsOfAgeByKind)
 	ASSERT_GE(plain, 0);
 	struct death {
 		uint8_t type, id, ctype;
-		const char *call;  // what the death logs, "" nothing
+		bool exploding;  // the object blows up itself
+		bool blast;      // an explosion object is made
 	};
 	const death rows[] = {
-		{OBJ_ROBOT, 0, CT_AI, "explode_object"},
-		{OBJ_WEAPON, static_cast<uint8_t>(blast), CT_WEAPON, "explode_badass_weapon"},
-		{OBJ_WEAPON, static_cast<uint8_t>(plain), CT_WEAPON, ""},
-		{OBJ_POWERUP, 0, CT_POWERUP, ""},
+		{OBJ_ROBOT, 0, CT_AI, true, true},
+		{OBJ_WEAPON, static_cast<uint8_t>(blast), CT_WEAPON, false, true},
+		{OBJ_WEAPON, static_cast<uint8_t>(plain), CT_WEAPON, false, false},
+		{OBJ_POWERUP, 0, CT_POWERUP, false, true},  // the flash it fades out with
 	};
 	for (const death &d : rows) {
 		object &o = make(d.type, d.id, d.ctype, MT_NONE, at(30, 10, 10));
 		o.lifeleft = 1;
-		start_log();
+		// The last row's blast is gone.
+		for (int i = 0; i <= Highest_object_index; ++i)
+			if (Objects[i].type == OBJ_FIREBALL)
+				obj_delete(i);
 		frame();
 		EXPECT_TRUE(o.flags & OF_SHOULD_BE_DEAD) << int{d.type};
-		const std::string call = !logged("explode_object").empty()          ? "explode_object"
-		                         : !logged("explode_badass_weapon").empty() ? "explode_badass_weapon"
-		                                                                    : "";
-		EXPECT_EQ(call, d.call) << int{d.type} << " " << int{d.id};
+		EXPECT_EQ((o.flags & OF_EXPLODING) != 0, d.exploding) << int{d.type} << " " << int{d.id};
+		EXPECT_EQ(count_of(OBJ_FIREBALL) > 0, d.blast) << int{d.type} << " " << int{d.id};
 		frame();
 		EXPECT_EQ(o.type, OBJ_NONE);
 	}
@@ -256,7 +280,6 @@ TEST_F(ObjectUpdate, LavaAndWaterWallsHissOnceAndStopWhenLeft)
 	auto place_ship = [&](double x, double y) {
 		ship.pos = at(x, y, 10);
 		obj_relink(0, find_point_seg(ship.pos, 0));
-		start_log();
 		object_move_one(&ship);
 	};
 	// The hisses linked to the ship, as "sound index at reach", with their signatures.
@@ -323,13 +346,13 @@ TEST_F(ObjectUpdate, WeaponTrailsDropBlobsByTheirSpeed)
 		object &w = make(OBJ_WEAPON, static_cast<uint8_t>(trail), CT_WEAPON, MT_PHYSICS, at(100, 100, 100));
 		w.mtype.phys_info.velocity = at(c.speed, 0, 0);
 		std::vector<fix64> drops;
-		std::string last;
+		fix size = 0, life = 0;
 		for (int f = 0; f < 256; ++f) {
-			start_log();
 			frame();
-			for (const std::string &line : logged("drop_afterburner_blobs")) {
+			for (const object *b : new_blobs()) {
 				drops.push_back(GameTime64 - FrameTime);
-				last = line;
+				size = b->size;
+				life = b->lifeleft;
 			}
 		}
 		SCOPED_TRACE(testing::Message() << c.speed << (c.multi ? " multi" : " single"));
@@ -338,10 +361,10 @@ TEST_F(ObjectUpdate, WeaponTrailsDropBlobsByTheirSpeed)
 			EXPECT_GT(drops[i] - drops[i - 1], c.delay);
 			EXPECT_LE(drops[i] - drops[i - 1], c.delay + FrameTime);
 		}
-		char want[96];
-		std::snprintf(want, sizeof want, "drop_afterburner_blobs %d 1 %d %d", objnum_of(&w), i2f(Weapon_info[trail].trail_size) / 16,
-		              c.lifetime);
-		EXPECT_EQ(last, want);
+		// One blob a drop (two in a frame would be 0 apart above), of the trail's size and life;
+		// the blob, made after the weapon in the table, ages in the same pass.
+		EXPECT_EQ(size, i2f(Weapon_info[trail].trail_size) / 16);
+		EXPECT_EQ(life, c.lifetime - FrameTime);
 		obj_delete(objnum_of(&w));
 	}
 }
@@ -390,9 +413,17 @@ TEST_F(ObjectUpdate, TheAfterburnerLeavesBlobsAsItsChargeCrossesSteps)
 	FrameTime = F1_0 / 30;  // each frame burns 1/90 of the charge: a step of 1/45 every other frame
 	int drops = 0;
 	for (int f = 0; f < 20; ++f) {
-		start_log();
 		frame();
-		drops += static_cast<int>(logged("drop_afterburner_blobs 0 2 163840 -1").size());
+		const std::vector<const object *> blobs = new_blobs();
+		// A pair behind the ship, of 2.5 units, that lasts its clip's time.
+		ASSERT_TRUE(blobs.empty() || blobs.size() == 2) << blobs.size();
+		for (const object *b : blobs) {
+			EXPECT_EQ(b->size, 163840);
+			vms_vector back;
+			vm_vec_sub(back, b->pos, ship.pos);
+			EXPECT_LT(vm_vec_dotprod(back, ship.orient.fvec), 0);
+		}
+		drops += !blobs.empty();
 	}
 	EXPECT_GE(drops, 9);
 	EXPECT_LE(drops, 11);

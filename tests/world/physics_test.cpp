@@ -33,7 +33,6 @@ public:
 		gravity = gravity_on = 0;
 		master_cam_objnum = -1;
 		camera_wall_state = 0;
-		Player_is_dead = 0;
 		// A ship thrown off a force field is hurt, not killed.
 		Players[Player_num].shields = INITIAL_SHIELDS;
 	}
