@@ -369,6 +369,8 @@ int state_read_saved_game(const uint8_t *data, std::size_t size, bool coop, int 
 
 std::vector<uint8_t> state_write_saved_game(const saved_game &g)
 {
+	if (g.header.swap || g.header.version < STATE_VERSION)
+		return {};
 	writer w;
 	w.bytes(MAGIC, 4);
 	w.i32(STATE_VERSION);
@@ -535,10 +537,12 @@ int state_load_saved_game(const char *filename, bool coop, int highest_segment_i
 
 int state_store_saved_game(const char *filename, const saved_game &g)
 {
+	const std::vector<uint8_t> bytes = state_write_saved_game(g);
+	if (bytes.empty())
+		return 0;
 	PHYSFS_File *fp = PHYSFS_openWrite(filename);
 	if (!fp)
 		return 0;
-	const std::vector<uint8_t> bytes = state_write_saved_game(g);
 	const bool written = PHYSFS_writeBytes(fp, bytes.data(), bytes.size()) == static_cast<PHYSFS_sint64>(bytes.size());
 	return PHYSFS_close(fp) != 0 && written;
 }

@@ -101,7 +101,9 @@ struct saved_game {
 // `why`. Nothing of the game changes either way.
 int state_read_saved_game(const uint8_t *data, std::size_t size, bool coop, int highest_segment_index, saved_game *g,
                           std::string *why = nullptr);
-// The record in the file's layout, version 22, this machine's byte order.
+// The record in the file's layout, version 22, this machine's byte order. The AI block is kept
+// as stored, so a record read from a file of the other byte order or an older version gives
+// nothing (empty).
 std::vector<uint8_t> state_write_saved_game(const saved_game &g);
 
 // The running game as a save would store it: the local player, the object table up to its
@@ -110,7 +112,7 @@ std::vector<uint8_t> state_write_saved_game(const saved_game &g);
 void state_collect_saved_game(saved_game *g, const char *description);
 
 // The whole file through the file layer: 1 when it was read and checked (state_read_saved_game),
-// 1 when it was written.
+// 1 when it was written (0 also for a record that state_write_saved_game refuses).
 int state_load_saved_game(const char *filename, bool coop, int highest_segment_index, saved_game *g,
                           std::string *why = nullptr);
 int state_store_saved_game(const char *filename, const saved_game &g);

@@ -329,12 +329,12 @@ save_file write_save(const save_state &s)
 		for (int side = 0; side < 6; ++side) {
 			const int n = seg * 6 + side;
 			o.s16(n == 1 ? 0 : n == 11 ? 1 : -1);
-			o.s16(n + 100);
-			o.s16(n % 2 ? 0xc000 | n : 0);
+			o.s16(n % 1000 + 100);
+			o.s16(n % 2 ? 0xc000 | n % 1000 : 0);
 		}
 	const int last = s.segments * 6 - 1;
-	m << "sides " << s.segments * 6 << "\nside1.wall 0\nside11.wall 1\nside" << last << ".tmap " << last + 100 << "\nside"
-	  << last << ".tmap2 " << static_cast<int16_t>(last % 2 ? 0xc000 | last : 0) << "\n";
+	m << "sides " << s.segments * 6 << "\nside1.wall 0\nside11.wall 1\nside" << last << ".tmap " << last % 1000 + 100 << "\nside"
+	  << last << ".tmap2 " << static_cast<int16_t>(last % 2 ? 0xc000 | last % 1000 : 0) << "\n";
 	o.s32(s.reactor_destroyed);
 	o.s32(s.countdown);
 	m << "reactor_destroyed " << s.reactor_destroyed << "\ncountdown " << s.countdown << "\n";
