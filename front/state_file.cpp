@@ -9,6 +9,7 @@
 #include "combat/laser.h"
 #include "combat/weapon.h"
 #include "data/gamedata.h"
+#include "data/wclip.h"
 #include "data/weapon_info.h"
 #include "game/gamepal.h"
 #include "game/level_end.h"
@@ -128,7 +129,8 @@ bool check(const saved_game &g, int highest_segment_index, checker &c)
 	for (const wall &w : g.walls)
 		if (!valid_side(c, "wall side", w.segnum, w.sidenum, highest_segment_index) ||
 		    !c.in("linked wall", w.linked_wall, -1, n_walls - 1) || !c.in("wall trigger", w.trigger, -1, n_triggers - 1) ||
-		    !c.in("controlling trigger", w.controlling_trigger, -1, n_triggers - 1))
+		    !c.in("controlling trigger", w.controlling_trigger, -1, n_triggers - 1) ||
+		    !c.in("wall clip", w.clip_num, -1, MAX_WALL_ANIMS - 1))
 			return false;
 	for (const expl_wall &e : g.expl_walls)
 		if (e.segnum != -1 && !valid_side(c, "exploding wall", e.segnum, e.sidenum, highest_segment_index))
