@@ -10,6 +10,9 @@
 
 uint32_t state_game_id = 0;
 
+// The stored records are packed: their vectors and angles are copied as bytes, never bound to
+// references.
+
 // Stand-in until saved games are built: the quick-save slot, -1 none.
 static int state_quick_item = -1;
 
@@ -32,11 +35,11 @@ void state_object_to_object_rw(const object *obj, object_rw *rw)
 	rw->flags = obj->flags;
 	rw->segnum = obj->segnum;
 	rw->attached_obj = obj->attached_obj;
-	rw->pos = obj->pos;
-	rw->orient = obj->orient;
+	std::memcpy(&rw->pos, &obj->pos, sizeof obj->pos);
+	std::memcpy(&rw->orient, &obj->orient, sizeof obj->orient);
 	rw->size = obj->size;
 	rw->shields = obj->shields;
-	rw->last_pos = obj->last_pos;
+	std::memcpy(&rw->last_pos, &obj->last_pos, sizeof obj->last_pos);
 	rw->contains_type = obj->contains_type;
 	rw->contains_id = obj->contains_id;
 	rw->contains_count = obj->contains_count;
@@ -45,17 +48,17 @@ void state_object_to_object_rw(const object *obj, object_rw *rw)
 	if (obj->movement_type == MT_PHYSICS) {
 		const physics_info &p = obj->mtype.phys_info;
 		auto &q = rw->mtype.phys_info;
-		q.velocity = p.velocity;
-		q.thrust = p.thrust;
+		std::memcpy(&q.velocity, &p.velocity, sizeof p.velocity);
+		std::memcpy(&q.thrust, &p.thrust, sizeof p.thrust);
 		q.mass = p.mass;
 		q.drag = p.drag;
 		q.brakes = p.brakes;
-		q.rotvel = p.rotvel;
-		q.rotthrust = p.rotthrust;
+		std::memcpy(&q.rotvel, &p.rotvel, sizeof p.rotvel);
+		std::memcpy(&q.rotthrust, &p.rotthrust, sizeof p.rotthrust);
 		q.turnroll = static_cast<int16_t>(p.turnroll);
 		q.flags = p.flags;
 	} else if (obj->movement_type == MT_SPINNING)
-		rw->mtype.spin_rate = obj->mtype.spin_rate;
+		std::memcpy(&rw->mtype.spin_rate, &obj->mtype.spin_rate, sizeof obj->mtype.spin_rate);
 	switch (obj->control_type) {
 	case CT_AI: {
 		const ai_static &a = obj->ctype.ai_info;
@@ -116,7 +119,7 @@ void state_object_to_object_rw(const object *obj, object_rw *rw)
 		const polyobj_info &p = obj->rtype.pobj_info;
 		auto &q = rw->rtype.pobj_info;
 		q.model_num = p.model_num;
-		std::copy(std::begin(p.anim_angles), std::end(p.anim_angles), q.anim_angles);
+		std::memcpy(q.anim_angles, p.anim_angles, sizeof p.anim_angles);
 		q.subobj_flags = p.subobj_flags;
 		q.tmap_override = p.tmap_override;
 		q.alt_textures = p.alt_textures;
@@ -141,11 +144,11 @@ void state_object_rw_to_object(const object_rw *rw, object *obj)
 	obj->flags = rw->flags;
 	obj->segnum = rw->segnum;
 	obj->attached_obj = rw->attached_obj;
-	obj->pos = rw->pos;
-	obj->orient = rw->orient;
+	std::memcpy(&obj->pos, &rw->pos, sizeof rw->pos);
+	std::memcpy(&obj->orient, &rw->orient, sizeof rw->orient);
 	obj->size = rw->size;
 	obj->shields = rw->shields;
-	obj->last_pos = rw->last_pos;
+	std::memcpy(&obj->last_pos, &rw->last_pos, sizeof rw->last_pos);
 	obj->contains_type = rw->contains_type;
 	obj->contains_id = rw->contains_id;
 	obj->contains_count = rw->contains_count;
@@ -154,17 +157,17 @@ void state_object_rw_to_object(const object_rw *rw, object *obj)
 	if (rw->movement_type == MT_PHYSICS) {
 		const auto &q = rw->mtype.phys_info;
 		physics_info &p = obj->mtype.phys_info;
-		p.velocity = q.velocity;
-		p.thrust = q.thrust;
+		std::memcpy(&p.velocity, &q.velocity, sizeof q.velocity);
+		std::memcpy(&p.thrust, &q.thrust, sizeof q.thrust);
 		p.mass = q.mass;
 		p.drag = q.drag;
 		p.brakes = q.brakes;
-		p.rotvel = q.rotvel;
-		p.rotthrust = q.rotthrust;
+		std::memcpy(&p.rotvel, &q.rotvel, sizeof q.rotvel);
+		std::memcpy(&p.rotthrust, &q.rotthrust, sizeof q.rotthrust);
 		p.turnroll = static_cast<fixang>(q.turnroll);
 		p.flags = q.flags;
 	} else if (rw->movement_type == MT_SPINNING)
-		obj->mtype.spin_rate = rw->mtype.spin_rate;
+		std::memcpy(&obj->mtype.spin_rate, &rw->mtype.spin_rate, sizeof rw->mtype.spin_rate);
 	switch (rw->control_type) {
 	case CT_AI: {
 		const auto &q = rw->ctype.ai_info;
@@ -225,7 +228,7 @@ void state_object_rw_to_object(const object_rw *rw, object *obj)
 		const auto &q = rw->rtype.pobj_info;
 		polyobj_info &p = obj->rtype.pobj_info;
 		p.model_num = q.model_num;
-		std::copy(std::begin(q.anim_angles), std::end(q.anim_angles), p.anim_angles);
+		std::memcpy(p.anim_angles, q.anim_angles, sizeof p.anim_angles);
 		p.subobj_flags = q.subobj_flags;
 		p.tmap_override = q.tmap_override;
 		p.alt_textures = q.alt_textures;
@@ -256,8 +259,8 @@ void state_player_to_player_rw(const player *pl, player_rw *rw)
 	rw->killer_objnum = pl->killer_object;
 	rw->primary_weapon_flags = pl->primary_weapons;
 	rw->secondary_weapon_flags = pl->secondary_weapons;
-	std::copy(std::begin(pl->primary_ammo), std::end(pl->primary_ammo), rw->primary_ammo);
-	std::copy(std::begin(pl->secondary_ammo), std::end(pl->secondary_ammo), rw->secondary_ammo);
+	std::memcpy(rw->primary_ammo, pl->primary_ammo, sizeof rw->primary_ammo);
+	std::memcpy(rw->secondary_ammo, pl->secondary_ammo, sizeof rw->secondary_ammo);
 	rw->last_score = pl->last_score;
 	rw->score = pl->score;
 	rw->time_level = pl->level_time;
@@ -268,7 +271,7 @@ void state_player_to_player_rw(const player *pl, player_rw *rw)
 	                             pl->level_kills,     pl->total_kills,  pl->level_robots,
 	                             pl->total_robots,    static_cast<int16_t>(pl->hostages_rescued),
 	                             static_cast<int16_t>(pl->hostages_total)};
-	std::copy(std::begin(counters), std::end(counters), rw->counters);
+	std::memcpy(rw->counters, counters, sizeof rw->counters);
 	rw->hostages_on_board = pl->hostages_on_board;
 	rw->hostages_level = pl->level_hostages;
 	rw->homing_object_dist = pl->homing_distance;
@@ -295,21 +298,22 @@ void state_player_rw_to_player(const player_rw *rw, player *pl)
 	pl->killer_object = rw->killer_objnum;
 	pl->primary_weapons = rw->primary_weapon_flags;
 	pl->secondary_weapons = rw->secondary_weapon_flags;
-	std::copy(std::begin(rw->primary_ammo), std::end(rw->primary_ammo), pl->primary_ammo);
-	std::copy(std::begin(rw->secondary_ammo), std::end(rw->secondary_ammo), pl->secondary_ammo);
+	std::memcpy(pl->primary_ammo, rw->primary_ammo, sizeof pl->primary_ammo);
+	std::memcpy(pl->secondary_ammo, rw->secondary_ammo, sizeof pl->secondary_ammo);
 	pl->last_score = rw->last_score;
 	pl->score = rw->score;
 	pl->level_time = rw->time_level;
 	pl->total_time = rw->time_total;
 	pl->cloak_start_time = rw->cloak_time;
 	pl->invulnerable_start_time = rw->invulnerable_time;
-	int16_t *counters[9] = {&pl->kill_goal_count, &pl->killed_total, &pl->kills_total,
-	                        &pl->level_kills,     &pl->total_kills,  &pl->level_robots,
-	                        &pl->total_robots,    nullptr,           nullptr};
+	int16_t counters[9];
+	std::memcpy(counters, rw->counters, sizeof counters);
+	int16_t *fields[7] = {&pl->kill_goal_count, &pl->killed_total, &pl->kills_total, &pl->level_kills,
+	                      &pl->total_kills,     &pl->level_robots, &pl->total_robots};
 	for (int k = 0; k < 7; ++k)
-		*counters[k] = rw->counters[k];
-	pl->hostages_rescued = static_cast<uint16_t>(rw->counters[7]);
-	pl->hostages_total = static_cast<uint16_t>(rw->counters[8]);
+		*fields[k] = counters[k];
+	pl->hostages_rescued = static_cast<uint16_t>(counters[7]);
+	pl->hostages_total = static_cast<uint16_t>(counters[8]);
 	pl->hostages_on_board = rw->hostages_on_board;
 	pl->level_hostages = rw->hostages_level;
 	pl->homing_distance = rw->homing_object_dist;

@@ -649,18 +649,21 @@ TEST(StoredRecords, TimesRelativeToTheSave)
 		weapon.ctype.laser_info.last_hitobj = 7;
 		object_rw rw;
 		state_object_to_object_rw(&weapon, &rw);
-		EXPECT_EQ(rw.ctype.laser_info.creation_time, r.stored) << r.ago;
+		const fix weapon_time = rw.ctype.laser_info.creation_time;
+		EXPECT_EQ(weapon_time, r.stored) << r.ago;
 		object powerup{};
 		powerup.type = OBJ_POWERUP;
 		powerup.control_type = CT_POWERUP;
 		powerup.ctype.powerup_info.creation_time = GameTime64 - r.ago;
 		state_object_to_object_rw(&powerup, &rw);
-		EXPECT_EQ(rw.ctype.powerup_info.creation_time, r.stored) << r.ago;
+		const fix powerup_time = rw.ctype.powerup_info.creation_time;
+		EXPECT_EQ(powerup_time, r.stored) << r.ago;
 		player p{};
 		p.cloak_start_time = GameTime64 - r.ago;
 		player_rw prw;
 		state_player_to_player_rw(&p, &prw);
-		EXPECT_EQ(prw.cloak_time, r.stored) << r.ago;
+		const fix cloak_time = prw.cloak_time;
+		EXPECT_EQ(cloak_time, r.stored) << r.ago;
 	}
 	// A robot's dying start has no bound; 0 is no death; one that began now still reads as dying.
 	object robot{};
@@ -671,7 +674,8 @@ TEST(StoredRecords, TimesRelativeToTheSave)
 	                                    {GameTime64, -1}}) {
 		robot.ctype.ai_info.dying_start_time = start;
 		state_object_to_object_rw(&robot, &rw);
-		EXPECT_EQ(rw.ctype.ai_info.dying_start_time, stored);
+		const fix dying = rw.ctype.ai_info.dying_start_time;
+		EXPECT_EQ(dying, stored);
 	}
 	// A weapon read back knows the one object it hit last.
 	GameTime64 = 0;
