@@ -38,18 +38,24 @@ struct block_writer {
 	void time(fix64 t) { i32(ai_relative_time(t)); }
 };
 
-// Reads values of either byte order; any read past the end marks the block bad.
+// Reads values of either byte order from the block's bytes; any read past the end marks the
+// block bad.
 struct block_reader {
-	PHYSFS_File *fp;
+	const uint8_t *data;
+	std::size_t size;
 	int swap;
+	std::size_t at = 0;
 	bool ok = true;
 	bool bytes(void *p, std::size_t n)
 	{
-		if (!ok || PHYSFS_readBytes(fp, p, n) != static_cast<PHYSFS_sint64>(n)) {
+		if (!ok || size - at < n) {
 			ok = false;
 			std::memset(p, 0, n);
+			return false;
 		}
-		return ok;
+		std::memcpy(p, data + at, n);
+		at += n;
+		return true;
 	}
 	int32_t i32()
 	{
@@ -216,7 +222,7 @@ void state_ai_local_to_ai_local_rw(const ai_local *ail, ai_local_rw *rw)
 	std::copy(std::begin(ail->gun_achieved_state), std::end(ail->gun_achieved_state), rw->gun_achieved_state);
 }
 
-int ai_save_state(PHYSFS_File *fp)
+std::vector<uint8_t> ai_state_bytes()
 {
 	block_writer w;
 	w.bytes.reserve(320000);
@@ -267,14 +273,24 @@ int ai_save_state(PHYSFS_File *fp)
 		w.i16(Boss_gate_segs[i]);
 	for (int i = 0; i < n_tele; ++i)
 		w.i16(Boss_teleport_segs[i]);
-	return PHYSFS_writeBytes(fp, w.bytes.data(), w.bytes.size()) == static_cast<PHYSFS_sint64>(w.bytes.size());
+	return std::move(w.bytes);
 }
 
-int ai_restore_state(PHYSFS_File *fp, int version, int swap)
+int ai_save_state(PHYSFS_File *fp)
+{
+	const std::vector<uint8_t> bytes = ai_state_bytes();
+	return PHYSFS_writeBytes(fp, bytes.data(), bytes.size()) == static_cast<PHYSFS_sint64>(bytes.size());
+}
+
+namespace {
+
+// Reads the block into Restore_block; its length, or -1 when it is refused. Nothing of the game
+// changes.
+long parse_block(const uint8_t *data, std::size_t size, int version, int swap)
 {
 	ai_block &b = Restore_block;
 	b = ai_block{};
-	block_reader r{fp, swap};
+	block_reader r{data, size, swap};
 	b.initialized = r.i32();
 	b.agitation = r.i32();
 	for (ai_local &ail : b.locals)
@@ -315,21 +331,24 @@ int ai_restore_state(PHYSFS_File *fp, int version, int swap)
 	if (version > 14) {
 		b.free_index = r.i32();
 		if (b.free_index < 0 || b.free_index > MAX_POINT_SEGS)
-			return 0;
+			return -1;
 	}
 	if (version > 20) {
 		b.n_teleport = r.i32();
 		b.n_gate = r.i32();
 		if (b.n_teleport < 0 || b.n_teleport > MAX_BOSS_TELEPORT_SEGS || b.n_gate < 0 || b.n_gate > MAX_BOSS_TELEPORT_SEGS)
-			return 0;
+			return -1;
 		for (int i = 0; i < b.n_gate; ++i)
 			b.gate[i] = r.i16();
 		for (int i = 0; i < b.n_teleport; ++i)
 			b.teleport[i] = r.i16();
 	}
-	if (!r.ok)
-		return 0;
+	return r.ok ? static_cast<long>(r.at) : -1;
+}
 
+void apply_block(int version)
+{
+	ai_block &b = Restore_block;
 	Ai_initialized = b.initialized;
 	Overall_agitation = std::clamp<int32_t>(b.agitation, 0, 100);
 	for (int i = 0; i < MAX_OBJECTS; ++i) {
@@ -388,5 +407,38 @@ int ai_restore_state(PHYSFS_File *fp, int version, int swap)
 				ai_validate_static(&Objects[i]);
 	} else
 		ai_reset_all_paths();
+}
+
+} // namespace
+
+long ai_state_length(const uint8_t *data, std::size_t size, int version, int swap)
+{
+	return parse_block(data, size, version, swap);
+}
+
+int ai_restore_state_bytes(const uint8_t *data, std::size_t size, int version, int swap)
+{
+	if (parse_block(data, size, version, swap) < 0)
+		return 0;
+	apply_block(version);
+	return 1;
+}
+
+int ai_restore_state(PHYSFS_File *fp, int version, int swap)
+{
+	// The block's length follows from its own counts: read what is left, then step back to the
+	// block's end.
+	const PHYSFS_sint64 start = PHYSFS_tell(fp), length = PHYSFS_fileLength(fp);
+	if (start < 0 || length < start)
+		return 0;
+	std::vector<uint8_t> rest(static_cast<std::size_t>(length - start));
+	const PHYSFS_sint64 got = PHYSFS_readBytes(fp, rest.data(), rest.size());
+	if (got < 0)
+		return 0;
+	const long used = parse_block(rest.data(), static_cast<std::size_t>(got), version, swap);
+	if (used < 0)
+		return 0;
+	PHYSFS_seek(fp, static_cast<PHYSFS_uint64>(start + used));
+	apply_block(version);
 	return 1;
 }

@@ -5,7 +5,9 @@
 // a very old time reads back as -18000.0 s rather than wrapping.
 #include <physfs.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "combat/ai.h"
 
@@ -42,8 +44,15 @@ static_assert(sizeof(ai_local_rw) == AI_LOCAL_RW_SIZE);
 fix ai_relative_time(fix64 t);
 void state_ai_local_to_ai_local_rw(const ai_local *ail, ai_local_rw *ail_rw);
 
+// The newest form of the block, little-endian.
+std::vector<uint8_t> ai_state_bytes();
 // Writes the newest form of the block; 1 when every byte was written.
 int ai_save_state(PHYSFS_File *fp);
+// The length of the block at the start of the bytes as that version lays it out, or -1 when
+// ai_restore_state would refuse it; nothing of the game changes.
+long ai_state_length(const uint8_t *data, std::size_t size, int version, int swap);
+// ai_restore_state over the block's bytes.
+int ai_restore_state_bytes(const uint8_t *data, std::size_t size, int version, int swap);
 // Reads a block of a saved game of that version, byte-swapped when swap is set. A block cut
 // short, a boss list longer than its table or a free index outside the pool is refused (0) and
 // nothing changes; out-of-range modes, awareness, visibility and segments are made harmless.

@@ -1,11 +1,12 @@
 #pragma once
-// Saved games. For now the stored form of a player, which the game data module converts
-// between byte orders.
+// Saved games: the stored forms of players and objects, and the game id of the cooperative game
+// last saved or restored.
 #include <cstddef>
 #include <cstdint>
 
 #include "combat/weapon.h"
 #include "math/fix.h"
+#include "world/object.h"
 
 #pragma pack(push, 1)
 // A player in a saved game, 142 bytes, packed, in the byte order of the machine that saved it.
@@ -37,8 +38,8 @@ struct player_rw {
 	fix invulnerable_time;
 	// Ships destroyed, robots destroyed and hostages: by level and in total.
 	int16_t counters[9];
-	uint8_t hostages_level;
 	uint8_t hostages_on_board;
+	uint8_t hostages_level;
 	fix homing_object_dist;
 	int8_t hours_level;
 	int8_t hours_total;
@@ -53,6 +54,23 @@ static_assert(offsetof(player_rw, objnum) == 16 && offsetof(player_rw, killer_ob
 // Saving and restoring from the in-game keys; refused (0) until saved games are built.
 int state_save_all(int secret_save, const char *filename_override, int blind_save);
 int state_restore_all(int in_game, int secret_restore, const char *filename_override);
+
+struct object;
+struct player;
+
+// The game id of the cooperative game last saved or restored; 0 at start-up.
+extern uint32_t state_game_id;
+
+// Fill a zeroed stored record from a live one and back. Weapon and powerup creation times and
+// the player's cloak and invulnerability starts are stored relative to now, never older than
+// -18000.0 s; a robot's dying start relative to now without a bound (0: not dying). Reading
+// widens the stored values by their sign. What the stored form lacks (the skarned byte, the
+// cameras' target, the weapon's list of objects hit beyond the last) keeps its value, except
+// that a weapon's list of objects hit holds just its last hit object.
+void state_object_to_object_rw(const object *obj, object_rw *rw);
+void state_object_rw_to_object(const object_rw *rw, object *obj);
+void state_player_to_player_rw(const player *pl, player_rw *rw);
+void state_player_rw_to_player(const player_rw *rw, player *pl);
 
 // Fills the saved games' entries of front_hooks (game/front_hooks.h); once at start-up.
 void state_install_hooks();

@@ -821,6 +821,11 @@ bool object_link_ok(int ref)
 
 int object_rw_valid(const object_rw &obj, const char *where)
 {
+	return object_rw_valid(obj, where, Highest_segment_index);
+}
+
+int object_rw_valid(const object_rw &obj, const char *where, int highest_segment_index)
+{
 	const char *field = nullptr;
 	long value = 0;
 	auto check = [&](bool ok, const char *name, long v) {
@@ -839,7 +844,7 @@ int object_rw_valid(const object_rw &obj, const char *where)
 	check(obj.render_type <= RT_WEAPON_VCLIP, "render type", obj.render_type);
 	// A free slot is in no segment; the rest of it is read back like any other.
 	if (!free_slot)
-		check(obj.segnum >= 0 && obj.segnum <= Highest_segment_index, "segment", obj.segnum);
+		check(obj.segnum >= 0 && obj.segnum <= highest_segment_index, "segment", obj.segnum);
 	check(object_link_ok(obj.attached_obj), "attached object", obj.attached_obj);
 	if (obj.control_type == CT_EXPLOSION) {
 		check(object_link_ok(obj.ctype.expl_info.attach_parent), "attach parent", obj.ctype.expl_info.attach_parent);

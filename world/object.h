@@ -467,3 +467,5 @@ void object_rw_swap(object_rw *obj, int swap);
 // segment (none for a free slot, type 255), model or clip, attach links and last-hit object lie
 // within their tables. A refusal logs "<where>: object refused: <field> <value>" and gives 0.
 int object_rw_valid(const object_rw &obj, const char *where);
+// The same for a level of that highest segment, which need not be the level loaded now.
+int object_rw_valid(const object_rw &obj, const char *where, int highest_segment_index);

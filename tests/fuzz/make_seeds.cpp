@@ -28,6 +28,7 @@
 #include "mve_writer.h"
 #include "pcx_file.h"
 #include "pilot_writer.h"
+#include "savegame_writer.h"
 #include "record_writer.h"
 #include "pig_writer.h"
 #include "q1_texture_list.h"
@@ -629,6 +630,19 @@ std::vector<seed> game_message_seeds()
 }
 
 } // namespace
+// Saved games of every version the reader takes, both byte orders, single and cooperative, for a
+// level of three segments (first byte: highest segment 2, cooperative bit).
+std::vector<seed> saved_game_seeds()
+{
+	std::vector<seed> out;
+	for (int version = 20; version <= 23; ++version)
+		for (bool big : {false, true})
+			for (bool coop : {false, true}) {
+				const std::string name = "v" + std::to_string(version) + (big ? "_big" : "") + (coop ? "_coop" : "");
+				out.push_back({"fuzz_saved_game", name, byte(2 << 1 | (coop ? 1 : 0)) + write_save(sample_save(version, big, coop)).bytes});
+			}
+	return out;
+}
 
 int main(int argc, char **argv)
 {
@@ -641,7 +655,7 @@ int main(int argc, char **argv)
 		for (auto part : {model_seeds, archive_seeds, picture_seeds, picture_file_seeds, mine_seeds, level_seeds,
 		                   media_seeds, first_game_seeds, text_seeds, wall_record_seeds, station_block_seeds, extra_data_seeds,
 		                   render_seeds, pilot_seeds, ai_block_seeds, controls_seeds, expl_wall_seeds, lives_seeds,
-		                   game_message_seeds})
+		                   game_message_seeds, saved_game_seeds})
 			for (seed &s : part())
 				all.push_back(std::move(s));
 		for (const seed &s : all) {
