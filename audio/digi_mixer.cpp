@@ -1,6 +1,9 @@
 #include "audio/digi_mixer.h"
 
 #include <SDL.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <atomic>
 #include <cstring>
@@ -18,6 +21,70 @@ static std::unique_ptr<uint8_t[]> chunk_data[MAX_SOUND_FILES];
 static std::atomic<uint8_t> channels[MIXER_CHANNELS];
 static int digi_max_channels = 0;
 static int digi_initialised = 0;
+
+// A channel's stereo place and loudness as factors, read by the audio thread at each mix. The
+// library's own panning and distance effect computes the same products, sample by sample, but
+// is set up again by two locked calls for every sound; this one is armed once per sound and
+// changed in place.
+struct channel_gain {
+	std::atomic<float> left{1}, right{1}, distance{1};
+	// Set while the effect is on the channel; the library takes it off when the sound ends.
+	std::atomic<bool> registered{false};
+};
+static channel_gain gains[MIXER_CHANNELS];
+// The device is signed 16-bit stereo in the machine's order: the effect's one format.
+static bool own_effect = false;
+
+static void gain_effect(int, void *stream, int len, void *udata)
+{
+	const channel_gain &g = *static_cast<const channel_gain *>(udata);
+	const float left = g.left.load(std::memory_order_relaxed), right = g.right.load(std::memory_order_relaxed),
+	            distance = g.distance.load(std::memory_order_relaxed);
+	auto *p = static_cast<int16_t *>(stream);
+	const int n = len / 2 & ~1;
+	int i = 0;
+	// The product in this order and truncated, as the library's effect rounds it; eight samples
+	// at a time give the same products.
+#ifdef __SSE2__
+	const __m128 side = _mm_setr_ps(left, right, left, right), far = _mm_set1_ps(distance);
+	for (; i + 8 <= n; i += 8) {
+		const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+		const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+		const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+		const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(lo), side), far));
+		const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(hi), side), far));
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), _mm_packs_epi32(a, b));
+	}
+#endif
+	for (; i < n; i += 2) {
+		p[i] = static_cast<int16_t>(static_cast<float>(p[i]) * left * distance);
+		p[i + 1] = static_cast<int16_t>(static_cast<float>(p[i + 1]) * right * distance);
+	}
+}
+
+static void gain_effect_done(int, void *udata)
+{
+	static_cast<channel_gain *>(udata)->registered.store(false, std::memory_order_relaxed);
+}
+
+// The library's distance byte (0 near, 255 far) as the factor its effect applies.
+static void set_distance(int channel, uint8_t distance)
+{
+	if (own_effect)
+		gains[channel].distance.store(static_cast<float>(255 - distance) / 255.0f, std::memory_order_relaxed);
+	else
+		Mix_SetDistance(channel, distance);
+}
+
+static void set_panning(int channel, uint8_t left, uint8_t right)
+{
+	if (own_effect) {
+		gains[channel].left.store(static_cast<float>(left) / 255.0f, std::memory_order_relaxed);
+		gains[channel].right.store(static_cast<float>(right) / 255.0f, std::memory_order_relaxed);
+	} else {
+		Mix_SetPanning(channel, left, right);
+	}
+}
 
 // (x / 256) mod 256: the high byte of a value of 0..0xFFFF.
 static uint8_t level_byte(fix x)
@@ -46,6 +113,12 @@ int digi_mixer_init()
 		digi_max_channels = MIXER_CHANNELS;
 	for (auto &c : channels)
 		c = 0;
+	int freq = 0, device_channels = 0;
+	Uint16 format = 0;
+	own_effect = Mix_QuerySpec(&freq, &format, &device_channels) && format == AUDIO_S16SYS && device_channels == 2;
+	for (channel_gain &g : gains)
+		g.registered = false;
+	Mix_ChannelFinished(digi_mixer_free_channel);
 	digi_initialised = 1;
 	digi_mixer_set_digi_volume(GameCfg.DigiVolume * 0x1000);
 	return 0;
@@ -66,7 +139,7 @@ void digi_mixer_set_channel_volume(int channel, fix volume)
 	if (!digi_initialised || !valid_channel(channel))
 		return;
 	// The effects volume is already the channel's library volume.
-	Mix_SetDistance(channel, volume >= F1_0 ? 0 : 255 - level_byte(volume));
+	set_distance(channel, volume >= F1_0 ? 0 : 255 - level_byte(volume));
 }
 
 void digi_mixer_set_channel_pan(int channel, int pan)
@@ -74,7 +147,7 @@ void digi_mixer_set_channel_pan(int channel, int pan)
 	if (!digi_initialised || !valid_channel(channel))
 		return;
 	const uint8_t b = level_byte(pan);
-	Mix_SetPanning(channel, 255 - b, b);
+	set_panning(channel, 255 - b, b);
 }
 
 void mixdigi_convert_sound(int i)
@@ -133,9 +206,11 @@ int digi_mixer_start_sound(short soundnum, fix volume, int pan, int looping, int
 		SDL_UnlockAudio();
 		return -1;
 	}
-	Mix_SetPanning(channel, 255 - b, b);
-	Mix_SetDistance(channel, volume > F1_0 ? 0 : 255 - level_byte(start_volume));
-	Mix_ChannelFinished(digi_mixer_free_channel);
+	set_panning(channel, 255 - b, b);
+	set_distance(channel, volume > F1_0 ? 0 : 255 - level_byte(start_volume));
+	if (own_effect && !gains[channel].registered.load(std::memory_order_relaxed) &&
+	    Mix_RegisterEffect(channel, gain_effect, gain_effect_done, &gains[channel]))
+		gains[channel].registered.store(true, std::memory_order_relaxed);
 	SDL_UnlockAudio();
 	return channel;
 }

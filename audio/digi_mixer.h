@@ -3,8 +3,8 @@
 // audio device is opened (44100 Hz, signed 16-bit, stereo), for sounds and for everything else
 // the library plays on it: music through the library's music functions, a movie's sound through
 // its post-mix hook. Each game sound is converted once into the device's format and played on
-// one of the library's 64 channels, its stereo place as library panning, its loudness as
-// library distance.
+// one of the library's 64 channels, its stereo place and loudness applied by one effect of ours
+// that computes what the library's panning and distance would.
 #include <SDL_mixer.h>
 
 #include "audio/digi.h"

@@ -398,7 +398,8 @@ void hmp_reset()
 	done = true;
 	if (!midi_wait([&done] { return done.load(); }, 1000))
 		con_printf(CON_DEBUG, "hmp_reset: Timeout waiting for MHDR_DONE\n");
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	if (out->settles_after_long_message())
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	for (int ch = 0; ch < 16; ++ch)
 		out->short_message(0, controller(ch, 7, midi_volume * 100 / 128));
 }

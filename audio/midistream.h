@@ -57,6 +57,9 @@ public:
 	// Whether the sink plays in real time from a clock of its own (the null sink), so a stream on
 	// it needs a thread to drive it.
 	virtual bool needs_clock_thread() const { return false; }
+	// Whether a long message needs time after it before the next one, as a port that takes it
+	// slowly does; a sink that applies it at once needs none.
+	virtual bool settles_after_long_message() const { return true; }
 	// A stream opens on the sink and closes; a sink that drives streams itself keeps them.
 	virtual void attach(midi_stream *) {}
 	virtual void detach(midi_stream *) {}

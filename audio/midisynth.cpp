@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "audio/digi.h"
@@ -33,48 +36,85 @@ public:
 	}
 	~fluid_sink() override
 	{
+		if (loader_.joinable())
+			loader_.join();
 		if (synth_)
 			delete_fluid_synth(synth_);
 		if (settings_)
 			delete_fluid_settings(settings_);
 	}
 
-	bool load(const char *soundfont)
+	// Loads the soundfont off the caller's thread: start-up and the menu do not wait for it.
+	// Until it is in, messages wait in a queue and the stream's clock stands still, so the
+	// first song starts from its beginning when the font is ready.
+	void load(const std::string &soundfont)
 	{
-		settings_ = new_fluid_settings();
-		if (!settings_)
-			return false;
-		fluid_settings_setnum(settings_, "synth.sample-rate", rate_);
-		fluid_settings_setint(settings_, "synth.threadsafe-api", 1);
-		// FluidSynth's own gain matches the mixer library's MIDI music on a 16-bit device; on an
-		// 8-bit one that level falls below the smallest step, so it is raised there.
-		if ((format_ & 0xff) == 8)
-			fluid_settings_setnum(settings_, "synth.gain", 1.0);
-		synth_ = new_fluid_synth(settings_);
-		return synth_ && fluid_synth_sfload(synth_, soundfont, 1) != FLUID_FAILED;
+		loader_ = std::thread([this, soundfont] {
+			// FluidSynth loads samples in an OpenMP team as wide as the machine, whose threads
+			// spin: on a busy machine one thread loads faster and leaves the cores to the game.
+			// The setting is this thread's own.
+			using set_threads = void (*)(int);
+			if (auto set = reinterpret_cast<set_threads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+				set(1);
+			fluid_settings_t *settings = new_fluid_settings();
+			fluid_synth_t *synth = nullptr;
+			if (settings) {
+				fluid_settings_setnum(settings, "synth.sample-rate", rate_);
+				fluid_settings_setint(settings, "synth.threadsafe-api", 1);
+				// FluidSynth's own gain matches the mixer library's MIDI music on a 16-bit device;
+				// on an 8-bit one that level falls below the smallest step, so it is raised there.
+				if ((format_ & 0xff) == 8)
+					fluid_settings_setnum(settings, "synth.gain", 1.0);
+				synth = new_fluid_synth(settings);
+			}
+			if (synth && fluid_synth_sfload(synth, soundfont.c_str(), 1) == FLUID_FAILED) {
+				delete_fluid_synth(synth);
+				synth = nullptr;
+			}
+			std::lock_guard<std::mutex> g(pending_lock_);
+			settings_ = settings;
+			synth_ = synth;
+			if (!synth) {
+				failed_ = true;
+				return;
+			}
+			for (const pending_message &m : pending_)
+				play(m.bytes.data(), m.bytes.size());
+			pending_.clear();
+			pending_.shrink_to_fit();
+			ready_.store(true, std::memory_order_release);
+		});
+	}
+
+	bool ready() const { return ready_.load(std::memory_order_acquire); }
+
+	// True once the load has failed (read on the thread that made the sink).
+	bool failed()
+	{
+		std::lock_guard<std::mutex> g(pending_lock_);
+		return failed_;
 	}
 
 	void short_message(uint64_t, uint32_t m) override
 	{
-		const int status = m & 0xff, ch = m & 0x0f, d1 = m >> 8 & 0x7f, d2 = m >> 16 & 0x7f;
-		switch (status & 0xf0) {
-		case 0x80: fluid_synth_noteoff(synth_, ch, d1); break;
-		case 0x90: fluid_synth_noteon(synth_, ch, d1, d2); break;
-		case 0xa0: fluid_synth_key_pressure(synth_, ch, d1, d2); break;
-		case 0xb0: fluid_synth_cc(synth_, ch, d1, d2); break;
-		case 0xc0: fluid_synth_program_change(synth_, ch, d1); break;
-		case 0xd0: fluid_synth_channel_pressure(synth_, ch, d1); break;
-		case 0xe0: fluid_synth_pitch_bend(synth_, ch, d1 | d2 << 7); break;
-		default: break;
-		}
+		const uint8_t bytes[3] = {static_cast<uint8_t>(m & 0xff), static_cast<uint8_t>(m >> 8 & 0x7f),
+		                          static_cast<uint8_t>(m >> 16 & 0x7f)};
+		if (!ready_.load(std::memory_order_acquire) && queue(bytes, sizeof bytes))
+			return;
+		play(bytes, sizeof bytes);
 	}
 
 	void long_message(uint64_t, const uint8_t *data, std::size_t size) override
 	{
-		if (size >= 2 && data[0] == 0xf0 && data[size - 1] == 0xf7)
-			fluid_synth_sysex(synth_, reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 2), nullptr,
-			                  nullptr, nullptr, 0);
+		if (!(size >= 2 && data[0] == 0xf0 && data[size - 1] == 0xf7))
+			return;
+		if (!ready_.load(std::memory_order_acquire) && queue(data, size))
+			return;
+		play(data, size);
 	}
+
+	// Messages reach the synthesizer in order, whole, as they come.
+	bool settles_after_long_message() const override { return false; }
 
 	void attach(midi_stream *s) override
 	{
@@ -102,6 +142,9 @@ public:
 		const int frame_bytes = bytes * channels_;
 		if (frame_bytes <= 0 || (bytes != 1 && bytes != 2))
 			return;
+		// The stream is driven only from here, so nothing of it plays before the font is in.
+		if (!ready_.load(std::memory_order_acquire))
+			return;
 		std::lock_guard<std::mutex> g(lock_);
 		if (!stream_)
 			return;
@@ -125,6 +168,42 @@ public:
 	}
 
 private:
+	struct pending_message {
+		std::vector<uint8_t> bytes;
+	};
+
+	// Keeps a message for the synthesizer still loading; false once it is ready.
+	bool queue(const uint8_t *data, std::size_t size)
+	{
+		std::lock_guard<std::mutex> g(pending_lock_);
+		if (ready_.load(std::memory_order_relaxed))
+			return false;
+		if (!failed_)
+			pending_.push_back({std::vector<uint8_t>(data, data + size)});
+		return true;
+	}
+
+	// One message, whole: a channel message of three bytes or a system exclusive one.
+	void play(const uint8_t *data, std::size_t size)
+	{
+		if (data[0] == 0xf0) {
+			fluid_synth_sysex(synth_, reinterpret_cast<const char *>(data + 1), static_cast<int>(size - 2), nullptr,
+			                  nullptr, nullptr, 0);
+			return;
+		}
+		const int status = data[0], ch = status & 0x0f, d1 = data[1], d2 = data[2];
+		switch (status & 0xf0) {
+		case 0x80: fluid_synth_noteoff(synth_, ch, d1); break;
+		case 0x90: fluid_synth_noteon(synth_, ch, d1, d2); break;
+		case 0xa0: fluid_synth_key_pressure(synth_, ch, d1, d2); break;
+		case 0xb0: fluid_synth_cc(synth_, ch, d1, d2); break;
+		case 0xc0: fluid_synth_program_change(synth_, ch, d1); break;
+		case 0xd0: fluid_synth_channel_pressure(synth_, ch, d1); break;
+		case 0xe0: fluid_synth_pitch_bend(synth_, ch, d1 | d2 << 7); break;
+		default: break;
+		}
+	}
+
 	static void mix_hook(void *self, Uint8 *stream, int len) { static_cast<fluid_sink *>(self)->mix(stream, len); }
 
 	// Adds one sample, saturated, in the device's format.
@@ -155,6 +234,11 @@ private:
 	fluid_synth_t *synth_ = nullptr;
 	std::mutex lock_;
 	midi_stream *stream_ = nullptr;
+	std::thread loader_;
+	std::atomic<bool> ready_{false};
+	std::mutex pending_lock_;
+	std::vector<pending_message> pending_;
+	bool failed_ = false;
 	uint64_t us_rest_ = 0;
 };
 
@@ -187,8 +271,9 @@ const char *midi_synth_soundfont()
 			start = end + 1;
 		}
 	}
-	for (const char *p : {"/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
-	                      "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"})
+	// The small font first: a player who wants a bigger one names it in SDL_SOUNDFONTS.
+	for (const char *p : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3", "/usr/share/sounds/sf2/default-GM.sf2",
+	                      "/usr/share/sounds/sf2/FluidR3_GM.sf2"})
 		if (is_file(p))
 			return (soundfont_path = p).c_str();
 	return nullptr;
@@ -196,8 +281,15 @@ const char *midi_synth_soundfont()
 
 midi_sink *midi_synth()
 {
-	if (synth)
+	if (synth) {
+		// A sink whose font failed stays, silent: a stream may hold it.
+		if (!synth_failed && synth->failed()) {
+			con_printf(CON_NORMAL, "The soundfont %s could not be loaded: HMP music plays silently\n",
+			           soundfont_path.c_str());
+			synth_failed = true;
+		}
 		return synth.get();
+	}
 	if (synth_failed)
 		return nullptr;
 	int rate = 0, channels = 0;
@@ -218,16 +310,17 @@ midi_sink *midi_synth()
 		return nullptr;
 	}
 	auto s = std::make_unique<fluid_sink>(rate, format, channels, library);
-	if (!s->load(sf)) {
-		con_printf(CON_NORMAL, "The soundfont %s could not be loaded: HMP music plays silently\n", sf);
-		synth_failed = true;
-		return nullptr;
-	}
+	s->load(sf);
 	con_printf(CON_DEBUG, "HMP music: FluidSynth with %s at %d Hz\n", sf, rate);
 	synth = std::move(s);
 	if (!library)
 		digi_audio_set_music_hook(midi_synth_mix);
 	return synth.get();
+}
+
+bool midi_synth_ready()
+{
+	return synth && synth->ready();
 }
 
 void midi_synth_mix(uint8_t *stream, int len)

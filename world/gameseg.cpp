@@ -11,6 +11,7 @@
 #include "util/console.h"
 #include "util/error.h"
 #include "world/player.h"
+#include "world/segment_grid.h"
 #include "world/wall.h"
 
 const int8_t Side_to_verts[MAX_SIDES_PER_SEGMENT][4] = {
@@ -362,6 +363,7 @@ const side_plane &side_plane_of(const segment &seg, int segnum, int sidenum)
 
 void forget_side_plane(int segnum, int sidenum)
 {
+	segment_grid_forget();
 	if (segnum >= 0 && segnum < MAX_SEGMENTS)
 		Side_planes[segnum][sidenum].type = 0;
 }
@@ -558,6 +560,9 @@ int find_point_seg(const vms_vector &p, int segnum)
 	}
 	if (Doing_lighting_hack_flag)
 		return -1;
+	const int indexed = segment_grid_find(p);
+	if (indexed != -2)
+		return indexed;
 	for (int s = 0; s <= Highest_segment_index; ++s)
 		if (get_seg_masks(p, s, 0, __FILE__, __LINE__).centermask == 0)
 			return s;
@@ -884,6 +889,7 @@ void validate_segment_all()
 {
 	for (int s = 0; s <= Highest_segment_index; ++s)
 		validate_segment(&Segments[s]);
+	segment_grid_build();
 }
 
 void validate_removable_wall(segment *sp, int sidenum, int tmap_num)

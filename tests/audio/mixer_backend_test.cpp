@@ -6,9 +6,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "audio/digi.h"
 #include "audio/digi_mixer.h"
@@ -153,6 +155,87 @@ TEST_P(mixer_effects, EffectsVolumeIsEveryChannelsVolume)
 INSTANTIATE_TEST_SUITE_P(Cases, mixer_effects,
                          ::testing::Values(volume_case{0x8000, 128}, volume_case{0x4000, 64}, volume_case{0x7FFF, 127},
                                            volume_case{0x1000, 16}, volume_case{0, 0}));
+
+std::vector<int16_t> mixed;
+std::atomic<bool> capturing{false};
+
+void capture_mix(void *, Uint8 *stream, int len)
+{
+	if (capturing) {
+		const auto *p = reinterpret_cast<const int16_t *>(stream);
+		mixed.insert(mixed.end(), p, p + len / 2);
+	}
+}
+
+// What the device mixed from `start` (run under the audio lock) until channel 0 is silent,
+// without the silence before and after.
+template <class Start> std::vector<int16_t> mix_of(Start start)
+{
+	mixed.clear();
+	Mix_SetPostMix(capture_mix, nullptr);
+	SDL_LockAudio();
+	start();
+	capturing = true;
+	SDL_UnlockAudio();
+	for (int i = 0; i < 2000 && Mix_Playing(0); ++i)
+		SDL_Delay(5);
+	SDL_LockAudio();
+	capturing = false;
+	SDL_UnlockAudio();
+	Mix_SetPostMix(nullptr, nullptr);
+	std::size_t first = 0, last = mixed.size();
+	while (first < last && mixed[first] == 0)
+		++first;
+	while (last > first && mixed[last - 1] == 0)
+		--last;
+	return std::vector<int16_t>(mixed.begin() + static_cast<std::ptrdiff_t>(first & ~std::size_t{1}),
+	                            mixed.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+// A sound's place and loudness, at its start and when changed before its first mix, sound as
+// the library's own panning and distance make them; each row plays on channel 0 after the last
+// one ended there, so the effect is set up again for every sound.
+TEST_F(mixer_backend, PanAndLoudnessSoundAsTheLibrarysEffect)
+{
+	std::vector<uint8_t> ramp(3000);
+	for (std::size_t i = 0; i < ramp.size(); ++i)
+		ramp[i] = static_cast<uint8_t>(i * 37);
+	put_sound(0, ramp);
+	digi_set_digi_volume(0x6000);
+	struct row {
+		int pan;
+		fix volume;
+		int new_pan;       // -1: unchanged
+		fix new_volume;    // -1: unchanged
+	} rows[] = {
+		{0x8000, F1_0 / 2, -1, -1}, {0, F1_0, -1, -1},           {0xffff, 0x3000, -1, -1},
+		{0x4000, 2 * F1_0, -1, -1}, {0x2000, F1_0, 0xc000, 0x1234}, {0x8000, 0x7000, -1, F1_0},
+	};
+	for (const row &r : rows) {
+		const std::vector<int16_t> ours = mix_of([&] {
+			ASSERT_EQ(start(0, r.volume, r.pan), 0);
+			if (r.new_pan >= 0)
+				digi_mixer_set_channel_pan(0, r.new_pan);
+			if (r.new_volume >= 0)
+				digi_mixer_set_channel_volume(0, r.new_volume);
+		});
+		const std::vector<int16_t> library = mix_of([&] {
+			const fix start_volume = fixmul(digi_volume, r.volume);
+			const int pan = r.new_pan >= 0 ? r.new_pan : r.pan;
+			const uint8_t b = static_cast<uint8_t>(pan / 256);
+			const int distance = r.new_volume >= 0 ? (r.new_volume >= F1_0 ? 0 : 255 - r.new_volume / 256)
+			                                       : (r.volume > F1_0 ? 0 : 255 - start_volume / 256);
+			ASSERT_EQ(Mix_PlayChannel(0, &SoundChunks[0], 0), 0);
+			Mix_SetPanning(0, static_cast<uint8_t>(255 - b), b);
+			Mix_SetDistance(0, static_cast<uint8_t>(distance));
+		});
+		SDL_LockAudio();
+		SDL_UnlockAudio();
+		digi_mixer_free_channel(0);
+		ASSERT_GT(library.size(), ramp.size()) << r.pan << " " << r.volume;
+		EXPECT_EQ(ours, library) << "pan " << r.pan << ", volume " << r.volume;
+	}
+}
 
 TEST_F(mixer_backend, RefusesWhatIsNotInTheSoundTable)
 {

@@ -115,6 +115,8 @@ protected:
 		songs_stop_all();
 		mix_free_music();
 		close_device();
+		midi_synth_close();
+		unsetenv("SDL_SOUNDFONTS");
 		vfs::TearDown();
 	}
 
@@ -293,7 +295,8 @@ TEST_F(DeviceMusic, TheSynthesizerRendersHmpMusicIntoTheOpenDevice)
 			GameCfg.MusicVolume = static_cast<uint8_t>(volume);
 			ASSERT_NE(midi_output(), nullptr) << r.what;
 			ASSERT_EQ(songs_play_file("song.hmp", 1, nullptr), 1) << r.what;
-			// The device ran on while the soundfont loaded: four seconds from the start of the song.
+			// The song stands still while the font loads on its own thread: four seconds from then.
+			ASSERT_TRUE(wait_for(midi_synth_ready, 60000ms)) << r.what;
 			const std::size_t start = std::filesystem::file_size(capture);
 			const std::size_t want = start + 4u * r.rate * r.frame_bytes;
 			ASSERT_TRUE(wait_for([&] { return std::filesystem::file_size(capture) > want; }, 60000ms)) << r.what;
@@ -308,6 +311,27 @@ TEST_F(DeviceMusic, TheSynthesizerRendersHmpMusicIntoTheOpenDevice)
 		EXPECT_GT(rms[0], loud) << r.what << ": volume 8";
 		EXPECT_LT(rms[1], rms[0] / 20) << r.what << ": volume 0 against 8: " << rms[1] << " " << rms[0];
 	}
+}
+
+// A font that does not load leaves the song playing in silence: the stream holds a sink that
+// stays, and the failure is told once the loading thread has given up.
+TEST_F(DeviceMusic, AFontThatFailsToLoadLeavesTheSongSilent)
+{
+	put("song.hmp", qtools::hmp_file(qtools::demo_song(6, 8, 0, 33, true)));
+	put("broken.sf2", "RIFF\x10\0\0\0sfbkLIST");
+	setenv("SDL_SOUNDFONTS", (root + "broken.sf2").c_str(), 1);
+	open_device("broken.raw");
+	ASSERT_EQ(songs_play_file("song.hmp", 1, nullptr), 1);
+	const auto told = [] {
+		midi_output();
+		return std::strstr(con_buffer[CON_LINES_MAX - 1].line, "broken.sf2 could not be loaded: HMP music plays silently") != nullptr;
+	};
+	EXPECT_TRUE(wait_for(told, 60000ms)) << con_buffer[CON_LINES_MAX - 1].line;
+	EXPECT_FALSE(midi_synth_ready());
+	const std::size_t want = std::filesystem::file_size(capture) + 44100u * 4;
+	ASSERT_TRUE(wait_for([&] { return std::filesystem::file_size(capture) > want; }, 60000ms));
+	songs_stop_all();
+	EXPECT_EQ(level_of(captured()).peak, 0);
 }
 
 } // namespace

@@ -76,6 +76,80 @@ TEST_F(Geometry, PointsLieInTheCellTheGridSays)
 	EXPECT_GT(outside, 2000);
 }
 
+// The scan a point search from no segment stands for: the lowest segment whose centre mask is clear.
+int scanned_segment(const vms_vector &p)
+{
+	for (int s = 0; s <= Highest_segment_index; ++s)
+		if (get_seg_masks(p, s, 0, __FILE__, __LINE__).centermask == 0)
+			return s;
+	return -1;
+}
+
+// On a block of bent cells, with one folded inside out and one squashed flat, the spatial index
+// gives the scan's answer inside, around and far outside the mine, and again once a vertex moved
+// and its segment was remade.
+TEST_F(Geometry, APointSearchFromNoSegmentAnswersAsTheScan)
+{
+	qtools::grid_level g(20);
+	const auto present = [](int x, int y, int z) {
+		return x >= 0 && x < 5 && y >= 0 && y < 4 && z >= 0 && z < 3 && (x + y + z) % 5 != 0;
+	};
+	for (int z = 0; z < 3; ++z)
+		for (int y = 0; y < 4; ++y)
+			for (int x = 0; x < 5; ++x)
+				if (present(x, y, z))
+					g.add_cell({x, y, z});
+	std::mt19937 rng(77);
+	std::uniform_int_distribution<int32_t> bend(-5 * F1, 5 * F1);
+	for (int z = 0; z <= 3; ++z)
+		for (int y = 0; y <= 4; ++y)
+			for (int x = 0; x <= 5; ++x) {
+				const std::array<int32_t, 3> by = {bend(rng), bend(rng), bend(rng)};
+				bool used = false;
+				for (int c = 0; c < 8; ++c)
+					used |= present(x - (c & 1), y - (c >> 1 & 1), z - (c >> 2 & 1));
+				if (used)
+					g.move_vertex({x, y, z}, by);
+			}
+	g.move_vertex({3, 2, 1}, {-35 * F1, 30 * F1, 0});  // folds the cells around it
+	g.move_vertex({5, 4, 3}, {-20 * F1, 0, 0});        // flattens a corner cell
+	load_all(g);
+	const auto compare = [&](const char *when) {
+		std::uniform_int_distribution<int32_t> coord(-10 * F1, 110 * F1);
+		int inside = 0;
+		for (int n = 0; n < 6000; ++n) {
+			const vms_vector p = at(coord(rng), coord(rng), coord(rng));
+			const int expected = scanned_segment(p);
+			inside += expected >= 0;
+			ASSERT_EQ(find_point_seg(p, -1), expected) << when << ": " << p.x << " " << p.y << " " << p.z;
+		}
+		EXPECT_GT(inside, 800) << when;
+		for (int s = 0; s <= Highest_segment_index; ++s) {
+			vms_vector c;
+			compute_segment_center(c, &Segments[s]);
+			ASSERT_EQ(find_point_seg(c, -1), scanned_segment(c)) << when << ": centre of " << s;
+			// Just off the corners, where the faces' tolerance decides.
+			for (int32_t v : Segments[s].verts)
+				for (int k = 0; k < 8; ++k) {
+					const vms_vector q = at(Vertices[v].x + (k & 1 ? 200 : -200), Vertices[v].y + (k & 2 ? 200 : -200),
+					                        Vertices[v].z + (k & 4 ? 200 : -200));
+					ASSERT_EQ(find_point_seg(q, -1), scanned_segment(q)) << when << ": by a corner of " << s;
+				}
+		}
+		const vms_vector far = at(0x7fff0000, -0x7fff0000, 0x40000000);
+		EXPECT_EQ(find_point_seg(far, -1), scanned_segment(far)) << when;
+	};
+	compare("as loaded");
+	// Segment 0's corner pulled in far: what it held moves to its neighbours or out of the mine.
+	Vertices[Segments[0].verts[0]].x += 12 * F1;
+	Vertices[Segments[0].verts[0]].y += 12 * F1;
+	for (int s = 0; s <= Highest_segment_index; ++s)
+		for (int32_t v : Segments[s].verts)
+			if (v == Segments[0].verts[0])
+				validate_segment(&Segments[s]);
+	compare("after a vertex moved");
+}
+
 TEST_F(Geometry, ThePlaneToleranceAndTheSphereMasks)
 {
 	load_all(qtools::parse_grid("cells 0 0 0\n"));
