@@ -384,6 +384,16 @@ PHYSFS_File *PHYSFSX_openReadBuffered(const char *name)
 	return f;
 }
 
+int PHYSFSX_closeWritten(PHYSFS_File *f, const char *name)
+{
+	const PHYSFS_sint64 told = PHYSFS_tell(f);
+	if (!PHYSFS_close(f) || told < 0)
+		return 0;
+	char real[PATH_MAX_Q];
+	struct stat st{};
+	return PHYSFSX_getRealPath(name, real) && ::stat(real, &st) == 0 && st.st_size == told;
+}
+
 PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name)
 {
 	// Corrected so that the write replaces the file a later read would find.

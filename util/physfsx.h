@@ -51,6 +51,9 @@ char **PHYSFSX_findabsoluteFiles(const char *dir, const char *real_dir, const ch
 // 16 MiB), halved until PhysicsFS accepts it.
 PHYSFS_File *PHYSFSX_openReadBuffered(const char *name);
 PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name);
+// Closes a file opened for writing under that name: 1 when it closed and holds every byte written
+// to it. A buffered flush that wrote only part (a full disk) reports success by itself.
+int PHYSFSX_closeWritten(PHYSFS_File *f, const char *name);
 
 // An open file closed when it goes out of scope, also when a fatal error unwinds through a
 // reader (tests and fuzzers turn Error into an exception).

@@ -402,6 +402,18 @@ TEST_F(PilotFile, AFailedWriteKeepsTheOldFile)
 	EXPECT_FALSE(has("ace.pr$"));
 }
 
+TEST_F(PilotFile, TemporaryFilesLeftByAKilledWriteGoAtTheNextWrite)
+{
+	put("ace.pr$", "half");
+	put("ace.pl$", "half");
+	put("bob.pr$", "another pilot's");
+	ASSERT_EQ(write_player_file(), 0);
+	EXPECT_FALSE(has("ace.pr$"));
+	EXPECT_FALSE(has("ace.pl$"));
+	EXPECT_TRUE(has("bob.pr$"));
+	EXPECT_TRUE(has("ace.plr"));
+}
+
 TEST_F(PilotFile, NothingIsWrittenWhileADemoPlaysBack)
 {
 	Newdemo_state = ND_STATE_PLAYBACK;
