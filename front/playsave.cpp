@@ -404,8 +404,9 @@ int read_player_file()
 		return -1;
 	}
 	PlayerCfg.HighestLevelCount = static_cast<int16_t>(count);
+	// The file ended early: PhysicsFS's last error belongs to some other file.
 	auto short_read = [&] {
-		file_error("Error reading PLR file");
+		message(text_or_empty(199), text_or_empty(34), "Error reading PLR file\n\nThe file is damaged or short.");
 		return -1;
 	};
 	if (!r.block(PlayerCfg.HighestLevels, sizeof(hli) * count))
