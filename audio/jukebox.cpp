@@ -54,6 +54,8 @@ int read_m3u()
 		path = real;
 	else
 		path.assign(cfg_path, strnlen(cfg_path, PATH_MAX_Q - 1));
+	if (!PHYSFSX_isRegularNative(path.c_str()))
+		return 0;
 	std::ifstream in(path, std::ios::binary);
 	if (!in)
 		return 0;

@@ -67,8 +67,10 @@ static Mix_Music *load_music(const char *filename)
 	if (!d_stricmp(dot, ".hmp") && hmp2mid(filename, current_music_hndlbuf))
 		if (Mix_Music *m = load_from_block())
 			return m;
-	if (Mix_Music *m = Mix_LoadMUS(filename))
-		return m;
+	// The library opens native paths itself: only regular files reach it.
+	if (PHYSFSX_isRegularNative(filename))
+		if (Mix_Music *m = Mix_LoadMUS(filename))
+			return m;
 	if (filename[0] == '~') {
 		const char *rest = filename + 1;
 		if (*rest == '/' || *rest == *PHYSFS_getDirSeparator())
@@ -80,11 +82,12 @@ static Mix_Music *load_music(const char *filename)
 		const char *home = PHYSFS_getUserDir();
 #pragma GCC diagnostic pop
 		std::snprintf(path, sizeof path, "%s%s", home ? home : "", rest);
-		if (Mix_Music *m = Mix_LoadMUS(path))
-			return m;
+		if (PHYSFSX_isRegularNative(path))
+			if (Mix_Music *m = Mix_LoadMUS(path))
+				return m;
 	}
 	char real[PATH_MAX_Q];
-	if (PHYSFSX_getRealPath(filename, real))
+	if (PHYSFSX_getRealPath(filename, real) && PHYSFSX_isRegularNative(real))
 		if (Mix_Music *m = Mix_LoadMUS(real))
 			return m;
 	if (PHYSFSX_file f{PHYSFSX_openReadBuffered(filename)}) {

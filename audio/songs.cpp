@@ -12,6 +12,7 @@
 #include "platform/game_clock.h"
 #include "util/args.h"
 #include "util/config.h"
+#include "util/console.h"
 #include "util/physfsx.h"
 #include "util/strutil.h"
 
@@ -47,8 +48,9 @@ static void add_song(const char *name)
 	BIMSongs.push_back(s);
 }
 
-// The first word of the line, cut at 15 characters, when it names a music file.
-static void read_song_line(const char *line)
+// The first word of the line, cut at 15 characters, when it names a music file; false for a word
+// that names none.
+static bool read_song_line(const char *line)
 {
 	while (*line == ' ' || *line == '\t')
 		++line;
@@ -59,19 +61,29 @@ static void read_song_line(const char *line)
 		++n;
 	}
 	word[n] = 0;
-	if (n && has_song_extension(word))
-		add_song(word);
+	if (!n)
+		return true;
+	if (!has_song_extension(word))
+		return false;
+	add_song(word);
+	return true;
 }
 
-static void read_song_list(PHYSFS_File *f)
+// Songs are known by their place in the list: a line that names no music file moves the ones
+// after it, the title music among them, and is worth a word in the log.
+static void read_song_list(PHYSFS_File *f, const char *name)
 {
 	char line[SONG_LINE];
+	int unnamed = 0;
 	for (;;) {
 		const bool more = PHYSFSX_fgets(line, sizeof line, f) != nullptr;
-		read_song_line(line);
+		unnamed += !read_song_line(line);
 		if (!more)
 			break;
 	}
+	if (unnamed)
+		con_printf(CON_URGENT, "Song list <%s>: %d lines name no music file; the songs after them move up\n", name,
+		           unnamed);
 }
 
 static void builtin_song_list()
@@ -94,11 +106,12 @@ void songs_init()
 {
 	BIMSongs.clear();
 	Songs_initialized = 0;
-	PHYSFSX_file f(PHYSFSX_openReadBuffered("qkk-z.sng"));
+	const char *list = "qkk-z.sng";
+	PHYSFSX_file f(PHYSFSX_openReadBuffered(list));
 	if (!f)
-		f.reset(PHYSFSX_openReadBuffered("quelvor.sng"));
+		f.reset(PHYSFSX_openReadBuffered(list = "quelvor.sng"));
 	if (f)
-		read_song_list(f.get());
+		read_song_list(f.get(), list);
 	else
 		builtin_song_list();
 	if (BIMSongs.size() > MAX_BIM_SONGS && !f)

@@ -5,8 +5,7 @@
 // and doors in aipath, the saved block in aisave; the per-slot records are the world's.
 //
 // Bosses, the guide-bot and the thief keep their state here so that it is saved and reset with
-// the level; the bosses' own work is in boss, the thief's in thief; the guide-bot's frame is
-// minimal until its work comes.
+// the level; the bosses' own work is in boss, the thief's in thief, the guide-bot's in escort.
 #include <cstdint>
 
 #include "math/vecmat.h"

@@ -130,23 +130,24 @@ int maybe_ai_do_actual_firing_stuff(object *obj, const ai_static *aip)
 
 namespace {
 
-// Fires the guns as far as their waits allow; the target the shots went to is remembered.
-void fire_guns(object *obj, const ai_static *aip, ai_local *ailp, const robot_info *robptr, fix dist_to_player,
+// Fires the guns as far as their waits allow; the target the shots went to is remembered. False when
+// the firing step stops here: the robot then neither recoils nor moves to its next gun.
+bool fire_guns(object *obj, const ai_static *aip, ai_local *ailp, const robot_info *robptr, fix dist_to_player,
                vms_vector &gun_point, int gun_num, const vms_vector &fire_pos, bool melee_to_chase)
 {
 	if (gun_num >= robptr->n_guns)
-		return;
+		return true;
 	if (robptr->attack_type == 1) {
 		if (Player_exploded || player_spectating())
-			return;
+			return false;
 		if (dist_to_player > obj->size + ConsoleObject->size + F1_0 * 2)
-			return;
+			return false;
 		if (!ai_multiplayer_awareness(obj, 92))
-			return;
+			return false;
 		do_ai_robot_hit_attack(obj, ConsoleObject, obj->pos);
 	} else if (gun_point.x || gun_point.y || gun_point.z) {
 		if (!ai_multiplayer_awareness(obj, 94))
-			return;
+			return false;
 		if (gun_num == 0) {
 			if (ailp->next_fire <= 0) {
 				ai_fire_laser_at_player(obj, gun_point, gun_num, fire_pos);
@@ -168,6 +169,7 @@ void fire_guns(object *obj, const ai_static *aip, ai_local *ailp, const robot_in
 	if ((melee_to_chase || !robptr->attack_type) && b != AIB_RUN_FROM && b != AIB_STILL && b != AIB_SNIPE &&
 	    b != AIB_FOLLOW && (ailp->mode == AIM_FOLLOW_PATH || ailp->mode == AIM_STILL))
 		ailp->mode = AIM_CHASE_OBJECT;
+	return true;
 }
 
 bool weapon_homes(int weapon)
@@ -191,7 +193,8 @@ void ai_do_actual_firing_stuff(object *obj, ai_static *aip, ai_local *ailp, cons
 		const fix dot = vm_vec_dotprod(obj->orient.fvec, vec_to_player);
 		if (!(dot >= SEVEN_EIGHTHS || (robptr->boss_flag && dot > F1_0 / 4)))
 			return;
-		fire_guns(obj, aip, ailp, robptr, dist_to_player, gun_point, gun_num, fire_pos, false);
+		if (!fire_guns(obj, aip, ailp, robptr, dist_to_player, gun_point, gun_num, fire_pos, false))
+			return;
 		aip->goal_state = AIS_RECOIL;
 		ailp->gun_goal_state[cg] = AIS_RECOIL;
 		wrap_next_gun(aip, robptr, robptr->n_guns > 1 && robptr->weapon_type2 != -1);
@@ -218,7 +221,8 @@ void ai_do_actual_firing_stuff(object *obj, ai_static *aip, ai_local *ailp, cons
 		vm_vec_normalized_dir_quick(vec_to_last_pos, Believed_player_pos, obj->pos);
 		if (vm_vec_dotprod(obj->orient.fvec, vec_to_last_pos) < SEVEN_EIGHTHS)
 			return;
-		fire_guns(obj, aip, ailp, robptr, dist_to_player, gun_point, gun_num, Last_fired_upon_player_pos, true);
+		if (!fire_guns(obj, aip, ailp, robptr, dist_to_player, gun_point, gun_num, Last_fired_upon_player_pos, true))
+			return;
 		aip->goal_state = AIS_RECOIL;
 		ailp->gun_goal_state[cg] = AIS_RECOIL;
 		wrap_next_gun(aip, robptr, robptr->n_guns > 1);

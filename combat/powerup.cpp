@@ -619,7 +619,7 @@ int drop_powerup(int type, int id, int num, const vms_vector &init_vel, const vm
 			drop_powerup(OBJ_POWERUP, POW_SHIELD_BOOST, 1, init_vel, pos, segnum);
 		break;
 	default:
-		Error("Illegal type (%i) in object spawning.\n", type);
+		Error("Error: Illegal type (%i) in object spawning.\n", type);
 	}
 	return objnum;
 }

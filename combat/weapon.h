@@ -66,7 +66,7 @@ extern fix64 Next_laser_fire_time;
 extern fix64 Next_missile_fire_time;
 extern fix64 Next_flare_fire_time;
 
-// The strength of the running earthquake's shaking, 0 none. The quakes come with the weapon work.
+// The strength of the running earthquake's shaking, 0 none.
 extern fix Seismic_tremor_magnitude;
 // The shot the local player fired this frame, -1 none.
 extern int Player_fired_laser_this_frame;

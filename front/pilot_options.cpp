@@ -262,7 +262,7 @@ int write_player_q2k(const char *path)
 		ok &= PHYSFSX_printf(f, "[end]\n") >= 0;
 	}
 	ok &= PHYSFSX_printf(f, "[end]\n") >= 0;
-	ok &= PHYSFS_close(f) != 0;
+	ok &= PHYSFSX_closeWritten(f, temp.c_str()) != 0;
 	// A half-written file never replaces the old one.
 	if (!ok) {
 		con_printf(CON_URGENT, "Pilot options: cannot write %s: %s\n", temp.c_str(), PHYSFSX_lastError());

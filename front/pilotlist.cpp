@@ -74,7 +74,8 @@ int player_menu_keycommand(listbox *lb, const event_record *event)
 		return 1;
 	}
 	delete_player_saved_games(entry);
-	for (const char *ext : {"plx", "eff", "ngp"}) {
+	// With the temporary files a killed write left.
+	for (const char *ext : {"plx", "eff", "ngp", "pr$", "pl$"}) {
 		char name[PATH_MAX_Q];
 		std::snprintf(name, sizeof name, "%s%.8s.%s", pilot_folder(), entry, ext);
 		if (PHYSFSX_exists(name, 0))

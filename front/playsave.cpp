@@ -270,6 +270,13 @@ int write_player_file()
 	char plr[PATH_MAX_Q], plx[PATH_MAX_Q];
 	if (!pilot_file_name(plr, sizeof plr, ".plr") || !pilot_file_name(plx, sizeof plx, ".plx"))
 		return -1;
+	// What a write killed half-way left behind.
+	for (const char *ending : {".pr$", ".pl$"}) {
+		const std::string temp = pilot_file_with_ending(plr, ending);
+		PHYSFS_Stat st{};
+		if (PHYSFS_stat(temp.c_str(), &st) && st.filetype == PHYSFS_FILETYPE_REGULAR)
+			PHYSFS_delete(temp.c_str());
+	}
 	write_player_q2k(plx);
 
 	std::string out;
@@ -327,7 +334,7 @@ int write_player_file()
 	if (!f)
 		return -1;
 	const bool written = PHYSFS_writeBytes(f, out.data(), out.size()) == static_cast<PHYSFS_sint64>(out.size());
-	const bool closed = PHYSFS_close(f) != 0;
+	const bool closed = PHYSFSX_closeWritten(f, temp.c_str()) != 0;
 	if (!written || !closed || !PHYSFSX_rename(temp.c_str(), plr)) {
 		const std::string text = std::string(text_or_empty(521)) + "\n\n" + PHYSFSX_lastError();
 		message(text_or_empty(199), text_or_empty(34), text.c_str());
@@ -397,8 +404,9 @@ int read_player_file()
 		return -1;
 	}
 	PlayerCfg.HighestLevelCount = static_cast<int16_t>(count);
+	// The file ended early: PhysicsFS's last error belongs to some other file.
 	auto short_read = [&] {
-		file_error("Error reading PLR file");
+		message(text_or_empty(199), text_or_empty(34), "Error reading PLR file\n\nThe file is damaged or short.");
 		return -1;
 	};
 	if (!r.block(PlayerCfg.HighestLevels, sizeof(hli) * count))

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "combat/ai.h"
 #include "combat/cntrlcen.h"
@@ -48,6 +49,8 @@ namespace {
 
 constexpr fix DEAD_SHIP_SHIELDS = 0x3e80000;  // 1000.0: the ship outlives its sequence
 constexpr fix CAMERA_DRIFT_TIME = 4 * F1_0;
+// A network death may last: the time stops where the camera's distance, 8 x time, still fits.
+constexpr fix MAX_TIME_DEAD = std::numeric_limits<fix>::max() / 8;
 constexpr fix MAX_CAMERA_DISTANCE = 20 * F1_0;
 constexpr int CAMERA_TRIES = 6;
 
@@ -133,7 +136,7 @@ void hostage_loss_message(char *buf, int size, int hostages)
 void start_player_death_sequence(object *player)
 {
 	// A death camera lives only while the player is dead.
-	if (Player_is_dead || !player)
+	if (Player_is_dead || Dead_player_camera || !player)
 		return;
 	reset_rear_view();
 	if (!multiplayer())
@@ -197,7 +200,7 @@ void dead_player_frame()
 	object *ship = local_ship();
 	if (!ship)
 		return;
-	time_dead += FrameTime;
+	time_dead = time_dead < MAX_TIME_DEAD - FrameTime ? time_dead + FrameTime : MAX_TIME_DEAD;
 	if (Dead_player_camera == Viewer_save)
 		if (object *camera = make_death_camera(*ship)) {
 			Dead_player_camera = camera;
@@ -335,7 +338,7 @@ void DoPlayerDead()
 
 int HandleDeathInput(const event_record *event)
 {
-	if (event->type == EVENT_KEY_COMMAND && (event->keycode & ~KEY_MODIFIER_FLAGS) == KEY_ESC) {
+	if (event->type == EVENT_KEY_COMMAND && event->keycode == KEY_ESC) {
 		// The question is data from the text table: shown, never used as a format.
 		const int choice = nm_messagebox(nullptr, 2, Text_string[32], Text_string[33], "%s", Text_string[103]);
 		if (choice == 0 && Game_wind)

@@ -317,7 +317,8 @@ void GameProcessFrame()
 		step("multi_do_frame");
 		multi_do_frame();
 		const int limit = Netgame.PlayTimeAllowed;
-		if (limit && ThisLevelTime >= static_cast<fix>(limit) * 300 * F1_0) {
+		// In 64 bits: five-minute steps of 110 or more pass the range of a fix.
+		if (limit > 0 && ThisLevelTime >= static_cast<fix64>(limit) * 300 * F1_0) {
 			step("multi_check_for_killgoal_winner");
 			multi_check_for_killgoal_winner();
 		}

@@ -303,7 +303,12 @@ void init_movies()
 	for (int i = 0; i < EXTRA_ROBOT_LIB; ++i) {
 		char filename[24];
 		lib_name(filename, sizeof filename, movielib_files[i], GameArg.GfxHiresMovies);
-		if (!PHYSFSX_addRelToSearchPath(filename, 1))
+		if (PHYSFSX_addRelToSearchPath(filename, 1))
+			continue;
+		// A file that is there but no archive is damaged; PhysicsFS would only say "not found".
+		if (PHYSFSX_exists(filename, 1))
+			con_printf(CON_URGENT, "Can't open movielib <%s>: the file is damaged or short\n", filename);
+		else
 			con_printf(CON_URGENT, "Can't open movielib <%s>: %s\n", filename, PHYSFSX_lastError());
 	}
 }

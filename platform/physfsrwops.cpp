@@ -147,7 +147,9 @@ static SDL_RWops *rwops_open(const char *name, PHYSFS_File *(*open)(const char *
 
 SDL_RWops *PHYSFSRWOPS_openRead(const char *name)
 {
-	return rwops_open(name, PHYSFS_openRead);
+	return rwops_open(name, [](const char *fname) -> PHYSFS_File * {
+		return PHYSFSX_openableForReading(fname) ? PHYSFS_openRead(fname) : nullptr;
+	});
 }
 
 SDL_RWops *PHYSFSRWOPS_openWrite(const char *name)

@@ -184,6 +184,9 @@ static void newmenu_create_structure(newmenu *menu)
 		case NM_TYPE_INPUT_MENU:
 			copy_saved(item.saved_text, item.text);
 			w = static_cast<int>(static_cast<float>(item.text_len) * space_x(8)) + item.text_len;
+			// The text the field opens with shows whole, with the cursor after it.
+			if (item.text)
+				w = std::max(w, text_width(item.text) + text_width("_") + static_cast<int>(space_x(1)));
 			if (item.type == NM_TYPE_INPUT)
 				w = std::min(w, static_cast<int>(space_x(120)));
 			item.value = -1;
@@ -736,7 +739,8 @@ static void draw_item_text(const newmenu *menu, const newmenu_item &item, const 
 static void draw_input(const newmenu_item &item, int y, bool current)
 {
 	const char *t = item.text ? item.text : "";
-	const int room = item.w - static_cast<int>(space_x(10));
+	// The dark area less the cursor: the text scrolls only when it and the cursor do not fit.
+	const int room = item.w - static_cast<int>(space_x(1)) - text_width("_");
 	while (*t && text_width(t) > room)
 		++t;
 	int w, h, aw;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "util/console.h"
 #include "util/physfsx.h"
 
 game_config GameCfg;
@@ -60,6 +61,7 @@ const config_key config_keys[] = {
 #undef CFG_TEXT
 
 static const char config_file[] = "quelvor.cfg";
+static const char config_temp_file[] = "quelvor.cf$";
 
 static void config_set_defaults()
 {
@@ -162,14 +164,19 @@ int WriteConfigFile()
 {
 	if (config_hooks.get_gamma)
 		GameCfg.GammaLevel = config_hooks.get_gamma();
-	PHYSFS_File *f = PHYSFSX_openWriteBuffered(config_file);
-	if (!f)
+	// The whole file goes to a temporary name and then over the old one: a kill or a failed write
+	// leaves the old file as it was.
+	PHYSFS_File *f = PHYSFSX_openWriteBuffered(config_temp_file);
+	if (!f) {
+		con_printf(CON_URGENT, "Configuration: cannot write %s: %s\n", config_temp_file, PHYSFSX_lastError());
 		return 1;
+	}
+	bool ok = true;
 	for (const config_key &k : config_keys) {
 		void *field = k.field(GameCfg);
 		switch (k.kind) {
 		case cfg_kind::volume:
-			PHYSFSX_printf(f, "%s=%d\n", k.name, *static_cast<uint8_t *>(field));
+			ok &= PHYSFSX_printf(f, "%s=%d\n", k.name, *static_cast<uint8_t *>(field)) >= 0;
 			break;
 		case cfg_kind::integer: {
 			int v = *static_cast<int *>(field);
@@ -177,7 +184,7 @@ int WriteConfigFile()
 				v = static_cast<int>(SM_W(Game_screen_mode));
 			else if (k.link == cfg_link::resolution_y)
 				v = static_cast<int>(SM_H(Game_screen_mode));
-			PHYSFSX_printf(f, "%s=%d\n", k.name, v);
+			ok &= PHYSFSX_printf(f, "%s=%d\n", k.name, v) >= 0;
 			break;
 		}
 		case cfg_kind::text: {
@@ -185,11 +192,16 @@ int WriteConfigFile()
 			if (k.link == cfg_link::callsign && config_hooks.current_callsign)
 				if (const char *callsign = config_hooks.current_callsign())
 					text = callsign;
-			PHYSFSX_printf(f, "%s=%.*s\n", k.name, k.limit, text);
+			ok &= PHYSFSX_printf(f, "%s=%.*s\n", k.name, k.limit, text) >= 0;
 			break;
 		}
 		}
 	}
-	PHYSFS_close(f);
+	ok &= PHYSFSX_closeWritten(f, config_temp_file) != 0;
+	if (!ok || !PHYSFSX_rename(config_temp_file, config_file)) {
+		con_printf(CON_URGENT, "Configuration: cannot write %s: %s\n", config_file, PHYSFSX_lastError());
+		PHYSFS_delete(config_temp_file);
+		return 1;
+	}
 	return 0;
 }

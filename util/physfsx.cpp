@@ -224,6 +224,26 @@ static bool is_directory(const char *real)
 	return stat(real, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+int PHYSFSX_isRegularNative(const char *real)
+{
+	return is_regular_file(real);
+}
+
+int PHYSFSX_openableForReading(const char *fname)
+{
+	PHYSFS_Stat st;
+	// What cannot be asked about the open reports itself.
+	if (!PHYSFS_stat(fname, &st))
+		return 1;
+	bool regular = st.filetype == PHYSFS_FILETYPE_REGULAR;
+	if (st.filetype == PHYSFS_FILETYPE_SYMLINK)
+		if (const char *dir = PHYSFS_getRealDir(fname))
+			regular = is_regular_file((std::string(dir) + "/" + fname).c_str());
+	if (!regular)
+		PHYSFS_setErrorCode(PHYSFS_ERR_NOT_A_FILE);
+	return regular;
+}
+
 int PHYSFSX_addRelToSearchPath(const char *name, int append)
 {
 	char real[PATH_MAX_Q];
@@ -253,7 +273,7 @@ int PHYSFSX_exists(const char *name, int ignore_case)
 int PHYSFSX_fsize(const char *name)
 {
 	char fname[PATH_MAX_Q];
-	if (!corrected_name(fname, name))
+	if (!corrected_name(fname, name) || !PHYSFSX_openableForReading(fname))
 		return -1;
 	PHYSFS_File *f = PHYSFS_openRead(fname);
 	if (!f)
@@ -372,7 +392,7 @@ PHYSFS_File *PHYSFSX_openReadBuffered(const char *name)
 	if (name[0] == 1)
 		++name;
 	char fname[PATH_MAX_Q];
-	if (!corrected_name(fname, name))
+	if (!corrected_name(fname, name) || !PHYSFSX_openableForReading(fname))
 		return nullptr;
 	PHYSFS_File *f = PHYSFS_openRead(fname);
 	if (!f)
@@ -382,6 +402,16 @@ PHYSFS_File *PHYSFSX_openReadBuffered(const char *name)
 	while (size && !PHYSFS_setBuffer(f, size))
 		size /= 2;
 	return f;
+}
+
+int PHYSFSX_closeWritten(PHYSFS_File *f, const char *name)
+{
+	const PHYSFS_sint64 told = PHYSFS_tell(f);
+	if (!PHYSFS_close(f) || told < 0)
+		return 0;
+	char real[PATH_MAX_Q];
+	struct stat st{};
+	return PHYSFSX_getRealPath(name, real) && ::stat(real, &st) == 0 && st.st_size == told;
 }
 
 PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name)

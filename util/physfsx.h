@@ -50,7 +50,16 @@ char **PHYSFSX_findabsoluteFiles(const char *dir, const char *real_dir, const ch
 // A first byte 1 of the name is dropped. The read buffer takes the file's whole length (at most
 // 16 MiB), halved until PhysicsFS accepts it.
 PHYSFS_File *PHYSFSX_openReadBuffered(const char *name);
+// Only regular files are opened for reading: a named pipe or a device would block the open, or
+// the read, for good. 1 for a regular file (or a link to one) of the search path, or for a name
+// that does not exist (the open then says so). The file layer's opens for reading ask it.
+int PHYSFSX_openableForReading(const char *name);
+// The same for a native path.
+int PHYSFSX_isRegularNative(const char *real);
 PHYSFS_File *PHYSFSX_openWriteBuffered(const char *name);
+// Closes a file opened for writing under that name: 1 when it closed and holds every byte written
+// to it. A buffered flush that wrote only part (a full disk) reports success by itself.
+int PHYSFSX_closeWritten(PHYSFS_File *f, const char *name);
 
 // An open file closed when it goes out of scope, also when a fatal error unwinds through a
 // reader (tests and fuzzers turn Error into an exception).

@@ -176,6 +176,8 @@ void player_dead_message()
 		gr_rect(x, y, x + w, y + h);
 		gr_settransblend(GR_FADE_OFF, GR_BLEND_NORMAL);
 		gr_string(0x8000, y + h / 8, Text_string[440]);
+		// The game is over: no ship to fly again.
+		return;
 	}
 	grs_font *small = Gamefonts[GFONT_SMALL];
 	if (!small)

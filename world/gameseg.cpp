@@ -10,6 +10,7 @@
 #include "platform/game_clock.h"
 #include "util/console.h"
 #include "util/error.h"
+#include "world/mission.h"
 #include "world/player.h"
 #include "world/segment_grid.h"
 #include "world/wall.h"
@@ -398,11 +399,10 @@ bool beyond_face(const vms_vector &p, int segnum, int sidenum, int facenum, fix 
 segmasks get_seg_masks(const vms_vector &checkp, int segnum, fix rad, const char *calling_file, int calling_linenum)
 {
 	if (segnum < 0 || segnum > Highest_segment_index)
-		// The mission's name joins this message once missions are loaded.
 		Error("segnum == %i (%i) in get_seg_masks() \ncheckp: %i,%i,%i, rad: %i \nfrom file: %s, line: %i \nMission: %s (%i) "
 		      "\nPlease report this bug.\n",
-		      segnum, Highest_segment_index, checkp.x, checkp.y, checkp.z, rad, calling_file, calling_linenum, "",
-		      Current_level_num);
+		      segnum, Highest_segment_index, checkp.x, checkp.y, checkp.z, rad, calling_file, calling_linenum,
+		      Current_mission ? Current_mission->mission_name : "", Current_level_num);
 	const segment &seg = Segments[segnum];
 	segmasks masks{0, 0, 0};
 	int facebit = 1, sidebit = 1;

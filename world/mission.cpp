@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -57,26 +58,51 @@ constexpr int LINE_SIZE = 80;
 // Deeper than this the walk of "missions/" goes no further: no mission tree nests so far.
 constexpr int MAX_MISSION_DEPTH = 32;
 
-// The companion keys, in the order they are tried.
+// The companion keys, in the order they are tried, with the range each may take. A value outside
+// it is clamped, or refused where no nearby value means the same (the camera's state).
 enum class setting_kind { integer, byte, gravity, triggers };
+enum class range_rule { keep, clamp, refuse };
+constexpr int NO_LIMIT = 0;
 struct companion_key {
 	const char *key;
 	setting_kind kind;
 	void *target;
 	int fallback;
+	range_rule check = range_rule::keep;
+	int low = NO_LIMIT, high = NO_LIMIT;
 };
 
+// Scroll rates: the keys keep them within this range in play.
+constexpr int MAX_RATE = 100;
+
 const companion_key Companion_keys[] = {
-	{"camera_type", setting_kind::integer, &level_camera_state_default, 1},
+	{"camera_type", setting_kind::integer, &level_camera_state_default, 1, range_rule::refuse, 0, 3},
 	{"lock_player_to_direction", setting_kind::integer, &lock_player_to_direction, 1},
-	{"manual_camera_zoom", setting_kind::byte, &manual_camera_zoom, 1},
+	{"manual_camera_zoom", setting_kind::byte, &manual_camera_zoom, 1, range_rule::clamp, 0, 255},
 	{"camera_percent_freedom", setting_kind::integer, &camera_percent_freedom, 50},
-	{"camera_speed", setting_kind::integer, &level_camera_speed_default, 20},
+	{"camera_speed", setting_kind::integer, &level_camera_speed_default, 20, range_rule::clamp, -MAX_RATE, MAX_RATE},
 	{"reactor_camera_stop_offset", setting_kind::integer, &reactor_camera_stop_offset, 0},
-	{"escape_sequence_speed", setting_kind::integer, &escape_sequence_speed, 20},
-	{"gravity", setting_kind::gravity, &gravity, 0},
-	{"num_cam_triggers", setting_kind::triggers, &num_cam_triggers, 0},
+	{"escape_sequence_speed", setting_kind::integer, &escape_sequence_speed, 20, range_rule::clamp, -MAX_RATE,
+	 MAX_RATE},
+	{"gravity", setting_kind::gravity, &gravity, 0, range_rule::clamp, 0, 255},
+	{"num_cam_triggers", setting_kind::triggers, &num_cam_triggers, 0, range_rule::clamp, 0, MAX_CAM_TRIGGERS},
 };
+
+// The value as the key's range allows, with a line naming the file, the key and the value when it
+// was outside; false when the value is refused.
+bool check_setting(const char *file, const char *key, range_rule check, int low, int high, int &value)
+{
+	if (check == range_rule::keep || (value >= low && value <= high))
+		return true;
+	if (check == range_rule::refuse) {
+		con_printf(CON_URGENT, "%s: %s %d is outside %d..%d: refused\n", file, key, value, low, high);
+		return false;
+	}
+	const int used = std::clamp(value, low, high);
+	con_printf(CON_URGENT, "%s: %s %d is outside %d..%d: %d is used\n", file, key, value, low, high, used);
+	value = used;
+	return true;
+}
 
 void copy_name(char *to, std::size_t size, const char *from)
 {
@@ -91,9 +117,11 @@ void read_list_line(char *buf, PHYSFS_File *f)
 	PHYSFSX_fgets(buf, LINE_SIZE, f);
 }
 
+// A decimal integer as far as it reads, saturated to the range of an int.
 int parse_int(const char *v)
 {
-	return std::atoi(v);
+	const long long n = std::strtoll(v, nullptr, 10);
+	return static_cast<int>(std::clamp<long long>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void free_entry(mission_list_entry &e)
@@ -404,7 +432,7 @@ void store_setting(const companion_key &k, int value)
 		*static_cast<uint8_t *>(k.target) = static_cast<uint8_t>(value);
 }
 
-void read_companion_file(PHYSFS_File *f)
+void read_companion_file(PHYSFS_File *f, const char *file)
 {
 	char buf[LINE_SIZE];
 	while (PHYSFSX_fgets(buf, sizeof buf, f)) {
@@ -415,28 +443,33 @@ void read_companion_file(PHYSFS_File *f)
 			if (!v)
 				break;
 			add_term(v);
-			const int value = parse_int(v);
+			int value = parse_int(v);
 			switch (k.kind) {
 			case setting_kind::integer:
 			case setting_kind::byte:
-				store_setting(k, value);
+				if (check_setting(file, k.key, k.check, k.low, k.high, value))
+					store_setting(k, value);
 				break;
 			case setting_kind::gravity:
+				check_setting(file, k.key, k.check, k.low, k.high, value);
 				store_setting(k, value);
 				gravity_on = 1;
 				break;
 			case setting_kind::triggers: {
-				const int stored = std::clamp(value, 0, MAX_CAM_TRIGGERS);
-				if (value > MAX_CAM_TRIGGERS)
-					con_printf(CON_URGENT, "Mission companion file: %d camera trigger rates are more than %d; the rest are not kept\n",
-					           value, MAX_CAM_TRIGGERS);
+				// The rate lines announced are read even past the table, so that none is taken as a key.
+				const int announced = value;
+				check_setting(file, k.key, k.check, k.low, k.high, value);
+				const int stored = value;
 				num_cam_triggers = stored;
 				char line[LINE_SIZE];
-				for (int i = 0; i < value && (i < stored || !PHYSFS_eof(f)); ++i) {
+				for (int i = 0; i < announced && (i < stored || !PHYSFS_eof(f)); ++i) {
 					read_list_line(line, f);
 					add_term(line);
-					if (i < stored)
-						cam_speed_trigger[i] = parse_int(line);
+					if (i >= stored)
+						continue;
+					int rate = parse_int(line);
+					check_setting(file, "camera trigger rate", range_rule::clamp, -MAX_RATE, MAX_RATE, rate);
+					cam_speed_trigger[i] = rate;
 				}
 				break;
 			}
@@ -720,8 +753,9 @@ int load_mission(const mission_list_entry *entry)
 	    static_cast<int>(sizeof name))
 		return fail_load(m);
 	PHYSFSX_file mission_file(PHYSFSX_openReadBuffered(name));
-	std::snprintf(name, sizeof name, "%s%s.mnc", prefix, m->path);
-	PHYSFSX_file companion_file(PHYSFSX_openReadBuffered(name));
+	char companion_name[PATH_MAX_Q];
+	std::snprintf(companion_name, sizeof companion_name, "%s%s.mnc", prefix, m->path);
+	PHYSFSX_file companion_file(PHYSFSX_openReadBuffered(companion_name));
 	if (!mission_file || !companion_file)
 		return fail_load(m);
 
@@ -734,7 +768,7 @@ int load_mission(const mission_list_entry *entry)
 	}
 
 	set_mission_companion_defaults();
-	read_companion_file(companion_file.get());
+	read_companion_file(companion_file.get(), companion_name);
 	read_mission_lines(*m, mission_file.get());
 	mission_file.reset();
 	companion_file.reset();

@@ -547,8 +547,12 @@ void fix_object_segs()
 	for (int i = 0; i <= Highest_object_index; ++i) {
 		object &obj = Objects[i];
 		if (obj.type != OBJ_NONE && update_object_seg(&obj) == 0 && obj.segnum >= 0 &&
-		    obj.segnum <= Highest_segment_index)
+		    obj.segnum <= Highest_segment_index) {
+			// A damaged level placed it there, a player's start perhaps: worth a word.
+			con_printf(CON_URGENT, "Object %d (type %d) lies outside the mine: moved to the centre of segment %d\n", i,
+			           obj.type, obj.segnum);
 			compute_segment_center(obj.pos, &Segments[obj.segnum]);
+		}
 	}
 }
 

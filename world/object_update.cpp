@@ -47,14 +47,15 @@ void lavafall_hiss(object *obj)
 		return;
 	const int sidemask = get_seg_masks(obj->pos, obj->segnum, obj->size, __FILE__, __LINE__).sidemask;
 	bool under_lavafall = false;
-	for (int sidenum = 0; sidenum < MAX_SIDES_PER_SEGMENT && !under_lavafall; ++sidenum) {
+	// Every side is asked, for each burns or shakes the ship; only the first one's hiss plays.
+	for (int sidenum = 0; sidenum < MAX_SIDES_PER_SEGMENT; ++sidenum) {
 		if (!(sidemask & 1 << sidenum))
 			continue;
 		const int wall_num = Segments[obj->segnum].sides[sidenum].wall_num;
 		if (wall_num < 0 || wall_num >= Num_walls || Walls[wall_num].type != WALL_ILLUSION)
 			continue;
 		const int type = check_volatile_wall(obj, obj->segnum, sidenum, obj->pos);
-		if (type == 0)
+		if (type == 0 || under_lavafall)
 			continue;
 		under_lavafall = true;
 		if (!lavafall_hiss_playing[obj->id]) {

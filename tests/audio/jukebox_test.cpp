@@ -1,6 +1,7 @@
 // The jukebox: the list from a playlist or a directory (in or out of the search path), the song
 // each order plays, the HUD line, and the next song when one ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -49,6 +50,11 @@ TEST_F(Jukebox, APlaylistGivesItsLinesThatAreNotCommentsAsTheyStand)
 	jukebox_load();
 	EXPECT_EQ(jukebox_numtracks(), 4);
 	use_path(root + "missing.m3u");
+	jukebox_load();
+	EXPECT_EQ(jukebox_numtracks(), 0);
+	// A named pipe is no playlist: opening it would wait for a writer for good.
+	ASSERT_EQ(mkfifo((root + "pipe.m3u").c_str(), 0600), 0);
+	use_path(root + "pipe.m3u");
 	jukebox_load();
 	EXPECT_EQ(jukebox_numtracks(), 0);
 	EXPECT_EQ(GameCfg.CMLevelMusicTrack[0], -1);

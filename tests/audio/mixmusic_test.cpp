@@ -2,6 +2,7 @@
 // and lame play and are heard, the finished hook runs once and on the main thread, the loading
 // order finds a file wherever it is, and HMP music rendered by FluidSynth reaches the device.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -222,6 +223,9 @@ TEST_F(DeviceMusic, AFileIsFoundAsAPathUnderHomeInTheSearchPathOrInAnArchive)
 	qtools::hog_file packed{"packed.ogg", harness::read_file(root + "elsewhere/song.ogg")};
 	harness::write_file(root + "songs.hog", qtools::hog_archive({packed}));
 	ASSERT_TRUE(PHYSFS_mount((root + "songs.hog").c_str(), nullptr, 1));
+	// Named pipes where songs are looked for: opening one would wait for a writer for good.
+	for (const std::string &pipe : {root + "elsewhere/pipe.ogg", home + "music/pipe.ogg", root + "data/pipe.ogg"})
+		ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << pipe;
 	open_device("find.raw");
 	struct row {
 		std::string name;
@@ -233,6 +237,9 @@ TEST_F(DeviceMusic, AFileIsFoundAsAPathUnderHomeInTheSearchPathOrInAnArchive)
 		{"packed.ogg", 1},
 		{"~/music/missing.ogg", 0},
 		{"no-extension", 0},
+		{root + "elsewhere/pipe.ogg", 0},
+		{"~/music/pipe.ogg", 0},
+		{"data/pipe.ogg", 0},
 	};
 	for (const row &r : rows) {
 		EXPECT_EQ(mix_play_file(r.name.c_str(), 1, nullptr), r.plays) << r.name;

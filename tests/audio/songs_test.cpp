@@ -2,10 +2,12 @@
 // in a temporary directory, a CD drive of our own and the jukebox over a directory.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "audio/jukebox.h"
 #include "audio/songs.h"
+#include "util/console.h"
 #include "fake_cd.h"
 #include "music_fixture.h"
 #include "util/args.h"
@@ -175,6 +177,7 @@ TEST_F(SongFiles, TheSongListNamesMusicFilesByTheirFirstWord)
 	                     std::string(79, 'x') + "end.ogg\n"
 	                     "x.flac\tmore\n"
 	                     "y.mid\nz.mp3");
+	std::memset(con_buffer, 0, sizeof con_buffer);
 	songs_init();
 	std::vector<std::string> names;
 	for (const bim_song_info &b : BIMSongs)
@@ -182,6 +185,10 @@ TEST_F(SongFiles, TheSongListNamesMusicFilesByTheirFirstWord)
 	// The long line's rest is a line of its own; the 16-character name is cut to 15 and loses its extension.
 	EXPECT_EQ(names, (std::vector<std::string>{"title.hmp", "Brief.HMP", "end.ogg", "x.flac", "y.mid", "z.mp3"}));
 	EXPECT_EQ(Num_bim_songs, 6);
+	bool told = false;
+	for (const console_buffer &b : con_buffer)
+		told |= std::string(b.line) == "Song list <qkk-z.sng>: 4 lines name no music file; the songs after them move up";
+	EXPECT_TRUE(told);
 	put("qkk-z.sng", "");
 	EXPECT_EQ(songs_play_song(SONG_TITLE, 1), 0);
 	EXPECT_EQ(songs_play_level_song(1, 0), 0);

@@ -6,6 +6,7 @@
 #include "ai_fixture.h"
 #include "combat/laser.h"
 #include "data/weapon_info.h"
+#include "world/multi_hooks.h"
 #include "world/robot_pose.h"
 
 namespace {
@@ -265,6 +266,55 @@ TEST_F(firing, boss_fires_while_turning)
 		obj_delete(r);
 		for (int w : shots_of(r))
 			obj_delete(w);
+	}
+}
+
+// Where the firing step stops, the robot keeps its goal state and its gun; only a strike or a shot
+// sets it recoiling and moves it to the next gun.
+TEST_F(firing, a_stopped_step_neither_recoils_nor_turns_the_gun)
+{
+	struct row {
+		const char *name;
+		int id;
+		double ship_x;  // the ship's offset from the robot along its facing
+		bool network_refuses;
+		bool recoils;
+	};
+	const row rows[] = {
+		{"melee out of reach", MELEE, 40.0, false, false},
+		{"melee in reach", MELEE, 3.0, false, true},
+		{"melee refused by the network", MELEE, 3.0, true, false},
+		{"ranged refused by the network", RANGED, 40.0, true, false},
+		{"ranged allowed", RANGED, 40.0, false, true},
+	};
+	const multi_hooks_t saved = multi_hooks;
+	for (const row &w : rows) {
+		corridor(w.id);
+		ship_at(0, at(w.ship_x, 0, 0));
+		if (w.network_refuses) {
+			Game_mode = GAME_MODE_NETWORK | GAME_MODE_ROBOTS;
+			multi_hooks.multi_can_move_robot = [](int, int) { return 0; };
+		}
+		ai_static &ai = Objects[r].ctype.ai_info;
+		ai.goal_state = AIS_LOCK;
+		ai.current_gun = 0;
+		Ai_local_info[r].gun_goal_state[0] = AIS_LOCK;
+		vms_vector vec, gun;
+		vm_vec_normalized_dir(vec, ConsoleObject->pos, Objects[r].pos);
+		calc_gun_point(&gun, &Objects[r], 0);
+		Believed_player_pos = ConsoleObject->pos;
+		ai_do_actual_firing_stuff(&Objects[r], &ai, &Ai_local_info[r], &Robot_info[w.id], vec,
+		                          vm_vec_dist(ConsoleObject->pos, Objects[r].pos), gun, 2, 0, 0);
+		const int want_gun = w.recoils && Robot_info[w.id].n_guns > 1 ? 1 : 0;
+		EXPECT_EQ(ai.goal_state, w.recoils ? AIS_RECOIL : AIS_LOCK) << w.name;
+		EXPECT_EQ(Ai_local_info[r].gun_goal_state[0], w.recoils ? AIS_RECOIL : AIS_LOCK) << w.name;
+		EXPECT_EQ(ai.current_gun, want_gun) << w.name;
+		multi_hooks = saved;
+		Game_mode = 0;
+		for (int s : shots_of(r))
+			obj_delete(s);
+		obj_delete(r);
+		reset_ai_globals();
 	}
 }
 

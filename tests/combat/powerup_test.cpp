@@ -291,7 +291,7 @@ TEST_F(Drops, ADroppedRobotStartsWithACleanAiRecord)
 TEST_F(Drops, OtherTypesAreFatal)
 {
 	EXPECT_EQ(fatal_message_of([] { drop_powerup(OBJ_HOSTAGE, 0, 1, {0, 0, 0}, units(10, 10, 10), 0); }),
-	          "Error: Illegal type (3) in object spawning.\n");
+	          "Error: Error: Illegal type (3) in object spawning.\n");
 }
 
 class ConnectedSegment : public world {};

@@ -301,6 +301,9 @@ std::string with_count(int count)
 	return qtools::write_pilot_file(v, 24).bytes;
 }
 
+// A cut file says what it is, not the last error of some other file.
+const std::string SHORT_PILOT = "Error reading PLR file\n\nThe file is damaged or short.";
+
 class PilotFileRefusal : public PilotFile, public ::testing::WithParamInterface<refusal_case> {};
 
 TEST_P(PilotFileRefusal, IsReportedAndReadsNoFurther)
@@ -324,9 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
 	                  refusal_case{"version_16", sample_bytes(17).replace(4, 2, std::string("\x10\x00", 2)), "too old", ""},
 	                  refusal_case{"count_above_5000", with_count(5001), "Invalid player file", ""},
 	                  refusal_case{"count_negative", with_count(-1), "Invalid player file", ""},
-	                  refusal_case{"cut_in_the_macros", sample_bytes().substr(0, 21 + 30 + 50), "Error reading PLR file", ""},
+	                  refusal_case{"cut_in_the_macros", sample_bytes().substr(0, 21 + 30 + 50), SHORT_PILOT, ""},
 	                  refusal_case{"cut_in_the_mouse_row", sample_bytes().substr(0, 21 + 30 + 140 + 120 + 180 + 10),
-	                               "Error reading PLR file", ""},
+	                               SHORT_PILOT, ""},
 	                  refusal_case{"cut_in_the_version", "RLPQ\x18", "", "Error: Error reading short in PHYSFSX_readShort()"},
 	                  refusal_case{"cut_in_the_orders", sample_bytes().substr(0, 21 + 30 + 641 - 21 + 5), "",
 	                               "Error: Error reading byte in PHYSFSX_readByte()"}),
@@ -400,6 +403,18 @@ TEST_F(PilotFile, AFailedWriteKeepsTheOldFile)
 	EXPECT_EQ(write_player_file(), -1);
 	EXPECT_EQ(texts().substr(0, 12), "cannot write");
 	EXPECT_FALSE(has("ace.pr$"));
+}
+
+TEST_F(PilotFile, TemporaryFilesLeftByAKilledWriteGoAtTheNextWrite)
+{
+	put("ace.pr$", "half");
+	put("ace.pl$", "half");
+	put("bob.pr$", "another pilot's");
+	ASSERT_EQ(write_player_file(), 0);
+	EXPECT_FALSE(has("ace.pr$"));
+	EXPECT_FALSE(has("ace.pl$"));
+	EXPECT_TRUE(has("bob.pr$"));
+	EXPECT_TRUE(has("ace.plr"));
 }
 
 TEST_F(PilotFile, NothingIsWrittenWhileADemoPlaysBack)

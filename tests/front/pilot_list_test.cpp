@@ -219,7 +219,8 @@ TEST_F(PilotList, CtrlDAndTheFirstAnswerDeleteThePilotWithAllItsFiles)
 	make_pilot("ace");
 	make_pilot("aces");
 	make_pilot("bob");
-	const std::vector<std::string> gone = {"ace.plr", "ace.plx", "ace.eff", "ace.ngp", "ace.sg0", "ace.sg9", "ace.mg3"};
+	const std::vector<std::string> gone = {"ace.plr", "ace.plx", "ace.eff", "ace.ngp", "ace.pr$",
+	                                      "ace.pl$", "ace.sg0", "ace.sg9", "ace.mg3"};
 	const std::vector<std::string> kept = {"ace.sga", "aces.plr", "aces.plx", "bob.plr", "bob.sg0"};
 	for (const std::string &f : gone)
 		if (!has(f))

@@ -174,6 +174,48 @@ TEST_F(Death, TheThirdDeathEndsTheGameAndAShipWithoutLivesStaysDead)
 	EXPECT_FALSE(Death_sequence_aborted);
 }
 
+// Esc with a modifier held is not Esc: once the ship has exploded it is a key like any other.
+TEST_F(Death, EscWithAModifierEndsTheDeathLikeAnyKey)
+{
+	for (int k : {KEY_ESC | KEY_SHIFTED, KEY_ESC | KEY_CTRLED, KEY_ESC | KEY_ALTED}) {
+		die();
+		until_exploded();
+		EXPECT_EQ(key(k), 1) << k;
+		EXPECT_TRUE(Death_sequence_aborted) << k;
+		frame();
+		EXPECT_FALSE(Player_is_dead) << k;
+	}
+}
+
+TEST_F(Death, NoSecondSequenceWhileADeathCameraLives)
+{
+	const int camera = obj_create(OBJ_CAMERA, 0, ConsoleObject->segnum, ConsoleObject->pos, nullptr, 0, CT_NONE,
+	                              MT_NONE, RT_NONE);
+	ASSERT_GE(camera, 0);
+	Dead_player_camera = &Objects[camera];
+	const int deaths = Players[0].deaths;
+	ConsoleObject->mtype.phys_info.thrust = {F1_0, 0, 0};
+	start_player_death_sequence(ConsoleObject);
+	EXPECT_FALSE(Player_is_dead);
+	EXPECT_EQ(Players[0].deaths, deaths);
+	EXPECT_EQ(Viewer, ConsoleObject);
+	EXPECT_EQ(ConsoleObject->mtype.phys_info.thrust.x, F1_0) << "the ship flies on";
+}
+
+// A long death (a network game waiting): the camera stays at its full distance and the time
+// never wraps.
+TEST_F(Death, AnHourAndMoreDeadKeepsTheCameraAtItsDistance)
+{
+	die();
+	until_exploded();
+	FrameTime = 10 * F1_0;
+	for (int i = 0; i < 500; ++i) {
+		frame();
+		ASSERT_GT(time_dead, 4 * F1_0) << i;
+		ASSERT_EQ(Camera_to_player_dist_goal, 20 * F1_0 + ConsoleObject->size) << i;
+	}
+}
+
 TEST_F(Death, ACameraThatCannotBeMadeIsTriedAgainEveryFrame)
 {
 	std::vector<int> fillers;

@@ -199,6 +199,14 @@ TEST_F(Frame, TheTimeLimitsWinnerIsAskedEveryFrameOncePassed)
 	GameProcessFrame();
 	GameProcessFrame();
 	EXPECT_EQ(std::count(steps.begin(), steps.end(), "multi_check_for_killgoal_winner"), 2);
+	// Long and odd limits are not reached after a quarter of an hour.
+	for (int limit : {110, 1000, 0x7fffffff, -3}) {
+		steps.clear();
+		Netgame.PlayTimeAllowed = limit;
+		ThisLevelTime = 900 * F1_0;
+		GameProcessFrame();
+		EXPECT_EQ(std::count(steps.begin(), steps.end(), "multi_check_for_killgoal_winner"), 0) << limit;
+	}
 	Netgame.PlayTimeAllowed = 0;
 	ThisLevelTime = 0;
 }

@@ -4,6 +4,8 @@
 // rates and triggers, and the flight controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -527,6 +529,22 @@ TEST_F(Scroll, TheMasterCameraIsThrustToTheRateAndAWallStopsTheShipsShareForThre
 	EXPECT_EQ(hud().back(), "master cam hit a wall");
 	collide_camera_and_wall(&sub());
 	EXPECT_EQ(hud().back(), "player cam hit a wall");
+	// Told once per contact: not again while the cameras touch the wall frame after frame, again
+	// after a frame without the wall.
+	auto told = [&] {
+		const std::vector<std::string> h = hud();
+		return std::count_if(h.begin(), h.end(), [](const std::string &m) { return m.find("cam hit a wall") != m.npos; });
+	};
+	const auto first = told();
+	for (int frame = 0; frame < 3; ++frame) {
+		GameTime64 += FrameTime;
+		collide_camera_and_wall(&master());
+		collide_camera_and_wall(&sub());
+	}
+	EXPECT_EQ(told(), first);
+	GameTime64 += 2 * FrameTime;
+	collide_camera_and_wall(&master());
+	EXPECT_EQ(told(), first + 1);
 	for (int frame = 0; frame < 3; ++frame) {
 		EXPECT_NE(camera_wall_state, 0) << frame;
 		do_master_cam_frame_new();

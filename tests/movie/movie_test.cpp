@@ -232,6 +232,20 @@ TEST_F(GameMovie, LibrariesOfTheChosenResolutionAreMounted)
 	}
 }
 
+TEST_F(GameMovie, ACutLibraryIsReportedAsDamaged)
+{
+	GameArg.GfxHiresMovies = 1;
+	for (std::size_t cut : {4u, 20u}) {
+		put("intro-h.mvl", qtools::mvl_archive({{"intro.mve", short_movie(1)}}).substr(0, cut));
+		std::memset(con_buffer, 0, sizeof con_buffer);
+		init_movies();
+		EXPECT_EQ(first_log_line_starting("Can't open movielib <intro-h.mvl>: "),
+		          "Can't open movielib <intro-h.mvl>: the file is damaged or short")
+		    << cut;
+		PHYSFSX_removeRelFromSearchPath("intro-h.mvl");
+	}
+}
+
 TEST_F(GameMovie, AMissionsRobotLibraryReplacesTheLastOne)
 {
 	GameArg.GfxHiresMovies = 1;

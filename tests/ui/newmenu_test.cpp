@@ -2,6 +2,7 @@
 // and what they draw, on a memory screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -706,6 +707,27 @@ TEST_F(Menu, InputsNumbersAndSlidersDrawTheirValues)
 	    << "the input field's dark area";
 	EXPECT_EQ(items[1].value, 12) << "a number is held within its range when drawn";
 	EXPECT_EQ(std::string(items[2].saved_text), "Slider\t\x83\x85\x85\x86\x85\x85\x84");
+}
+
+// A text that fits the field shows whole, the cursor after it; a longer one shows its end.
+TEST_F(Menu, AnInputShowsAsMuchOfItsTextAsItsFieldHolds)
+{
+	struct row {
+		const char *text;
+		int len;
+		const char *shown;
+	};
+	for (const row &r : {row{"player", 8, "player"}, row{"typed", 10, "typed"},
+	                     row{"a much longer text than eight", 8, nullptr}}) {
+		char buffer[40];
+		std::snprintf(buffer, sizeof buffer, "%s", r.text);
+		std::vector<newmenu_item> items = {input(NM_TYPE_INPUT, buffer, r.len)};
+		newmenu *m = open(items);
+		event_process();
+		const bool whole = shows({Gamefonts[GFONT_MEDIUM_2], item_screen_x(m, items[0]), item_screen_y(m, items[0]), r.text});
+		EXPECT_EQ(whole, r.shown != nullptr) << r.text;
+		window_close(newmenu_get_window(m));
+	}
 }
 
 TEST_F(Menu, SmallFontMenusColourTheirItemsAndStopAtTabs)

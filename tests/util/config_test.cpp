@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "util/console.h"
 #include "util/default_config.h"
 #include "vfs_fixture.h"
 
@@ -180,6 +185,40 @@ TEST_F(Config, MissingFileLeavesTheDefaultsAndAnUnwritableOneIsSkipped)
 	EXPECT_STREQ(GameCfg.LastPlayer, "");
 	ASSERT_TRUE(PHYSFS_setWriteDir(nullptr));
 	EXPECT_EQ(WriteConfigFile(), 1);
+}
+
+// The write fails part-way (the file size limit stands in for a full disk): the old file stays
+// whole, the failure is logged and reported, and no temporary file is left.
+TEST_F(Config, AWriteThatFailsHalfWayKeepsTheOldFile)
+{
+	ASSERT_EQ(WriteConfigFile(), 0);
+	const std::string old = get("quelvor.cfg");
+	ASSERT_GT(old.size(), 64u);
+	GameCfg.DigiVolume = 3;
+	std::memset(con_buffer, 0, sizeof con_buffer);
+	rlimit saved{};
+	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+	const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+	rlimit small = saved;
+	small.rlim_cur = 40;
+	ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+	const int result = WriteConfigFile();
+	setrlimit(RLIMIT_FSIZE, &saved);
+	std::signal(SIGXFSZ, old_handler);
+	EXPECT_EQ(result, 1);
+	EXPECT_EQ(get("quelvor.cfg"), old);
+	EXPECT_FALSE(has("quelvor.cf$"));
+	bool logged = false;
+	for (const console_buffer &b : con_buffer)
+		logged |= std::string(b.line).rfind("Configuration: cannot write quelvor.cfg", 0) == 0;
+	EXPECT_TRUE(logged);
+	// Where nothing can be written at all, the same.
+	std::filesystem::create_directory(root + "quelvor.cf$");
+	EXPECT_EQ(WriteConfigFile(), 1);
+	EXPECT_EQ(get("quelvor.cfg"), old);
+	std::filesystem::remove(root + "quelvor.cf$");
+	EXPECT_EQ(WriteConfigFile(), 0);
+	EXPECT_NE(get("quelvor.cfg"), old);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "util/physfsx.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,29 @@ TEST_F(Files, EveryOpenAndQueryCorrectsTheCase)
 	PHYSFS_close(f);
 	EXPECT_EQ(get("data/groupa.pig"), "new");
 	EXPECT_FALSE(has("data/GROUPA.PIG"));
+}
+
+// Only regular files are opened for reading: a named pipe would block the open for good, and a
+// link to a regular file is still read.
+TEST_F(Files, OnlyRegularFilesOpenForReading)
+{
+	put("plain.txt", "abc");
+	ASSERT_EQ(mkfifo((root + "pipe.txt").c_str(), 0600), 0);
+	std::filesystem::create_symlink(root + "plain.txt", root + "link.txt");
+	std::filesystem::create_symlink(root + "pipe.txt", root + "pipelink.txt");
+	PHYSFS_permitSymbolicLinks(1);  // as the game's file layer does
+	struct row {
+		const char *name;
+		bool opens;
+	} rows[] = {{"plain.txt", true}, {"link.txt", true}, {"pipe.txt", false}, {"pipelink.txt", false}};
+	for (const row &r : rows) {
+		PHYSFS_File *f = PHYSFSX_openReadBuffered(r.name);
+		EXPECT_EQ(f != nullptr, r.opens) << r.name;
+		if (f)
+			PHYSFS_close(f);
+		EXPECT_EQ(PHYSFSX_fsize(r.name), r.opens ? 3 : -1) << r.name;
+	}
+	PHYSFS_permitSymbolicLinks(0);
 }
 
 TEST_F(Files, NamesOfMoreThan258CharactersAreRefusedNotCut)

@@ -279,7 +279,7 @@ protected:
 	}
 };
 
-TEST_F(DeathTexts, TheBottomLineAlwaysTheGameOverBoxOnTheLastLife)
+TEST_F(DeathTexts, TheBottomLineWithLivesLeftTheGameOverBoxInItsPlaceOnTheLast)
 {
 	Player_exploded = 0;
 	draw(1);
@@ -297,7 +297,7 @@ TEST_F(DeathTexts, TheBottomLineAlwaysTheGameOverBoxOnTheLastLife)
 	EXPECT_TRUE(hud_colour);
 	draw(1);
 	EXPECT_GT(inked_rows(80, 120), 0) << "the game-over box in the middle";
-	EXPECT_GT(inked_rows(bottom, 200), 0);
+	EXPECT_EQ(inked_rows(bottom, 200), 0) << "the box replaces the prompt to fly again";
 }
 
 } // namespace

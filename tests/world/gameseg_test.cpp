@@ -2,6 +2,7 @@
 // answer, side types and normals, path distances and their cache, depths and the ambient flags.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -11,6 +12,7 @@
 #include "game/gametime.h"
 #include "mine_fixture.h"
 #include "world/gameseg.h"
+#include "world/mission.h"
 #include "world/wall.h"
 
 namespace {
@@ -436,6 +438,14 @@ TEST_F(Geometry, FatalMessagesNameWhatWasAsked)
 	EXPECT_EQ(fatal_message_of([] { get_seg_masks(at(1, 2, 3), 1, 4, "there.cpp", 34); }),
 	          "Error: segnum == 1 (0) in get_seg_masks() \ncheckp: 1,2,3, rad: 4 \nfrom file: there.cpp, line: 34 \nMission:  "
 	          "(0) \nPlease report this bug.\n");
+	// With a mission loaded, its name.
+	mission m{};
+	std::snprintf(m.mission_name, sizeof m.mission_name, "%s", "Deep Shafts");
+	Current_mission = &m;
+	Current_level_num = 3;
+	const std::string named = fatal_message_of([] { get_seg_masks(at(1, 2, 3), 1, 4, "there.cpp", 34); });
+	Current_mission = nullptr;
+	EXPECT_NE(named.find("\nMission: Deep Shafts (3) \n"), std::string::npos) << named;
 	fix d[6];
 	EXPECT_EQ(fatal_message_of([&] { get_side_dists(at(0, 0, 0), -1, d); }), "Error: segnum == -1 in get_seg_dists()");
 }

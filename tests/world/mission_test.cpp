@@ -3,6 +3,7 @@
 // anarchy filter), loading by name, and the list box that chooses a mission.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "hog_writer.h"
 #include "mission_writer.h"
 #include "util/config.h"
+#include "util/console.h"
 #include "util/vfs_fixture.h"
 #include "world/game_mode.h"
 #include "world/mission.h"
@@ -135,6 +137,7 @@ struct companion_case {
 	const char *name;
 	std::string text;
 	settings expected;
+	const char *logged = nullptr;  // a line the reading must log, naming the file, key and value
 };
 
 void PrintTo(const companion_case &c, std::ostream *os)
@@ -181,9 +184,28 @@ std::vector<companion_case> companion_cases()
 		 with([](settings &s) { s.triggers = {30, -10}, s.speed = 3; })},
 		{"trigger_rates_past_the_end", "num_cam_triggers=3\n30\n", with([](settings &s) { s.triggers = {30, 0, 0}; })},
 		{"trigger_rates_without_line_end", "num_cam_triggers=2\n30\n40", with([](settings &s) { s.triggers = {30, 40}; })},
-		{"negative_trigger_count", "num_cam_triggers=-4\ncamera_speed=3\n", with([](settings &s) { s.speed = 3; })},
+		{"negative_trigger_count", "num_cam_triggers=-4\ncamera_speed=3\n", with([](settings &s) { s.speed = 3; }),
+		 "missions/m.mnc: num_cam_triggers -4 is outside 0..50: 0 is used"},
 		{"more_trigger_rates_than_kept", sixty + "camera_type=0\n",
-		 with([&](settings &s) { s.triggers = fifty, s.camera_type = 0; })},
+		 with([&](settings &s) { s.triggers = fifty, s.camera_type = 0; }),
+		 "missions/m.mnc: num_cam_triggers 60 is outside 0..50: 50 is used"},
+		// Values outside their ranges: clamped, or refused for the camera's state.
+		{"speed_below_the_range", "camera_speed=-2147483648\n", with([](settings &s) { s.speed = -100; }),
+		 "missions/m.mnc: camera_speed -2147483648 is outside -100..100: -100 is used"},
+		{"speed_above_the_range", "camera_speed=2147483648\n", with([](settings &s) { s.speed = 100; }),
+		 "missions/m.mnc: camera_speed 2147483647 is outside -100..100: 100 is used"},
+		{"escape_speed_above_the_range", "escape_sequence_speed=500\n", with([](settings &s) { s.escape = 100; }),
+		 "missions/m.mnc: escape_sequence_speed 500 is outside -100..100: 100 is used"},
+		{"unknown_camera_type", "camera_type=99\n", defaults, "missions/m.mnc: camera_type 99 is outside 0..3: refused"},
+		{"negative_camera_type", "camera_type=-1\ncamera_speed=4\n", with([](settings &s) { s.speed = 4; }),
+		 "missions/m.mnc: camera_type -1 is outside 0..3: refused"},
+		{"gravity_above_a_byte", "gravity=2147483647\n", with([](settings &s) { s.gravity = 255, s.gravity_on = 1; }),
+		 "missions/m.mnc: gravity 2147483647 is outside 0..255: 255 is used"},
+		{"zoom_above_a_byte", "manual_camera_zoom=256\n", with([](settings &s) { s.zoom = 255; }),
+		 "missions/m.mnc: manual_camera_zoom 256 is outside 0..255: 255 is used"},
+		{"trigger_rates_past_the_range", "num_cam_triggers=3\n101\n-300\n100\n",
+		 with([](settings &s) { s.triggers = {100, -100, 100}; }),
+		 "missions/m.mnc: camera trigger rate -300 is outside -100..100: -100 is used"},
 	};
 }
 
@@ -194,8 +216,19 @@ TEST_P(CompanionFiles, SetTheirKeysOverTheDefaults)
 	builtin_from_file();
 	add_on("m", plain_mission("M"), GetParam().text);
 	scramble_settings();
+	std::memset(con_buffer, 0, sizeof con_buffer);
 	ASSERT_EQ(load("m"), 1);
 	EXPECT_EQ(current_settings(), GetParam().expected);
+	bool found = false, any = false;
+	for (const console_buffer &b : con_buffer) {
+		const std::string line = b.line;
+		any |= line.find("missions/m.mnc: ") != std::string::npos;
+		found |= GetParam().logged && line.find(GetParam().logged) != std::string::npos;
+	}
+	if (GetParam().logged)
+		EXPECT_TRUE(found) << GetParam().logged;
+	else
+		EXPECT_FALSE(any) << "a value in range is taken without a word";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CompanionFiles, ::testing::ValuesIn(companion_cases()),

@@ -429,10 +429,13 @@ TEST_F(Table, SegmentsAreFoundAgainAndListsRebuilt)
 	Objects[lost].pos = units(100, -50, 10);
 	EXPECT_EQ(update_object_seg(&Objects[lost]), 0);
 	EXPECT_EQ(Objects[lost].segnum, 5);
+	std::memset(con_buffer, 0, sizeof con_buffer);
 	fix_object_segs();
 	EXPECT_EQ(Objects[moved].segnum, 6);
 	EXPECT_EQ(Objects[lost].segnum, 5);
 	EXPECT_EQ(Objects[lost].pos, centre(5));
+	EXPECT_EQ(std::string(con_buffer[CON_LINES_MAX - 1].line),
+	          "Object " + std::to_string(lost) + " (type 2) lies outside the mine: moved to the centre of segment 5");
 	EXPECT_EQ(table_problems(), "");
 
 	// Every list rebuilt from the objects' own segments; one past the mine goes to segment 0.

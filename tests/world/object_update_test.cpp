@@ -320,6 +320,28 @@ TEST_F(ObjectUpdate, LavaAndWaterWallsHissOnceAndStopWhenLeft)
 	EXPECT_EQ(hisses(), hiss(158));
 }
 
+// Each lava side the ship's sphere reaches burns it, not only the first one asked.
+TEST_F(ObjectUpdate, EveryLavaSideTheShipTouchesBurnsIt)
+{
+	build_level("size 20\ncells 0..3 0 0\nwall 0 0 0 -x illusion\nwall 0 0 0 -y illusion\ntexture 0 0 0 -x 5\n"
+	            "texture 0 0 0 -y 5\n");
+	object &ship = *ConsoleObject;
+	ship.mtype.phys_info.flags = 0;
+	const double half = to_units(ship.size) / 2;
+	auto burn = [&](double x, double y) {
+		Players[Player_num].shields = INITIAL_SHIELDS;
+		ship.pos = at(x, y, 10);
+		obj_relink(0, find_point_seg(ship.pos, 0));
+		object_move_one(&ship);
+		return INITIAL_SHIELDS - Players[Player_num].shields;
+	};
+	const fix one = burn(half, 10);
+	ASSERT_GT(one, 0);
+	EXPECT_EQ(burn(10, half), one);
+	EXPECT_EQ(burn(half, half), 2 * one);
+	EXPECT_EQ(burn(10, 10), 0);
+}
+
 struct trail_case {
 	double speed;
 	bool multi;
