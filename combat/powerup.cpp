@@ -21,7 +21,6 @@
 #include "data/text.h"
 #include "data/vclip.h"
 #include "platform/game_clock.h"
-#include "platform/timer.h"
 #include "util/console.h"
 #include "util/error.h"
 #include "util/hudmsg.h"
@@ -783,7 +782,7 @@ static bool has_illusory_wall(int segnum)
 
 int choose_drop_segment()
 {
-	d_srand(static_cast<unsigned>(timer_query()));
+	d_srand(static_cast<unsigned>(game_clock_now()));
 	int cur_drop_depth = 7 + ((d_rand() * 16) >> 15);
 	fix min_dist = 160 * F1_0 + 20 * F1_0 * (cur_drop_depth - 7);
 	const object &me = *ConsoleObject;
