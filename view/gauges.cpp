@@ -1,7 +1,7 @@
 #include "view/gauges.h"
 
 #include "combat/view_hooks.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "view/hud.h"
 
 int Color_0_31_0 = -1;
@@ -22,7 +22,7 @@ void close_gauges() {}
 // stand-in until the weapon gauges are built.
 void update_laser_weapon_info()
 {
-	con_printf(CON_DEBUG, "update_laser_weapon_info\n");
+	call_trace("update_laser_weapon_info\n");
 }
 
 void gauges_install_hooks()
