@@ -130,7 +130,7 @@ protected:
 	void focus(harness::process &p) const
 	{
 		std::string out;
-		ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p.pid())}, &out), 0) << out;
+		ASSERT_EQ(xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.pid())}, &out), 0) << out;
 		ASSERT_EQ(xdo({"windowfocus", "--sync", out.substr(0, out.find('\n'))}), 0);
 	}
 
