@@ -69,7 +69,7 @@ TEST(ScrollWindow, KeypadThreeHeldPutsTheShipAheadOfTheMasterCamera)
 	d.start_runner(m, "mission strip\ndisplay window\nframes 1400\n");
 	ASSERT_TRUE(d.focus());
 	// Past the level's loading notice and the activation that discards earlier input.
-	std::this_thread::sleep_for(2s);
+	ASSERT_TRUE(d.wait_for(": first frame", 30s));
 	ASSERT_EQ(d.xdo({"keydown", "KP_3"}), 0);
 	std::this_thread::sleep_for(1s);
 	ASSERT_EQ(d.xdo({"keyup", "KP_3"}), 0);

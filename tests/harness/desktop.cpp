@@ -63,7 +63,7 @@ void desktop::start_runner(const qtools::mission_package &mission, const std::st
 	o.display = screen.display();
 	o.timeout_seconds = timeout_seconds;
 	program = std::make_unique<process>(box.dir(), build_dir() + "/tests/programs/tp_frames",
-	                                    std::vector<std::string>{"script.txt", "-hogdir", demo_data_dir(), "-window"}, o);
+	                                    std::vector<std::string>{"script.txt", "-hogdir", demo_data_dir(), "-window", "-debug", "-safelog"}, o);
 }
 
 ::testing::AssertionResult desktop::wait_for(const std::string &text, std::chrono::milliseconds limit,
