@@ -14,7 +14,7 @@
 #include "combat/thief.h"
 #include "data/robot.h"
 #include "platform/game_clock.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "world/cheat_flags.h"
 #include "world/fuelcen.h"
 #include "world/fvi.h"
@@ -1357,7 +1357,7 @@ void ai_frame::run()
 
 void do_ai_frame(object *obj)
 {
-	con_printf(CON_DEBUG, "do_ai_frame %d\n", objnum_of(obj));
+	call_trace("do_ai_frame %d\n", objnum_of(obj));
 	if (obj->type != OBJ_ROBOT || obj->id >= N_robot_types || obj->id >= MAX_ROBOT_TYPES || !ConsoleObject)
 		return;
 	const int objnum = objnum_of(obj);

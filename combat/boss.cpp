@@ -13,7 +13,7 @@
 #include "data/vclip.h"
 #include "platform/game_clock.h"
 #include "util/args.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "world/collide.h"
 #include "world/fuelcen.h"
 #include "world/fvi.h"
@@ -210,7 +210,7 @@ int gate_robot(int segnum, int object_id, const vms_vector *pos, const object *s
 	Last_gate_time = now;
 	++Players[Player_num].level_robots;
 	++Players[Player_num].total_robots;
-	con_printf(CON_DEBUG, "create_gated_robot %d type %d in %d\n", objnum, object_id, obj.segnum);
+	call_trace("create_gated_robot %d type %d in %d\n", objnum, object_id, obj.segnum);
 	return objnum;
 }
 
@@ -239,7 +239,7 @@ int gate_in_robot(int object_id, int segnum)
 
 int boss_spew_robot(object *objp, const vms_vector &pos)
 {
-	con_printf(CON_DEBUG, "boss_spew_robot %d\n", objnum_of(objp));
+	call_trace("boss_spew_robot %d\n", objnum_of(objp));
 	const int kind = boss_kind(objp);
 	if (kind < 0)
 		return -1;
@@ -350,7 +350,7 @@ void init_boss_segments()
 
 void start_boss_death_sequence(object *objp)
 {
-	con_printf(CON_DEBUG, "start_boss_death_sequence %d\n", objnum_of(objp));
+	call_trace("start_boss_death_sequence %d\n", objnum_of(objp));
 	if (objp->id < N_robot_types && Robot_info[objp->id].boss_flag) {
 		Boss_dying = 1;
 		Boss_dying_start_time = GameTime64;
@@ -359,7 +359,7 @@ void start_boss_death_sequence(object *objp)
 
 void start_robot_death_sequence(object *objp)
 {
-	con_printf(CON_DEBUG, "start_robot_death_sequence %d\n", objnum_of(objp));
+	call_trace("start_robot_death_sequence %d\n", objnum_of(objp));
 	ai_static &ai = objp->ctype.ai_info;
 	ai.dying_start_time = GameTime64;
 	ai.dying_sound_playing = 0;

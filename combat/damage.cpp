@@ -18,6 +18,7 @@
 #include "data/text.h"
 #include "data/weapon_info.h"
 #include "platform/game_clock.h"
+#include "util/call_trace.h"
 #include "util/console.h"
 #include "util/hudmsg.h"
 #include "world/ai_local.h"
@@ -178,7 +179,7 @@ void apply_force_damage(object *obj, fix force, object *other_obj)
 		damage = 0x7fffffff;
 	else if (damage < BUMP_DAMAGE_THRESHOLD)
 		return;
-	con_printf(CON_DEBUG, "apply_force_damage %d %d by %d\n", objnum_of(obj), damage, objnum_of(other_obj));
+	call_trace("apply_force_damage %d %d by %d\n", objnum_of(obj), damage, objnum_of(other_obj));
 	switch (obj->type) {
 	case OBJ_ROBOT: {
 		const robot_info *ri = robot_type_of(obj);
@@ -235,7 +236,7 @@ int maybe_detonate_weapon(object *weapon1, object *weapon2, const vms_vector &co
 
 void collide_robot_and_player(object *robot, object *playerobj, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_robot_and_player %d %d\n", objnum_of(robot), objnum_of(playerobj));
+	call_trace("collide_robot_and_player %d %d\n", objnum_of(robot), objnum_of(playerobj));
 	if (robot->flags & OF_EXPLODING)
 		return;
 	if (!local_ship(playerobj)) {
@@ -278,7 +279,7 @@ void collide_robot_and_player(object *robot, object *playerobj, const vms_vector
 
 void collide_hostage_and_player(object *hostage, object *playerobj, const vms_vector &)
 {
-	con_printf(CON_DEBUG, "collide_hostage_and_player %d %d\n", objnum_of(hostage), objnum_of(playerobj));
+	call_trace("collide_hostage_and_player %d %d\n", objnum_of(hostage), objnum_of(playerobj));
 	if (playerobj != ConsoleObject)
 		return;
 	detect_escort_goal_accomplished(objnum_of(hostage));
@@ -291,7 +292,7 @@ void collide_hostage_and_player(object *hostage, object *playerobj, const vms_ve
 
 void collide_player_and_weapon(object *playerobj, object *weapon, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_player_and_weapon %d %d\n", objnum_of(playerobj), objnum_of(weapon));
+	call_trace("collide_player_and_weapon %d %d\n", objnum_of(playerobj), objnum_of(weapon));
 	const weapon_info *wi = weapon_type_of(weapon);
 	if (!wi)
 		return;
@@ -333,7 +334,7 @@ void collide_player_and_weapon(object *playerobj, object *weapon, const vms_vect
 
 void collide_player_and_controlcen(object *playerobj, object *controlcen, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_player_and_controlcen %d %d\n", objnum_of(playerobj), objnum_of(controlcen));
+	call_trace("collide_player_and_controlcen %d %d\n", objnum_of(playerobj), objnum_of(controlcen));
 	if (local_ship(playerobj)) {
 		Control_center_been_hit = 1;
 		ai_do_cloak_stuff();
@@ -345,7 +346,7 @@ void collide_player_and_controlcen(object *playerobj, object *controlcen, const 
 
 void collide_weapon_and_weapon(object *weapon1, object *weapon2, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_weapon_and_weapon %d %d\n", objnum_of(weapon1), objnum_of(weapon2));
+	call_trace("collide_weapon_and_weapon %d %d\n", objnum_of(weapon1), objnum_of(weapon2));
 	// Placed mines do not set each other off.
 	if (weapon1->id == PMINE_ID && weapon2->id == PMINE_ID)
 		return;
@@ -376,7 +377,7 @@ void collide_weapon_and_weapon(object *weapon1, object *weapon2, const vms_vecto
 
 void collide_weapon_and_debris(object *weapon, object *debris, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_weapon_and_debris %d %d\n", objnum_of(weapon), objnum_of(debris));
+	call_trace("collide_weapon_and_debris %d %d\n", objnum_of(weapon), objnum_of(debris));
 	if ((weapon->id == PROXIMITY_ID || weapon->id == SMART_MINE_ID) &&
 	    GameTime64 - weapon->ctype.laser_info.creation_time < 0x7fff)
 		return;
@@ -394,7 +395,7 @@ void collide_weapon_and_debris(object *weapon, object *debris, const vms_vector 
 
 void collide_weapon_and_controlcen(object *weapon, object *controlcen, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_weapon_and_controlcen %d %d\n", objnum_of(weapon), objnum_of(controlcen));
+	call_trace("collide_weapon_and_controlcen %d %d\n", objnum_of(weapon), objnum_of(controlcen));
 	if (weapon->id == OMEGA_ID && !ok_to_do_omega_damage(weapon))
 		return;
 	const weapon_info *wi = weapon_type_of(weapon);
@@ -423,7 +424,7 @@ void collide_weapon_and_controlcen(object *weapon, object *controlcen, const vms
 
 void collide_weapon_and_clutter(object *weapon, object *clutter, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_weapon_and_clutter %d %d\n", objnum_of(weapon), objnum_of(clutter));
+	call_trace("collide_weapon_and_clutter %d %d\n", objnum_of(weapon), objnum_of(clutter));
 	if (clutter->shields >= 0)
 		clutter->shields -= weapon->shields;
 	digi_link_sound_to_pos(SOUND_CONTROL_CENTER_HIT, clutter->segnum, 0, collision_point, 0, F1_0);
@@ -438,7 +439,7 @@ int do_boss_weapon_collision(object *robot, object *weapon, const vms_vector &co
 {
 	const robot_info &ri = Robot_info[robot->id];
 	const int kind = boss_kind_of(ri.boss_flag);
-	con_printf(CON_DEBUG, "do_boss_weapon_collision %d %d kind %d\n", objnum_of(robot), objnum_of(weapon), kind);
+	call_trace("do_boss_weapon_collision %d %d kind %d\n", objnum_of(robot), objnum_of(weapon), kind);
 	if (kind < 0)
 		return 1;
 	const bool energy = weapon_is_energy(weapon->id);
@@ -507,7 +508,7 @@ int do_boss_weapon_collision(object *robot, object *weapon, const vms_vector &co
 
 void collide_robot_and_weapon(object *robot, object *weapon, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_robot_and_weapon %d %d\n", objnum_of(robot), objnum_of(weapon));
+	call_trace("collide_robot_and_weapon %d %d\n", objnum_of(robot), objnum_of(weapon));
 	if (weapon->id == OMEGA_ID && !ok_to_do_omega_damage(weapon))
 		return;
 	robot_info *ri = robot_type_of(robot);
@@ -598,7 +599,7 @@ void collide_robot_and_weapon(object *robot, object *weapon, const vms_vector &c
 
 void collide_player_and_powerup(object *playerobj, object *powerup, const vms_vector &)
 {
-	con_printf(CON_DEBUG, "collide_player_and_powerup %d %d\n", objnum_of(playerobj), objnum_of(powerup));
+	call_trace("collide_player_and_powerup %d %d\n", objnum_of(playerobj), objnum_of(powerup));
 	if (!Endlevel_sequence && !Player_is_dead && playerobj->id == Player_num && !spectating()) {
 		if (do_powerup(powerup)) {
 			powerup->flags |= OF_SHOULD_BE_DEAD;
@@ -626,7 +627,7 @@ void collide_player_and_powerup(object *playerobj, object *powerup, const vms_ve
 
 void collide_robot_and_wall(object *robot, fix, int hitseg, int hitwall)
 {
-	con_printf(CON_DEBUG, "collide_robot_and_wall %d side %d %d\n", objnum_of(robot), hitseg, hitwall);
+	call_trace("collide_robot_and_wall %d side %d %d\n", objnum_of(robot), hitseg, hitwall);
 	const robot_info *ri = robot_type_of(robot);
 	if (!ri)
 		return;
@@ -666,7 +667,7 @@ int tmap_flags(int tmap)
 
 void collide_player_and_wall(object *playerobj, fix hitspeed, int hitseg, int hitwall, const vms_vector &hitpt)
 {
-	con_printf(CON_DEBUG, "collide_player_and_wall %d speed %d side %d %d\n", objnum_of(playerobj), hitspeed, hitseg, hitwall);
+	call_trace("collide_player_and_wall %d speed %d side %d %d\n", objnum_of(playerobj), hitspeed, hitseg, hitwall);
 	if (playerobj->id != Player_num || spectating())
 		return;
 	const side &sd = Segments[hitseg].sides[hitwall];
@@ -704,14 +705,14 @@ void collide_player_and_wall(object *playerobj, fix hitspeed, int hitseg, int hi
 
 void collide_debris_and_wall(object *debris)
 {
-	con_printf(CON_DEBUG, "collide_debris_and_wall %d\n", objnum_of(debris));
+	call_trace("collide_debris_and_wall %d\n", objnum_of(debris));
 	if (!PlayerCfg.PersistentDebris)
 		explode_object(debris, 0);
 }
 
 void collide_weapon_and_wall(object *weapon, fix hitspeed, int hitseg, int hitwall, const vms_vector &hitpt)
 {
-	con_printf(CON_DEBUG, "collide_weapon_and_wall %d speed %d side %d %d\n", objnum_of(weapon), hitspeed, hitseg, hitwall);
+	call_trace("collide_weapon_and_wall %d speed %d side %d %d\n", objnum_of(weapon), hitspeed, hitseg, hitwall);
 	weapon_info *wi = weapon_type_of(weapon);
 	if (!wi)
 		return;
@@ -886,6 +887,7 @@ void apply_damage_to_player(object *playerobj, object *killer, fix damage, int p
 		return;
 	if (!local_ship(playerobj))
 		return;
+	// Logged, not traced: the local ship's damage is what a death is debugged from.
 	con_printf(CON_DEBUG, "apply_damage_to_player %d %d by %d\n", objnum_of(playerobj), damage, killer ? objnum_of(killer) : -1);
 	if (!playerobj->skarned)
 		PALETTE_FLASH_ADD(f2i(damage) * 4, -f2i(damage / 2), -f2i(damage / 2));
@@ -903,7 +905,7 @@ void apply_damage_to_player(object *playerobj, object *killer, fix damage, int p
 
 void do_final_boss_hacks()
 {
-	con_printf(CON_DEBUG, "do_final_boss_hacks\n");
+	call_trace("do_final_boss_hacks\n");
 	player &plr = Players[Player_num];
 	Player_is_dead = 0;
 	if (plr.shields <= 0) {
@@ -941,7 +943,7 @@ int apply_damage_to_robot(object *robot, fix damage, int killer_objnum)
 	const robot_info *ri = robot_type_of(robot);
 	if (!ri)
 		return 0;
-	con_printf(CON_DEBUG, "apply_damage_to_robot %d %d by %d\n", objnum_of(robot), damage, killer_objnum);
+	call_trace("apply_damage_to_robot %d %d by %d\n", objnum_of(robot), damage, killer_objnum);
 	if (ri->boss_flag)
 		Boss_hit_time = GameTime64;
 	// The guide-bot cannot be killed on the last level of the built-in mission.
@@ -1012,7 +1014,7 @@ void apply_damage_to_controlcen(object *controlcen, fix damage, int who)
 			return;
 		}
 	}
-	con_printf(CON_DEBUG, "apply_damage_to_controlcen %d %d by %d\n", objnum_of(controlcen), damage, who);
+	call_trace("apply_damage_to_controlcen %d %d by %d\n", objnum_of(controlcen), damage, who);
 	if (by_local) {
 		Control_center_been_hit = 1;
 		ai_do_cloak_stuff();
@@ -1046,7 +1048,7 @@ void net_destroy_controlcen(object *controlcen)
 
 void collide_player_and_nasty_robot(object *playerobj, object *robot, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_player_and_nasty_robot %d %d\n", objnum_of(playerobj), objnum_of(robot));
+	call_trace("collide_player_and_nasty_robot %d %d\n", objnum_of(playerobj), objnum_of(robot));
 	const robot_info *ri = robot_type_of(robot);
 	if (ri)
 		digi_link_sound_to_pos(ri->claw_sound, playerobj->segnum, 0, collision_point, 0, F1_0);
@@ -1070,7 +1072,7 @@ void drop_player_eggs(object *playerobj)
 {
 	if (playerobj->type != OBJ_PLAYER && playerobj->type != OBJ_GHOST && playerobj->type != OBJ_SPECTATOR)
 		return;
-	con_printf(CON_DEBUG, "drop_player_eggs %d\n", objnum_of(playerobj));
+	call_trace("drop_player_eggs %d\n", objnum_of(playerobj));
 	const int pnum = playerobj->id;
 	if (pnum >= MAX_PLAYER_SLOTS)
 		return;

@@ -15,7 +15,7 @@
 #include "data/robot.h"
 #include "graphics/palette.h"
 #include "platform/game_clock.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "util/hudmsg.h"
 #include "world/cheat_flags.h"
 #include "world/fuelcen.h"
@@ -252,7 +252,7 @@ void buddy_message(const char *format, ...)
 	std::vsnprintf(text, sizeof text, format, args);
 	va_end(args);
 	// What it was asked to say, shown or not: the scenarios' traces.
-	con_printf(CON_DEBUG, "buddy_message %s\n", text);
+	call_trace("buddy_message %s\n", text);
 	if (Buddy_messages_suppressed || network_game())
 		return;
 	// A time ahead of now is left from a longer level: it holds nothing back.
@@ -533,7 +533,7 @@ void do_escort_frame(object *objp, fix dist_to_player, int player_visibility)
 
 void detect_escort_goal_accomplished(int index)
 {
-	con_printf(CON_DEBUG, "detect_escort_goal_accomplished %d\n", index);
+	call_trace("detect_escort_goal_accomplished %d\n", index);
 	if (!Buddy_allowed_to_talk || Escort_special_goal == GUIDE_GOAL_KEEP_AWAY)
 		return;
 	// The exit and energy-centre goals hold a segment number, never taken for an object.

@@ -23,6 +23,7 @@
 #include "data/weapon_info.h"
 #include "platform/game_clock.h"
 #include "util/byteswap.h"
+#include "util/call_trace.h"
 #include "util/console.h"
 #include "world/collide.h"
 #include "world/door.h"
@@ -338,7 +339,7 @@ int object_create_badass_explosion(object *exploding, int segnum, const vms_vect
 
 void explode_badass_weapon(object *obj, const vms_vector &pos)
 {
-	con_printf(CON_DEBUG, "explode_badass_weapon %d\n", objnum_of(obj));
+	call_trace("explode_badass_weapon %d\n", objnum_of(obj));
 	weapon_info *wi = obj->id < N_weapon_types && obj->id < MAX_WEAPON_TYPES ? &Weapon_info[obj->id] : nullptr;
 	if (!wi)
 		return;
@@ -383,7 +384,7 @@ void maybe_delete_object(object *obj)
 
 void explode_object(object *obj, fix delay_time)
 {
-	con_printf(CON_DEBUG, "explode_object %d %d\n", objnum_of(obj), delay_time);
+	call_trace("explode_object %d %d\n", objnum_of(obj), delay_time);
 	if (obj->flags & OF_EXPLODING)
 		return;
 	if (delay_time) {
@@ -416,7 +417,7 @@ void explode_object(object *obj, fix delay_time)
 
 void do_explosion_sequence(object *obj)
 {
-	con_printf(CON_DEBUG, "do_explosion_sequence %d\n", objnum_of(obj));
+	call_trace("do_explosion_sequence %d\n", objnum_of(obj));
 	explosion_info &e = obj->ctype.expl_info;
 	if (obj->lifeleft <= 0) {
 		obj->flags |= OF_SHOULD_BE_DEAD;
@@ -433,7 +434,7 @@ void do_explosion_sequence(object *obj)
 
 void do_debris_frame(object *obj)
 {
-	con_printf(CON_DEBUG, "do_debris_frame %d\n", objnum_of(obj));
+	call_trace("do_debris_frame %d\n", objnum_of(obj));
 	if (obj->lifeleft < 0)
 		explode_object(obj, 0);
 }
@@ -491,7 +492,7 @@ int object_create_debris(object *parent, int subobj_num)
 
 void drop_afterburner_blobs(object *obj, int count, fix size_scale, fix lifetime)
 {
-	con_printf(CON_DEBUG, "drop_afterburner_blobs %d %d %d %d\n", objnum_of(obj), count, size_scale, lifetime);
+	call_trace("drop_afterburner_blobs %d %d %d %d\n", objnum_of(obj), count, size_scale, lifetime);
 	vms_vector pos_left, pos_right;
 	vm_vec_scale_add(pos_left, obj->pos, obj->orient.fvec, -size_scale);
 	vm_vec_scale_add2(pos_left, obj->orient.rvec, -size_scale / 4);
@@ -528,7 +529,7 @@ static bool side_in_mine(int segnum, int sidenum)
 
 void explode_wall(int segnum, int sidenum)
 {
-	con_printf(CON_DEBUG, "explode_wall %d %d\n", segnum, sidenum);
+	call_trace("explode_wall %d %d\n", segnum, sidenum);
 	if (!side_in_mine(segnum, sidenum))
 		return;
 	expl_wall *slot = std::find_if(std::begin(expl_wall_list), std::end(expl_wall_list),

@@ -11,7 +11,6 @@
 #include "data/vclip.h"
 #include "data/weapon_info.h"
 #include "platform/game_clock.h"
-#include "platform/timer.h"
 #include "util/console.h"
 #include "util/error.h"
 #include "world/cheat_flags.h"
@@ -198,7 +197,7 @@ int create_weapon_object(int weapon_type, int segnum, const vms_vector &position
 static void do_muzzle_stuff(int segnum, const vms_vector &pos)
 {
 	muzzle_info &m = Muzzle_data[Muzzle_queue_index];
-	m.create_time = timer_query();
+	m.create_time = game_clock_now();
 	m.segnum = static_cast<int16_t>(segnum);
 	m.pos = pos;
 	Muzzle_queue_index = (Muzzle_queue_index + 1) % MUZZLE_QUEUE_MAX;
@@ -486,7 +485,7 @@ int find_homing_object(const vms_vector &curpos, const object *tracker)
 	const fix max_dot = omega ? Omega.min_trackable_dot : F1_0 * 7 / 8;
 	if (!multiplayer())
 		for (const window_rendered_data &w : Window_rendered_data) {
-			if (w.time < timer_query() - 1 || w.viewer != ConsoleObject || w.rear_view)
+			if (w.time < game_clock_now() - 1 || w.viewer != ConsoleObject || w.rear_view)
 				continue;
 			fix best_dot = -2 * F1_0;
 			int best = -1;

@@ -10,7 +10,7 @@
 #include "data/robot.h"
 #include "data/vclip.h"
 #include "platform/game_clock.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "world/ai_local.h"
 #include "world/collide.h"
 #include "world/game_mode.h"
@@ -50,7 +50,7 @@ void matcen_exit_direction(const object *objp, vms_vector &exit_dir)
 
 void collide_player_and_materialization_center(object *objp)
 {
-	con_printf(CON_DEBUG, "collide_player_and_materialization_center %d\n", objnum_of(objp));
+	call_trace("collide_player_and_materialization_center %d\n", objnum_of(objp));
 	digi_link_sound_to_pos(SOUND_PLAYER_GOT_HIT, objp->segnum, 0, objp->pos, 0, F1_0);
 	object_create_explosion(objp->segnum, objp->pos, F1_0 * 5, VCLIP_PLAYER_HIT);
 	if (objp->id != Player_num || (Players[Player_num].spectator_flags & PLAYER_FLAGS_SPECTATING))
@@ -69,7 +69,7 @@ void collide_player_and_materialization_center(object *objp)
 
 void collide_robot_and_materialization_center(object *objp)
 {
-	con_printf(CON_DEBUG, "collide_robot_and_materialization_center %d\n", objnum_of(objp));
+	call_trace("collide_robot_and_materialization_center %d\n", objnum_of(objp));
 	digi_link_sound_to_pos(SOUND_ROBOT_HIT, objp->segnum, 0, objp->pos, 0, F1_0);
 	const robot_info *ri = robot_type_of(objp);
 	if (ri && ri->exp1_vclip_num > -1)

@@ -21,8 +21,7 @@
 #include "data/text.h"
 #include "data/vclip.h"
 #include "platform/game_clock.h"
-#include "platform/timer.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "util/error.h"
 #include "util/hudmsg.h"
 #include "world/game_mode.h"
@@ -379,7 +378,7 @@ int apply_powerup(object &obj, bool &partial)
 
 void do_powerup_frame(object *obj)
 {
-	con_printf(CON_DEBUG, "do_powerup_frame %d\n", objnum_of(obj));
+	call_trace("do_powerup_frame %d\n", objnum_of(obj));
 	vclip_info &vci = obj->rtype.vclip_info;
 	const fix fudge = static_cast<fix>(static_cast<int64_t>(FrameTime) * (objnum_of(obj) & 3) / 16);
 	vci.frametime -= FrameTime + fudge;
@@ -783,7 +782,7 @@ static bool has_illusory_wall(int segnum)
 
 int choose_drop_segment()
 {
-	d_srand(static_cast<unsigned>(timer_query()));
+	d_srand(static_cast<unsigned>(game_clock_now()));
 	int cur_drop_depth = 7 + ((d_rand() * 16) >> 15);
 	fix min_dist = 160 * F1_0 + 20 * F1_0 * (cur_drop_depth - 7);
 	const object &me = *ConsoleObject;

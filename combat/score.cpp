@@ -4,7 +4,7 @@
 #include "combat/powerup.h"
 #include "data/powerup_info.h"
 #include "data/text.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "util/hudmsg.h"
 #include "world/cheat_flags.h"
 #include "world/demo_hooks.h"
@@ -35,9 +35,9 @@ void add_points_to_score(int points)
 	const int prev_score = plr.score;
 	plr.score += points;
 	if (Newdemo_state == ND_STATE_RECORDING)
-		con_printf(CON_DEBUG, "newdemo_record_player_score %d\n", points);
+		call_trace("newdemo_record_player_score %d\n", points);
 	if (Game_mode & GAME_MODE_COOP)
-		con_printf(CON_DEBUG, "multi_send_score\n");
+		call_trace("multi_send_score\n");
 	if (Game_mode & GAME_MODE_MULTI_MASK)
 		return;
 	const int lives = plr.score / EXTRA_LIFE_POINTS - prev_score / EXTRA_LIFE_POINTS;

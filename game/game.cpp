@@ -24,6 +24,7 @@
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
+#include "util/console.h"
 #include "view/game_frame.h"
 #include "view/gauges.h"
 #include "view/render.h"
@@ -293,6 +294,9 @@ void GameProcessFrame()
 {
 	player &plr = Players[Player_num];
 	const fix player_shields = plr.shields;
+	// Where a level's loading has ended and its play begins.
+	if (GameTime64 == FrameTime)
+		con_printf(CON_DEBUG, "Level %d: first frame\n", Current_level_num);
 
 	step("update_player_stats");
 	update_player_stats();

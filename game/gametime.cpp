@@ -14,6 +14,7 @@ constexpr fix VSYNC_MIN_FRAME = 0x147;
 void set_fixed_frame_time(fix frame_time)
 {
 	fixed_frame_time = frame_time;
+	game_clock_fix(frame_time != 0);
 }
 
 static int frame_rate_limit()
@@ -35,6 +36,7 @@ void calc_frame_time()
 	const fix last_frametime = FrameTime;
 	if (fixed_frame_time) {
 		FrameTime = fixed_frame_time;
+		game_clock_advance(fixed_frame_time);
 	} else {
 		fix64 now;
 		const fix limit = F1_0 / frame_rate_limit();

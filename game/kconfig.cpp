@@ -6,10 +6,10 @@
 #include "game/cheats.h"
 #include "game/gametime.h"
 #include "platform/event.h"
+#include "platform/game_clock.h"
 #include "platform/joy.h"
 #include "platform/key.h"
 #include "platform/mouse.h"
-#include "platform/timer.h"
 #include "view/game_frame.h"
 #include "world/player_config.h"
 
@@ -462,7 +462,7 @@ static void read_mouse_motion(int dx, int dy, int dz)
 		Controls.mouse_axis_amount[0] = saturate(int64_t{dx} * FrameTime / 8);
 		Controls.mouse_axis_amount[1] = saturate(int64_t{dy} * FrameTime / 8);
 		Controls.mouse_axis_amount[2] = saturate(int64_t{dz} * FrameTime);
-		mouse_delta_time = timer_query() + MOUSE_HOLD_TIME;
+		mouse_delta_time = game_clock_now() + MOUSE_HOLD_TIME;
 		return;
 	}
 	// The flight-simulator mouse is a stick: its position, not its motion, steers.
@@ -664,9 +664,9 @@ void kconfig_read_controls(const event_record &event, int in_automap)
 		break;
 	default:
 		// The plain mouse's motion acts for 1/30 s after its last motion event.
-		if (!PlayerCfg.MouseFlightSim && timer_query() > mouse_delta_time) {
+		if (!PlayerCfg.MouseFlightSim && game_clock_now() > mouse_delta_time) {
 			std::fill(std::begin(Controls.mouse_axis_amount), std::end(Controls.mouse_axis_amount), 0);
-			mouse_delta_time = timer_query() + MOUSE_HOLD_TIME;
+			mouse_delta_time = game_clock_now() + MOUSE_HOLD_TIME;
 		}
 		break;
 	}

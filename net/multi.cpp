@@ -7,6 +7,7 @@
 #include "combat/thief.h"
 #include "game/game.h"
 #include "platform/window.h"
+#include "util/call_trace.h"
 #include "util/console.h"
 #include "world/demo_hooks.h"
 #include "world/game_mode.h"
@@ -18,7 +19,7 @@ int multi_quit_game = 0;
 // The level second of the last heartbeat sent.
 static int heartbeat_second = 0;
 
-// A message for the other players: logged, and told to the hook.
+// A message for the other players: traced for the tests, and told to the hook.
 static void sent(const char *format, ...) Q_PRINTF(1, 2);
 static void sent(const char *format, ...)
 {
@@ -27,7 +28,7 @@ static void sent(const char *format, ...)
 	va_start(args, format);
 	std::vsnprintf(text, sizeof text, format, args);
 	va_end(args);
-	con_printf(CON_DEBUG, "%s", text);
+	call_trace("%s", text);
 	if (multi_send_hook) {
 		if (char *end = std::strchr(text, '\n'))
 			*end = 0;
@@ -36,7 +37,7 @@ static void sent(const char *format, ...)
 }
 
 // The network's answers to the layers below it; until the multiplayer game is built each is a
-// stand-in, and the messages are logged and told to multi_send_hook.
+// stand-in, and the messages are traced for the tests and told to multi_send_hook.
 namespace net {
 
 void do_spectator_frame() {}
@@ -109,7 +110,7 @@ void multi_send_remobj(int objnum)
 
 int multi_explode_robot_sub(int botnum)
 {
-	con_printf(CON_DEBUG, "multi_explode_robot_sub %d\n", botnum);
+	call_trace("multi_explode_robot_sub %d\n", botnum);
 	return 1;
 }
 
@@ -125,7 +126,7 @@ void multi_send_finish_game()
 
 void multi_robot_request_change(object *robot, int player_num)
 {
-	con_printf(CON_DEBUG, "multi_robot_request_change %d %d\n", objnum_of(robot), player_num);
+	call_trace("multi_robot_request_change %d %d\n", objnum_of(robot), player_num);
 }
 
 void multi_send_destroy_controlcen(int objnum, int player)
@@ -135,13 +136,13 @@ void multi_send_destroy_controlcen(int objnum, int player)
 
 int multi_maybe_disable_friendly_fire(object *killer)
 {
-	con_printf(CON_DEBUG, "multi_maybe_disable_friendly_fire %d\n", killer ? objnum_of(killer) : -1);
+	call_trace("multi_maybe_disable_friendly_fire %d\n", killer ? objnum_of(killer) : -1);
 	return 0;
 }
 
 int get_team(int pnum)
 {
-	con_printf(CON_DEBUG, "get_team %d\n", pnum);
+	call_trace("get_team %d\n", pnum);
 	return 0;
 }
 
@@ -185,7 +186,7 @@ void multi_do_frame()
 // Stand-ins until the multiplayer game is built.
 void multi_check_for_killgoal_winner()
 {
-	con_printf(CON_DEBUG, "multi_check_for_killgoal_winner\n");
+	call_trace("multi_check_for_killgoal_winner\n");
 }
 void multi_leave_game() {}
 void multi_send_score() {}
@@ -197,7 +198,7 @@ int multi_level_sync()
 void multi_prep_level() {}
 void multi_make_player_ghost(int playernum)
 {
-	con_printf(CON_DEBUG, "multi_make_player_ghost %d\n", playernum);
+	call_trace("multi_make_player_ghost %d\n", playernum);
 }
 void reset_network_objects() {}
 
@@ -219,17 +220,17 @@ void multi_send_guided_info(object *miss, char done)
 
 void set_killer_weapon(int killer_type, int weapon)
 {
-	con_printf(CON_DEBUG, "set_killer_weapon %d %d\n", killer_type, weapon);
+	call_trace("set_killer_weapon %d %d\n", killer_type, weapon);
 }
 
 void switch_between_piggy_and_free()
 {
-	con_printf(CON_DEBUG, "switch_between_piggy_and_free\n");
+	call_trace("switch_between_piggy_and_free\n");
 }
 
 void switch_between_piggies()
 {
-	con_printf(CON_DEBUG, "switch_between_piggies\n");
+	call_trace("switch_between_piggies\n");
 }
 
 void multi_send_decloak()
@@ -245,27 +246,27 @@ void multi_send_sound_function(char whichfunc, char sound)
 // stand-in until the multiplayer work is built.
 void multi_send_kill(int objnum)
 {
-	con_printf(CON_DEBUG, "multi_send_kill %d\n", objnum);
+	call_trace("multi_send_kill %d\n", objnum);
 }
 
 void multi_send_player_explode(char type)
 {
-	con_printf(CON_DEBUG, "multi_send_player_explode %d\n", type);
+	call_trace("multi_send_player_explode %d\n", type);
 }
 
 void multi_send_create_explosion(int pnum)
 {
-	con_printf(CON_DEBUG, "multi_send_create_explosion %d\n", pnum);
+	call_trace("multi_send_create_explosion %d\n", pnum);
 }
 
 void multi_powcap_cap_objects()
 {
-	con_printf(CON_DEBUG, "multi_powcap_cap_objects\n");
+	call_trace("multi_powcap_cap_objects\n");
 }
 
 void multi_do_death(int objnum)
 {
-	con_printf(CON_DEBUG, "multi_do_death %d\n", objnum);
+	call_trace("multi_do_death %d\n", objnum);
 }
 
 // Stand-ins until the multiplayer work is built.
@@ -285,7 +286,7 @@ void multi_send_robot_fire(int objnum, int gun, const vms_vector &)
 }
 
 // stand-in until the multiplayer work is built: the objects made for a network message, the
-// network's state, and the messages of cloaks, orbs and made powerups, logged.
+// network's state, and the messages of cloaks, orbs and made powerups, traced.
 
 void multi_send_cloak()
 {
@@ -305,18 +306,18 @@ void multi_send_create_powerup(int powerup_type, int segnum, int objnum, const v
 // stand-in until the multiplayer work is built.
 void multi_send_controlcen_fire(const vms_vector &to_target, int gun_num, int objnum)
 {
-	con_printf(CON_DEBUG, "multi_send_controlcen_fire %d %d %d %d %d\n", to_target.x, to_target.y, to_target.z, gun_num,
+	call_trace("multi_send_controlcen_fire %d %d %d %d %d\n", to_target.x, to_target.y, to_target.z, gun_num,
 	           objnum);
 }
 
 void multi_send_create_robot(int station, int objnum, int type)
 {
-	con_printf(CON_DEBUG, "multi_send_create_robot %d %d %d\n", station, objnum, type);
+	call_trace("multi_send_create_robot %d %d %d\n", station, objnum, type);
 }
 
 void multi_send_orb_bonus(char pnum)
 {
-	con_printf(CON_DEBUG, "multi_send_orb_bonus %d\n", pnum);
+	call_trace("multi_send_orb_bonus %d\n", pnum);
 }
 
 int multi_i_am_master()

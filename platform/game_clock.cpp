@@ -13,6 +13,27 @@ int d_tick_count = 0;
 // overflow it.
 static fix64 tick_timer = 0;
 
+static int clock_fixed = 0;
+static fix64 fixed_clock = 0;
+
+fix64 game_clock_now()
+{
+	return clock_fixed ? fixed_clock : timer_query();
+}
+
+void game_clock_fix(int fixed)
+{
+	if (fixed && !clock_fixed)
+		fixed_clock = 0;
+	clock_fixed = fixed != 0;
+}
+
+void game_clock_advance(fix frame)
+{
+	if (clock_fixed)
+		fixed_clock += frame;
+}
+
 // One twentieth of a second, rounded down.
 constexpr fix TICK_LENGTH = 0xccc;
 constexpr int TICK_COUNT_WRAP = 1000000;

@@ -25,6 +25,17 @@ void reset_time();
 // Stops game time; stops nest, each undone by one start_time.
 void stop_time();
 void start_time();
+// The clock the game's own logic stamps and times with (the views drawn, muzzle flashes, queued
+// sounds, the mouse's hold, the dynamic light's pace, a random seed): the run-time clock; while
+// the frames are fixed, the fixed frames' sum alone, so that such a run never depends on how long
+// its frames really took.
+fix64 game_clock_now();
+// Set by the frame pacing: nonzero while every frame has a fixed length. Going from measured to
+// fixed frames starts the fixed clock at 0.
+void game_clock_fix(int fixed);
+// One fixed frame gone by: the fixed clock advances by it.
+void game_clock_advance(fix frame);
+
 // Starts the 20 Hz tick again from nothing: count 0, nothing carried (for tests and runs that
 // must repeat exactly).
 void reset_tick_count();

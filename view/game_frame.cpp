@@ -16,7 +16,7 @@
 #include "graphics/ogl_draw.h"
 #include "graphics/ogl_screen.h"
 #include "graphics/palette.h"
-#include "platform/timer.h"
+#include "platform/game_clock.h"
 #include "ui/menu_background.h"
 #include "util/config.h"
 #include "view/automap.h"
@@ -277,7 +277,7 @@ void game_draw_hud_stuff()
 
 void show_framerate()
 {
-	const fix64 now = timer_query();
+	const fix64 now = game_clock_now();
 	++fps_count;
 	if (now - fps_time > 0xffff) {
 		fps_rate = fps_count;

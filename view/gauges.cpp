@@ -15,6 +15,7 @@
 #include "graphics/palette.h"
 #include "graphics/rle.h"
 #include "platform/game_clock.h"
+#include "util/call_trace.h"
 #include "util/console.h"
 #include "view/cockpit.h"
 #include "view/hud.h"
@@ -563,7 +564,7 @@ void show_bomb_count(int, int, int, int, int) {}
 // stand-in until the weapon gauges are built.
 void update_laser_weapon_info()
 {
-	con_printf(CON_DEBUG, "update_laser_weapon_info\n");
+	call_trace("update_laser_weapon_info\n");
 }
 
 void gauges_install_hooks()

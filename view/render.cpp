@@ -14,7 +14,6 @@
 #include "graphics/gr.h"
 #include "graphics/palette.h"
 #include "platform/game_clock.h"
-#include "platform/timer.h"
 #include "util/args.h"
 #include "util/error.h"
 #include "view/automap.h"
@@ -123,7 +122,7 @@ void render_start_frame()
 // The vertex displaced by the warped-vertices cheat, each axis by a sine of the clock.
 static vms_vector warped(const vms_vector &v)
 {
-	const float t = static_cast<float>(timer_query()) / 65536.0f;
+	const float t = static_cast<float>(game_clock_now()) / 65536.0f;
 	auto wobble = [](float phase, fix c) {
 		return static_cast<fix>(std::trunc(std::sin(phase + static_cast<float>(c) / 65536.0f) * 65536.0f));
 	};
@@ -387,7 +386,7 @@ void update_rendered_data(int window_num, object *viewer, int rear_view_flag, in
 	if (window_num < 0 || window_num >= MAX_RENDERED_WINDOWS)
 		return;
 	window_rendered_data &w = Window_rendered_data[window_num];
-	w.time = timer_query();
+	w.time = game_clock_now();
 	w.viewer = viewer;
 	w.rear_view = rear_view_flag;
 	w.user = user;
@@ -846,9 +845,9 @@ void render_mine(int start_seg_num, fix eye_offset, int window_num)
 	build_segment_list(start_seg_num, window_num);
 	build_object_lists(N_render_segs);
 
-	if (eye_offset <= 0 && timer_query() > dynlight_time) {
+	if (eye_offset <= 0 && game_clock_now() > dynlight_time) {
 		// Recomputed at most 60 times a second, however many views are drawn.
-		dynlight_time = timer_query() + 0x444;
+		dynlight_time = game_clock_now() + 0x444;
 		set_dynamic_light(Render_list, N_render_segs);
 	}
 

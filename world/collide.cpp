@@ -7,7 +7,7 @@
 #include "data/vclip.h"
 #include "graphics/rle.h"
 #include "platform/game_clock.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "util/error.h"
 #include "util/hudmsg.h"
 #include "world/combat_hooks.h"
@@ -52,7 +52,7 @@ constexpr int VCLIP_LIGHT_BLOWNUP = 3;
 
 void collide_robot_and_robot(object *robot1, object *robot2, const vms_vector &)
 {
-	con_printf(CON_DEBUG, "collide_robot_and_robot %d %d\n", objnum_of(robot1), objnum_of(robot2));
+	call_trace("collide_robot_and_robot %d %d\n", objnum_of(robot1), objnum_of(robot2));
 	bump_two_objects(robot1, robot2, 1);
 }
 
@@ -64,12 +64,12 @@ void collide_robotlike_and_robotlike(object *a, object *b, const vms_vector &)
 void collide_robot_and_controlcen(object *robot, object *controlcen, const vms_vector &)
 {
 	// The robot passes through the reactor.
-	con_printf(CON_DEBUG, "collide_robot_and_controlcen %d %d\n", objnum_of(robot), objnum_of(controlcen));
+	call_trace("collide_robot_and_controlcen %d %d\n", objnum_of(robot), objnum_of(controlcen));
 }
 
 void collide_player_and_player(object *player1, object *player2, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_player_and_player %d %d\n", objnum_of(player1), objnum_of(player2));
+	call_trace("collide_player_and_player %d %d\n", objnum_of(player1), objnum_of(player2));
 	if (check_collision_delayfunc_exec())
 		digi_link_sound_to_pos(SOUND_ROBOT_HIT_PLAYER, player1->segnum, 0, collision_point, 0, F1_0);
 	if (!multiplayer()) {
@@ -92,7 +92,7 @@ void collide_player_and_player(object *player1, object *player2, const vms_vecto
 
 void collide_player_and_clutter(object *playerobj, object *clutter, const vms_vector &collision_point)
 {
-	con_printf(CON_DEBUG, "collide_player_and_clutter %d %d\n", objnum_of(playerobj), objnum_of(clutter));
+	call_trace("collide_player_and_clutter %d %d\n", objnum_of(playerobj), objnum_of(clutter));
 	if (check_collision_delayfunc_exec())
 		digi_link_sound_to_pos(SOUND_ROBOT_HIT_PLAYER, clutter->segnum, 0, collision_point, 0, F1_0);
 	bump_two_objects(clutter, playerobj, 1);
@@ -100,7 +100,7 @@ void collide_player_and_clutter(object *playerobj, object *clutter, const vms_ve
 
 void collide_player_and_marker(object *playerobj, object *marker, const vms_vector &)
 {
-	con_printf(CON_DEBUG, "collide_player_and_marker %d %d\n", objnum_of(playerobj), objnum_of(marker));
+	call_trace("collide_player_and_marker %d %d\n", objnum_of(playerobj), objnum_of(marker));
 	if (playerobj != ConsoleObject)
 		return;
 	const char *message = marker->id < NUM_MARKERS ? MarkerMessage[marker->id] : "";
@@ -246,7 +246,7 @@ void bump_one_object(object *obj0, const vms_vector &hit_dir, fix damage)
 
 void bump_two_objects(object *obj0, object *obj1, int damage_flag)
 {
-	con_printf(CON_DEBUG, "bump_two_objects %d %d damage %d\n", objnum_of(obj0), objnum_of(obj1), damage_flag);
+	call_trace("bump_two_objects %d %d damage %d\n", objnum_of(obj0), objnum_of(obj1), damage_flag);
 	object *t = nullptr;
 	if (obj0->movement_type != MT_PHYSICS)
 		t = obj1;
@@ -290,7 +290,7 @@ void collide_two_objects(object *a, object *b, const vms_vector &collision_point
 
 void collide_object_with_wall(object *obj, fix hitspeed, int hitseg, int hitwall, const vms_vector &hitpt)
 {
-	con_printf(CON_DEBUG, "collide_object_with_wall %d speed %d side %d %d\n", objnum_of(obj), hitspeed, hitseg, hitwall);
+	call_trace("collide_object_with_wall %d speed %d side %d %d\n", objnum_of(obj), hitspeed, hitseg, hitwall);
 	switch (obj->type) {
 	case OBJ_NONE:
 		Error("An object of type NONE hit a wall!\n");
@@ -368,7 +368,7 @@ int check_volatile_wall(object *obj, int segnum, int sidenum, const vms_vector &
 int check_effect_blowup(segment *seg, int side, const vms_vector &pnt, object *blower, int force_blowup_flag, int remote)
 {
 	const int segnum = static_cast<int>(seg - Segments);
-	con_printf(CON_DEBUG, "check_effect_blowup %d %d by %d force %d remote %d\n", segnum, side,
+	call_trace("check_effect_blowup %d %d by %d force %d remote %d\n", segnum, side,
 	           blower ? objnum_of(blower) : -1, force_blowup_flag, remote);
 	// Only a player's or the guide-bot's shot breaks a monitor on a wall with a trigger.
 	const bool by_player = blower && blower->type == OBJ_WEAPON && (fired_by_player(blower) || fired_by_guidebot(blower));

@@ -2,7 +2,7 @@
 
 #include "math/fix.h"
 #include "platform/game_clock.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "world/object.h"
 
 void hovrel_do_friction(object *obj)
@@ -30,7 +30,7 @@ void weapon_drag_orientation(object *obj)
 
 void hovrel_check_for_grounded(object *obj, int segnum, int sidenum)
 {
-	con_printf(CON_DEBUG, "hovrel_check_for_grounded %d %d %d\n", objnum_of(obj), segnum, sidenum);
+	call_trace("hovrel_check_for_grounded %d %d %d\n", objnum_of(obj), segnum, sidenum);
 }
 
 void do_wall_damage() {}

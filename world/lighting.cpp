@@ -14,7 +14,6 @@
 #include "graphics/interp.h"
 #include "graphics/palette.h"
 #include "platform/game_clock.h"
-#include "platform/timer.h"
 #include "util/hudmsg.h"
 #include "world/fvi.h"
 #include "world/game_mode.h"
@@ -362,7 +361,7 @@ void apply_light(g3_lrgb obj_light_emission, int obj_seg, const vms_vector &obj_
 
 void cast_muzzle_flash_light(int n_render_vertices_, const int *render_vertices_, const int *vert_segnum_list)
 {
-	const fix64 current_time = timer_query();
+	const fix64 current_time = game_clock_now();
 	for (muzzle_info &m : Muzzle_data) {
 		if (!m.create_time)
 			continue;

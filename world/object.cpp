@@ -12,7 +12,6 @@
 #include "data/vclip.h"
 #include "data/weapon_info.h"
 #include "platform/game_clock.h"
-#include "platform/timer.h"
 #include "util/console.h"
 #include "world/ai_local.h"
 #include "world/collide.h"
@@ -669,7 +668,7 @@ void wake_up_rendered_objects(const object *viewer, int window_num)
 	if (window_num < 0 || window_num >= MAX_RENDERED_WINDOWS)
 		return;
 	const window_rendered_data &w = Window_rendered_data[window_num];
-	if (w.time != timer_query())
+	if (w.time != game_clock_now())
 		return;
 	Ai_last_missile_camera = objnum_of(viewer);
 	const int n = std::clamp(w.num_objects, 0, MAX_RENDERED_OBJECTS);

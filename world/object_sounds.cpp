@@ -5,7 +5,7 @@
 #include "audio/digi.h"
 #include "audio/digi_audio.h"
 #include "data/gamedata.h"
-#include "platform/timer.h"
+#include "platform/game_clock.h"
 #include "util/args.h"
 #include "util/config.h"
 #include "world/demo_hooks.h"
@@ -207,7 +207,7 @@ void digi_start_sound_queued(short soundnum)
 	if (index >= 0) {
 		const int next = (SoundQ_tail + 1) % MAX_SOUND_QUEUE;
 		if (next != SoundQ_head) {
-			SoundQ[SoundQ_tail] = {timer_query(), index};
+			SoundQ[SoundQ_tail] = {game_clock_now(), index};
 			SoundQ_tail = next;
 			++SoundQ_num;
 		}
@@ -480,7 +480,7 @@ void SoundQ_process()
 	}
 	while (SoundQ_head != SoundQ_tail) {
 		const sound_q &q = SoundQ[SoundQ_head];
-		if (timer_query() - q.time_added > SOUND_QUEUE_EXPIRY) {
+		if (game_clock_now() - q.time_added > SOUND_QUEUE_EXPIRY) {
 			SoundQ_end();
 			continue;
 		}

@@ -403,6 +403,7 @@ int check_trigger_sub(int trigger_num, int pnum, int shot)
 
 void check_trigger(segment *seg, int side, int16_t objnum, int shot)
 {
+	// Logged, not traced: which side of which segment was crossed, once per crossing.
 	con_printf(CON_DEBUG, "check_trigger %d %d %d %d\n", static_cast<int>(seg - Segments), side, objnum, shot);
 	if ((Game_mode & GAME_MODE_MULTI_MASK) && Players[Player_num].connection_state != CONNECT_PLAYING)
 		return;

@@ -4,7 +4,7 @@
 #include "data/piggy.h"
 #include "platform/game_clock.h"
 #include "util/byteswap.h"
-#include "util/console.h"
+#include "util/call_trace.h"
 #include "util/physfsx.h"
 #include "world/gameseg.h"
 #include "world/object.h"
@@ -154,7 +154,7 @@ int Num_stuck_objects = 0;
 
 void add_stuck_object(object *objp, int segnum, int sidenum)
 {
-	con_printf(CON_DEBUG, "add_stuck_object %d %d %d\n", static_cast<int>(objp - Objects), segnum, sidenum);
+	call_trace("add_stuck_object %d %d %d\n", static_cast<int>(objp - Objects), segnum, sidenum);
 	const int wallnum = Segments[segnum].sides[sidenum].wall_num;
 	if (!valid_wall(wallnum))
 		return;

@@ -242,7 +242,7 @@ protected:
 		p = box.start(args, on_display(screen));
 		ASSERT_TRUE(wait_until([&] { return menu_is_up(box.read_file("gamelog.txt")); }, 30s)) << box.read_file("gamelog.txt");
 		std::string out;
-		ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p->pid())}, &out), 0) << out;
+		ASSERT_EQ(xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(p->pid())}, &out), 0) << out;
 		wid = out.substr(0, out.find('\n'));
 		ASSERT_EQ(xdo({"windowfocus", "--sync", wid}), 0);
 	}

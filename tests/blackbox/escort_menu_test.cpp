@@ -78,7 +78,7 @@ protected:
 		std::this_thread::sleep_for(300ms);
 		ASSERT_EQ(d.xdo({"key", "Return"}), 0);
 		ASSERT_TRUE(d.wait_for(FULL_SCREEN_ACTIVATED, 20s, since));
-		ASSERT_TRUE(d.wait_for("do_explosion_sequence", 20s, since));
+		ASSERT_TRUE(d.wait_for(": first frame", 20s, since));
 		std::this_thread::sleep_for(1500ms);
 	}
 	// Shift+F4: the menu's window comes in front of the game.

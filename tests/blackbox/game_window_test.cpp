@@ -93,8 +93,8 @@ TEST(RunnerWindow, KeypadThreeFromTheWindowSystemGivesTheFullRate)
 	d.start_runner(m, "mission hall\ndisplay window\nframes 1400\n");
 	ASSERT_TRUE(d.focus());
 	// The level's loading notice stays a second; the game window's activation then discards
-	// whatever input came before.
-	std::this_thread::sleep_for(2s);
+	// whatever input came before, and the level's first frame follows.
+	ASSERT_TRUE(d.wait_for(": first frame", 30s));
 	ASSERT_EQ(d.xdo({"keydown", "KP_3"}), 0);
 	std::this_thread::sleep_for(500ms);
 	ASSERT_EQ(d.xdo({"keyup", "KP_3"}), 0);

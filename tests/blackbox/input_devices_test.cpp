@@ -60,7 +60,7 @@ public:
 		if (!started_)
 			return;
 		std::string out;
-		harness::run_command({"xdotool", "search", "--sync", "--pid", std::to_string(proc_->pid())}, &out, env(), 20);
+		harness::run_command({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(proc_->pid())}, &out, env(), 20);
 		window_ = split_lines(out).empty() ? "" : split_lines(out).front();
 		if (!window_.empty())
 			xdo("windowfocus --sync " + window_);

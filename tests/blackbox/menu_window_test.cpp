@@ -156,7 +156,7 @@ public:
 	std::string find_window()
 	{
 		std::string out;
-		harness::run_command({"xdotool", "search", "--sync", "--pid", std::to_string(proc_->pid())}, &out,
+		harness::run_command({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(proc_->pid())}, &out,
 		                     {{"DISPLAY", x_.display()}}, 20);
 		const std::vector<std::string> ids = lines_of(out);
 		return ids.empty() ? "" : ids.front();

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -130,7 +129,7 @@ protected:
 	void focus(harness::process &p) const
 	{
 		std::string out;
-		ASSERT_EQ(xdo({"search", "--sync", "--pid", std::to_string(p.pid())}, &out), 0) << out;
+		ASSERT_EQ(xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.pid())}, &out), 0) << out;
 		ASSERT_EQ(xdo({"windowfocus", "--sync", out.substr(0, out.find('\n'))}), 0);
 	}
 
@@ -189,8 +188,8 @@ TEST_F(movie_program, EscapeAbortsAndAScreenshotShowsTheFrame)
 	std::unique_ptr<harness::process> p = start({"-debug"});
 	focus(*p);
 	ASSERT_EQ(xdo({"key", "Print"}), 0);
-	for (int i = 0; i < 100 && !box.exists("screenshots/scrn0000.tga"); ++i)
-		std::this_thread::sleep_for(20ms);
+	ASSERT_TRUE(harness::wait_until([&] { return box.exists("screenshots/scrn0000.tga"); }, 30s))
+	    << "no screenshot written";
 	ASSERT_EQ(xdo({"key", "Escape"}), 0);
 	const harness::run_result r = p->wait();
 	ASSERT_EQ(r.status, 0) << r.describe();

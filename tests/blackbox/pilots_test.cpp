@@ -52,7 +52,7 @@ public:
 		if (!wait_until([&] { return log().find("Running game...") != std::string::npos; }, 40s))
 			return ::testing::AssertionFailure() << "no start\n" << log();
 		std::string out;
-		if (xdo({"search", "--sync", "--pid", std::to_string(p_->pid())}, &out) != 0)
+		if (xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(p_->pid())}, &out) != 0)
 			return ::testing::AssertionFailure() << out;
 		wid_ = out.substr(0, out.find('\n'));
 		if (xdo({"windowfocus", "--sync", wid_}) != 0)

@@ -69,7 +69,7 @@ TEST(ScrollWindow, KeypadThreeHeldPutsTheShipAheadOfTheMasterCamera)
 	d.start_runner(m, "mission strip\ndisplay window\nframes 1400\n");
 	ASSERT_TRUE(d.focus());
 	// Past the level's loading notice and the activation that discards earlier input.
-	std::this_thread::sleep_for(2s);
+	ASSERT_TRUE(d.wait_for(": first frame", 30s));
 	ASSERT_EQ(d.xdo({"keydown", "KP_3"}), 0);
 	std::this_thread::sleep_for(1s);
 	ASSERT_EQ(d.xdo({"keyup", "KP_3"}), 0);
@@ -104,6 +104,9 @@ TEST(ScrollWindow, NewGameScrollsTheDemonstrationLevelAndPgUpRaisesTheRate)
 	}
 	EXPECT_TRUE(d.wait_for("level scroll rate changed to: 23", 30s));
 	EXPECT_EQ(d.log().find("No camera object found"), std::string::npos) << "the level has its camera start";
+	// Under -debug the log is one a person reads: no line for every object in every frame.
+	for (const char *step : {"do_ai_frame", "do_powerup_frame", "collide_"})
+		EXPECT_EQ(d.log().find(step), std::string::npos) << step;
 }
 
 // Two pictures a second apart while the ship drifts: the view above the status bar's row has

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "call_log.h"
 #include "combat/cntrlcen.h"
 #include "combat/fireball.h"
 #include "combat/powerup.h"
@@ -87,20 +88,24 @@ protected:
 		GameArg.DbgVerbosity = 0;
 	}
 
-	// Debug lines kept from now on, the console buffer emptied.
+	// Debug lines and traced calls kept from now on, the console buffer and the trace emptied.
 	static void start_log()
 	{
 		GameArg.DbgVerbosity = CON_DEBUG;
 		std::memset(con_buffer, 0, sizeof con_buffer);
+		call_log::start();
 	}
 
-	// The lines logged since start_log that begin with the prefix.
+	// The lines logged, then the calls traced, since start_log that begin with the prefix.
 	static std::vector<std::string> logged(const std::string &prefix)
 	{
 		std::vector<std::string> out;
 		for (const console_buffer &b : con_buffer)
 			if (b.line[0] && std::string(b.line).rfind(prefix, 0) == 0)
 				out.push_back(b.line);
+		for (const std::string &line : call_log::lines())
+			if (line.rfind(prefix, 0) == 0)
+				out.push_back(line);
 		return out;
 	}
 

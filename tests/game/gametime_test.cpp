@@ -218,6 +218,38 @@ TEST_F(GameTime, FixedFrameIsStillDoubledByTurbo)
 	EXPECT_EQ(GameTime64, 2000);
 }
 
+// The clock the game's logic stamps with follows the real clock in the program, and only the
+// fixed frames while they are fixed: real time that passes meanwhile (a slow frame, a pause
+// taken through the run-time clock, a load) leaves it where the frames put it.
+TEST_F(GameTime, TheGameClockIsTheRealOneUntilFramesAreFixedThenTheirSumAlone)
+{
+	fake_ms += 250;
+	timer_update();
+	EXPECT_EQ(game_clock_now(), timer_query());
+	EXPECT_EQ(game_clock_now(), sample(250));
+
+	set_fixed_frame_time(1000);
+	EXPECT_EQ(game_clock_now(), 0) << "going fixed starts the clock at 0";
+	for (int i = 0; i < 3; ++i) {
+		fake_ms += 700;  // each frame really takes 0.7 s
+		stop_time();
+		start_time();
+		calc_frame_time();
+	}
+	timer_update();
+	EXPECT_EQ(game_clock_now(), 3000);
+	// Turbo lengthens the frame, not the clock.
+	cheats.turbo = 1;
+	calc_frame_time();
+	EXPECT_EQ(FrameTime, 2000);
+	EXPECT_EQ(game_clock_now(), 4000);
+
+	// Measured frames again: the real clock, which went on meanwhile.
+	set_fixed_frame_time(0);
+	EXPECT_EQ(game_clock_now(), timer_query());
+	EXPECT_EQ(game_clock_now(), sample(250 + 3 * 700));
+}
+
 struct wrap_case {
 	int before, after;
 };

@@ -63,7 +63,7 @@ void desktop::start_runner(const qtools::mission_package &mission, const std::st
 	o.display = screen.display();
 	o.timeout_seconds = timeout_seconds;
 	program = std::make_unique<process>(box.dir(), build_dir() + "/tests/programs/tp_frames",
-	                                    std::vector<std::string>{"script.txt", "-hogdir", demo_data_dir(), "-window"}, o);
+	                                    std::vector<std::string>{"script.txt", "-hogdir", demo_data_dir(), "-window", "-debug", "-safelog"}, o);
 }
 
 ::testing::AssertionResult desktop::wait_for(const std::string &text, std::chrono::milliseconds limit,
@@ -89,7 +89,7 @@ int desktop::xdo(const std::vector<std::string> &args, std::string *out) const
 ::testing::AssertionResult desktop::focus()
 {
 	std::string out;
-	if (xdo({"search", "--sync", "--pid", std::to_string(program->pid())}, &out) != 0)
+	if (xdo({"search", "--sync", "--onlyvisible", "--pid", std::to_string(program->pid())}, &out) != 0)
 		return ::testing::AssertionFailure() << "no window of the program: " << out;
 	window_ = out.substr(0, out.find('\n'));
 	if (xdo({"windowfocus", "--sync", window_}) != 0)
@@ -119,7 +119,7 @@ int desktop::xdo(const std::vector<std::string> &args, std::string *out) const
 		return ::testing::AssertionFailure() << "xdotool failed";
 	if (auto r = wait_for(window_activated(game_size), 30s, chosen); !r)
 		return r << "\n(the game window)";
-	if (auto r = wait_for("do_explosion_sequence", 30s, since); !r)
+	if (auto r = wait_for(": first frame", 30s, since); !r)
 		return r << "\n(frames running)";
 	const std::string l = log();
 	if (l.find(window_activated(menu_), l.find(window_activated(game_size), chosen)) != std::string::npos)

@@ -51,7 +51,8 @@ public:
 	// "tester" written beside it, so that the main menu comes up without asking for one.
 	void start_program(const std::vector<std::string> &extra = {}, double timeout_seconds = 90);
 	// The frame runner (tests/programs/tp_frames) in a window on "script.txt" holding `script`,
-	// with `mission` installed under missions/.
+	// with `mission` installed under missions/; its log is the debug one, written line by line
+	// (window events, the first frame).
 	void start_runner(const qtools::mission_package &mission, const std::string &script, double timeout_seconds = 60);
 
 	std::string log() const { return box.read_file("gamelog.txt"); }

@@ -284,7 +284,7 @@ run_result sandbox::run(const std::vector<std::string> &args, const run_options 
 		while (p.running() && clock::now() < deadline) {
 			if (next_request == clock::time_point::max()) {
 				std::string found;
-				if (run_command({"xdotool", "search", "--pid", std::to_string(p.pid())}, &found,
+				if (run_command({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(p.pid())}, &found,
 				                {{"DISPLAY", options.display}}, 10) == 0 && !found.empty())
 					next_request = clock::now() + std::chrono::milliseconds(1500);
 			} else if (clock::now() >= next_request) {

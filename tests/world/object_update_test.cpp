@@ -211,6 +211,10 @@ TEST_F(ObjectUpdate, EachControlTypeGoesToItsFrame)
 				if (line == f + " " + std::to_string(objnum_of(&o)))
 					calls.push_back(f);
 		EXPECT_EQ(calls, c.calls) << int{c.ctype};
+		// The debug log is on and keeps none of them: a frame step is the trace's alone.
+		for (const console_buffer &b : con_buffer)
+			for (const std::string &f : frames)
+				EXPECT_NE(std::string(b.line).rfind(f + " ", 0), 0u) << b.line;
 		obj_delete(objnum_of(&o));
 	}
 	for (uint8_t bad : {uint8_t{CT_SLEW}, uint8_t{3}, uint8_t{17}}) {

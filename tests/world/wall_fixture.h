@@ -1,14 +1,15 @@
 #pragma once
 // Test support for walls, doors and lighting: a built grid mine whose walls are taken into the
 // wall table as the level gives them, a fresh object table, a fixed frame time and clips of a
-// chosen shape, the sounds started (on a recording back end) and the console lines the demo
-// requests leave.
+// chosen shape, the sounds started (on a recording back end) and the calls the demo
+// requests trace.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "call_log.h"
 #include "data/text.h"
 #include "data/wclip.h"
 #include "game/game.h"
@@ -76,10 +77,11 @@ public:
 			            static_cast<int8_t>(v("cloak_value"))};
 		}
 		// Walls and triggers are taken as the level gives them (version 31 records), the demo
-		// requests are debug lines, read from an empty console; no message is on the HUD; the
+		// requests are traced calls, read from an empty trace; no message is on the HUD; the
 		// listener is the ship at the first cell's centre.
 		GameArg.DbgVerbosity = CON_DEBUG;
 		std::memset(con_buffer, 0, sizeof con_buffer);
+		call_log::start();
 		HUD_nmessages = 0;
 		const qtools::level_layout tl = qtools::trigger_record_layout(31);
 		Num_triggers = static_cast<int>(grid.level.game.triggers.size());
@@ -160,7 +162,7 @@ public:
 		return obj_create(type, id, seg, at, nullptr, size, ctype, MT_PHYSICS, RT_NONE);
 	}
 
-	// The kept console lines that contain the text.
+	// The kept console lines, then the traced calls, that contain the text.
 	static std::vector<std::string> console_lines(const std::string &text)
 	{
 		std::vector<std::string> out;
@@ -169,6 +171,9 @@ public:
 			if (line.find(text) != std::string::npos)
 				out.push_back(line);
 		}
+		for (const std::string &line : call_log::lines())
+			if (line.find(text) != std::string::npos)
+				out.push_back(line);
 		return out;
 	}
 };
