@@ -40,46 +40,7 @@ struct block_writer {
 
 // Reads values of either byte order from the block's bytes; any read past the end marks the
 // block bad.
-struct block_reader {
-	const uint8_t *data;
-	std::size_t size;
-	int swap;
-	std::size_t at = 0;
-	bool ok = true;
-	bool bytes(void *p, std::size_t n)
-	{
-		if (!ok || size - at < n) {
-			ok = false;
-			std::memset(p, 0, n);
-			return false;
-		}
-		std::memcpy(p, data + at, n);
-		at += n;
-		return true;
-	}
-	int32_t i32()
-	{
-		uint8_t b[4];
-		bytes(b, 4);
-		uint32_t v = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-		int32_t r = static_cast<int32_t>(v);
-		swap_in_place(r, swap);
-		return r;
-	}
-	int16_t i16()
-	{
-		uint8_t b[2];
-		bytes(b, 2);
-		int16_t r = static_cast<int16_t>(b[0] | b[1] << 8);
-		swap_in_place(r, swap);
-		return r;
-	}
-	uint8_t u8()
-	{
-		uint8_t b = 0;
-		bytes(&b, 1);
-		return b;
-	}
+struct block_reader : byte_reader {
 	void vec(vms_vector &v)
 	{
 		v.x = i32();
@@ -290,7 +251,7 @@ long parse_block(const uint8_t *data, std::size_t size, int version, int swap)
 {
 	ai_block &b = Restore_block;
 	b = ai_block{};
-	block_reader r{data, size, swap};
+	block_reader r{{data, size, swap}};
 	b.initialized = r.i32();
 	b.agitation = r.i32();
 	for (ai_local &ail : b.locals)

@@ -32,44 +32,7 @@ constexpr char MAGIC[4] = {'Q', 'G', 'S', 'S'};
 
 // Reads the file's values in either byte order; a read past the end fails the cursor, and every
 // later read gives zeros.
-struct cursor {
-	const uint8_t *data;
-	std::size_t size;
-	int swap = 0;
-	std::size_t at = 0;
-	bool ok = true;
-
-	bool bytes(void *p, std::size_t n)
-	{
-		if (!ok || size - at < n) {
-			ok = false;
-			std::memset(p, 0, n);
-			return false;
-		}
-		std::memcpy(p, data + at, n);
-		at += n;
-		return true;
-	}
-	int32_t i32()
-	{
-		int32_t v;
-		bytes(&v, 4);
-		swap_in_place(v, swap);
-		return v;
-	}
-	int16_t i16()
-	{
-		int16_t v;
-		bytes(&v, 2);
-		swap_in_place(v, swap);
-		return v;
-	}
-	uint8_t u8()
-	{
-		uint8_t v;
-		bytes(&v, 1);
-		return v;
-	}
+struct cursor : byte_reader {
 	template <class T> void records(std::vector<T> &out, int n, void (*swap_one)(T *, int))
 	{
 		out.resize(static_cast<std::size_t>(n));
@@ -202,7 +165,7 @@ struct writer {
 
 int state_read_header(const uint8_t *data, std::size_t size, bool coop, state_header *h)
 {
-	cursor c{data, size};
+	cursor c{{data, size}};
 	char magic[4];
 	c.bytes(magic, 4);
 	uint32_t version;
@@ -249,7 +212,7 @@ int state_read_saved_game(const uint8_t *data, std::size_t size, bool coop, int 
 	if (!state_read_header(data, size, coop, &g.header))
 		return refuse("header", 0);
 	g.coop = coop;
-	cursor c{data, size, g.header.swap};
+	cursor c{{data, size, g.header.swap}};
 	c.at = 8 + (coop ? 4 + CALLSIGN_LEN + 1 : 0) + STATE_DESC_LEN;
 	auto count = [&](const char *what, int high) {
 		const int32_t n = c.i32();

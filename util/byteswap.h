@@ -4,6 +4,7 @@
 #include <physfs.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -36,3 +37,45 @@ template <class T> int read_records_swap(T *records, int n, int swap, PHYSFS_Fil
 	}
 	return i;
 }
+
+// Values of a block held in memory, in the order it was stored (swap: the other one); a read
+// past the end gives zeros and marks the block bad.
+struct byte_reader {
+	const uint8_t *data;
+	std::size_t size;
+	int swap = 0;
+	std::size_t at = 0;
+	bool ok = true;
+
+	bool bytes(void *p, std::size_t n)
+	{
+		if (!ok || size - at < n) {
+			ok = false;
+			std::memset(p, 0, n);
+			return false;
+		}
+		std::memcpy(p, data + at, n);
+		at += n;
+		return true;
+	}
+	int32_t i32()
+	{
+		int32_t v;
+		bytes(&v, 4);
+		swap_in_place(v, swap);
+		return v;
+	}
+	int16_t i16()
+	{
+		int16_t v;
+		bytes(&v, 2);
+		swap_in_place(v, swap);
+		return v;
+	}
+	uint8_t u8()
+	{
+		uint8_t v;
+		bytes(&v, 1);
+		return v;
+	}
+};
