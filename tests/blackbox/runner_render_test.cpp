@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame_runner.h"
+#include "golden.h"
 #include "harness.h"
 #include "mission_writer.h"
 #include "path_fixtures.h"
@@ -110,24 +111,7 @@ TEST_F(RunnerRender, TheComposedFrameIsTheGoldenOne)
 {
 	run("mission hall\nrender 10\nframes 11\ncockpit 2\n"
 	    "3 message Hello there, pilot\n4 message Second line\n5 message The third\n6 message A fourth, longer line here\n");
-	const std::string frame = box.path("frame00010.png");
-	ASSERT_TRUE(std::filesystem::exists(frame));
-	const std::string golden = harness::source_dir() + "/tests/view/golden/composed.png";
-	const std::string kept = harness::build_dir() + "/test-output/";
-	std::filesystem::create_directories(kept);
-	std::filesystem::copy_file(frame, kept + "composed.png", std::filesystem::copy_options::overwrite_existing);
-	// The runner's PNGs are not compressed; the committed one is.
-	if (std::getenv("Q_UPDATE_GOLDENS")) {
-		ASSERT_EQ(harness::run_command({"convert", frame, golden}), 0);
-	}
-	ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
-	std::string a, b;
-	ASSERT_EQ(harness::run_command({"convert", frame, "-depth", "8", "ppm:-"}, &a), 0);
-	ASSERT_EQ(harness::run_command({"convert", golden, "-depth", "8", "ppm:-"}, &b), 0);
-	if (a != b) {
-		harness::run_command({"compare", golden, frame, kept + "composed-diff.png"});
-		ADD_FAILURE() << "the frame differs from " << golden << ": see " << kept << "composed.png and composed-diff.png";
-	}
+	harness::expect_golden_frame(box.path("frame00010.png"), "composed");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "frame_runner.h"
+#include "golden.h"
 #include "harness.h"
 #include "path_fixtures.h"
 #include "runner_mission.h"
@@ -169,23 +170,7 @@ TEST_F(StatusBarGolden, TheLowLayoutAt640x480IsTheOneLookedAt)
 		box.write_file("missions/" + f.name, f.data);
 	run("mission hall\nrender 10\nframes 11\ncockpit 2\n0 player energy 40\n0 player shields 57\n0 player flags 10\n",
 	    {"-lowresgraphics"});
-	const std::string frame = box.path("frame00010.png");
-	ASSERT_TRUE(std::filesystem::exists(frame));
-	const std::string golden = harness::source_dir() + "/tests/view/golden/status_bar_low.png";
-	const std::string kept = harness::build_dir() + "/test-output/";
-	std::filesystem::create_directories(kept);
-	std::filesystem::copy_file(frame, kept + "status_bar_low.png", std::filesystem::copy_options::overwrite_existing);
-	if (std::getenv("Q_UPDATE_GOLDENS")) {
-		ASSERT_EQ(harness::run_command({"convert", frame, golden}), 0);
-	}
-	ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
-	std::string a, b;
-	ASSERT_EQ(harness::run_command({"convert", frame, "-depth", "8", "ppm:-"}, &a), 0);
-	ASSERT_EQ(harness::run_command({"convert", golden, "-depth", "8", "ppm:-"}, &b), 0);
-	if (a != b) {
-		harness::run_command({"compare", golden, frame, kept + "status_bar_low-diff.png"});
-		ADD_FAILURE() << "the frame differs from " << golden << ": see " << kept << "status_bar_low.png and -diff.png";
-	}
+	harness::expect_golden_frame(box.path("frame00010.png"), "status_bar_low");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frame_runner.h"
+#include "golden.h"
 #include "grid_builder.h"
 #include "ham_writer.h"
 #include "harness.h"
@@ -82,25 +83,7 @@ TEST_P(ScrollGolden, TheViewAtFrame300IsTheOneLookedAt)
 	EXPECT_TRUE(moved) << r.out.substr(0, 3000);
 	EXPECT_EQ(zoomed, c.zoomed);
 
-	const std::string frame = box.path("frame00300.png");
-	ASSERT_TRUE(std::filesystem::exists(frame));
-	const std::string golden = harness::source_dir() + "/tests/view/golden/" + c.name + ".png";
-	const std::string kept = harness::build_dir() + "/test-output/";
-	std::filesystem::create_directories(kept);
-	std::filesystem::copy_file(frame, kept + c.name + ".png", std::filesystem::copy_options::overwrite_existing);
-	// The runner's PNGs are not compressed; the committed ones are.
-	if (std::getenv("Q_UPDATE_GOLDENS")) {
-		ASSERT_EQ(harness::run_command({"convert", frame, golden}), 0);
-	}
-	ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
-	std::string a, b;
-	ASSERT_EQ(harness::run_command({"convert", frame, "-depth", "8", "ppm:-"}, &a), 0);
-	ASSERT_EQ(harness::run_command({"convert", golden, "-depth", "8", "ppm:-"}, &b), 0);
-	if (a != b) {
-		harness::run_command({"compare", golden, frame, kept + c.name + "-diff.png"});
-		ADD_FAILURE() << "the frame differs from " << golden << ": see " << kept << c.name << ".png and " << c.name
-		              << "-diff.png";
-	}
+	harness::expect_golden_frame(box.path("frame00300.png"), c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ScrollGolden,
