@@ -70,7 +70,7 @@ void scores_maybe_add_player(int abort_flag)
 
 const char *stars_background()
 {
-	if (grd_curscreen && SWIDTH > 639 && SHEIGHT > 479 && GameArg.GfxHiresGraphics && PHYSFSX_exists("starsb.pcx", 1))
+	if (SWIDTH > 639 && SHEIGHT > 479 && GameArg.GfxHiresGraphics && PHYSFSX_exists("starsb.pcx", 1))
 		return "starsb.pcx";
 	return PHYSFSX_exists("stars.pcx", 1) ? "stars.pcx" : "starsb.pcx";
 }
@@ -173,7 +173,9 @@ void DoEndLevelScoreGlitz(int network)
 	}
 	if (network && (Game_mode & GAME_MODE_NETWORK))
 		con_printf(CON_DEBUG, "multi_endlevel_poll1\n");
-	newmenu_do2(nullptr, s.title, s.nlines, items, nullptr, nullptr, -1, stars_background());
+	// Without a screen there is no menu and no picture to look for.
+	if (grd_curscreen)
+		newmenu_do2(nullptr, s.title, s.nlines, items, nullptr, nullptr, -1, stars_background());
 }
 
 void PlayerFinishedLevel(int secret_flag)
