@@ -51,3 +51,10 @@ void add_points_to_score(int points)
 	if (Powerup_info[0].hit_sound > -1)
 		digi_play_sample(Powerup_info[0].hit_sound, F1_0);
 }
+
+void add_bonus_points_to_score(int points)
+{
+	if (points == 0 || cheats.enabled)
+		return;
+	Players[Player_num].score += points;
+}

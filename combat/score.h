@@ -11,3 +11,6 @@ extern int score_display;
 // the score grows in single-player and cooperative games, and in single player each multiple of
 // 50000 passed gives an extra life.
 void add_points_to_score(int points);
+
+// The level's bonus: no pop-up; unless the points are 0 or cheats were used the score grows.
+void add_bonus_points_to_score(int points);

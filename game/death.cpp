@@ -280,16 +280,15 @@ static void do_screen_message(const char *fmt, ...)
 	con_printf(CON_DEBUG, "%s\n", msg);
 }
 
-// The single-player game's end without lives: the game window closes.
-static void DoGameOver()
+// The single-player game's end without lives.
+static void end_game_without_lives()
 {
 	// The game ends here: nothing of the death is left for the next one to undo.
 	Player_is_dead = 0;
 	Player_exploded = 0;
 	Death_sequence_aborted = 0;
 	Dead_player_camera = nullptr;
-	if (Game_wind)
-		window_close(Game_wind);
+	DoGameOver();
 }
 
 void DoPlayerDead()
@@ -306,7 +305,7 @@ void DoPlayerDead()
 	if (multi)
 		multi_do_death(plr.ship_object);
 	else if (plr.lives == 0 && !(Game_mode & GAME_MODE_COOP)) {
-		DoGameOver();
+		end_game_without_lives();
 		return;
 	}
 	if (Control_center_destroyed) {

@@ -116,23 +116,31 @@ TEST_P(DemoExit, TheExitTriggerEndsTheLevelBeforeTheCountdownRunsOut)
 	EXPECT_LT(f.last_shields, f.first_shields) << "the robots and the reactor hit the ship";
 	EXPECT_GT(f.robots_killed, 0) << "the ship's shots kill robots";
 	ASSERT_GT(f.first_second, 0) << "the reactor dies and the countdown starts";
-	ASSERT_GT(f.countdown_end, f.first_second);
 	// The countdown's first second comes 7/8 s (about 26 frames) after the death; the climb follows it.
 	const int climb = climb_of(r);
 	EXPECT_NEAR(climb, f.first_second - 26, 1);
 	// The reactor's death opened the exit door: past it, the exit trigger calls the level's end.
 	const int exit = r.logged_at("start_endlevel_sequence");
 	ASSERT_GT(exit, climb) << "the exit trigger calls the level's end";
-	EXPECT_LT(exit, f.countdown_end) << "in time";
+	EXPECT_EQ(f.countdown_end, -1) << "the level ended before its countdown did";
+	EXPECT_LT(exit - f.first_second, 30 * 30) << "in time";
+	// The level's end: its score screen, then level 2 in the same game, which goes on.
+	const std::size_t at = r.out.find("start_endlevel_sequence");
+	SCOPED_TRACE(r.out.substr(at, 3000));
+	const std::size_t title = r.out.find("score screen: \nLevel 1 done:", at);
+	EXPECT_NE(title, std::string::npos);
+	EXPECT_NE(r.out.find("score line: Shield bonus: ", at), std::string::npos);
+	const std::size_t next = r.out.find("next level 2", at);
+	ASSERT_NE(next, std::string::npos);
+	EXPECT_LT(title, next);
+	EXPECT_EQ(f.closed, -1) << "the game goes on in level 2";
+	EXPECT_GT(r.lines.back().frame, exit + 30) << "frames run in level 2";
 	EXPECT_TRUE(f.ship_dead < 0 || f.ship_dead > exit) << "alive at the exit, dead from frame " << f.ship_dead;
 	for (const frame_runner::trace_line &l : r.lines)
-		if (l.kind == "scroll" && (l.frame == exit - 1 || l.frame == exit)) {
-			// The exit side lies at z 260 at the corridor's end.
-			if (l.frame == exit - 1)
-				EXPECT_LT(l.number("sz"), 262 * UNIT);
-			else
-				EXPECT_GT(l.number("sz"), 260 * UNIT) << "the ship crossed it";
-		}
+		if (l.kind == "scroll" && l.frame == exit - 1)
+			// The exit side lies at z 260 at the corridor's end; from the exit's frame on the
+			// ship is in level 2.
+			EXPECT_LT(l.number("sz"), 262 * UNIT);
 }
 
 TEST_P(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
@@ -148,11 +156,26 @@ TEST_P(DemoExit, HeldBackBeforeTheExitTheRunEndsInTheWhiteOutDeath)
 	EXPECT_EQ(f.ship_dead, -1) << "the ship lives until the white-out";
 	ASSERT_GT(f.white, f.countdown_end) << "the screen whitens";
 	// Past full white, 16 steps a second from the countdown's end: the death, which after the
-	// reactor goes on to the next level (a logged call until it is built) and closes the game.
+	// reactor goes on to the next level with a new ship; the white-out is no death sequence, so
+	// no life is taken.
 	const int death = r.logged_at("AdvanceLevel 0");
 	ASSERT_GT(death, f.white);
 	EXPECT_NEAR((death - f.countdown_end) / 30.0, 65 / 16.0, 0.1);
-	EXPECT_EQ(f.closed, death);
+	EXPECT_NE(r.out.find("next level 2"), std::string::npos);
+	EXPECT_EQ(f.closed, -1) << "the game goes on in level 2";
+	long long lives_before = -1, lives_after = -1, shields_after = -1;
+	for (const frame_runner::trace_line &l : r.lines)
+		if (l.kind == "frame") {
+			if (l.frame < f.countdown_end)
+				lives_before = l.number("lives");
+			else if (l.frame > death && lives_after < 0) {
+				lives_after = l.number("lives");
+				shields_after = l.number("shields");
+			}
+		}
+	ASSERT_GT(lives_after, -1) << "frames run in level 2";
+	EXPECT_EQ(lives_after, lives_before);
+	EXPECT_EQ(shields_after, 100LL * UNIT) << "a new ship";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DemoExit, ::testing::Values(2u, 7u, 13u));
