@@ -8,6 +8,7 @@
 #include "data/text.h"
 #include "front/playsave.h"
 #include "game/game.h"
+#include "game/kconfig_menu.h"
 #include "game/screen.h"
 #include "graphics/gr.h"
 #include "graphics/ogl_video.h"
@@ -138,6 +139,10 @@ int input_config_menuset(newmenu *menu, const event_record *event, void *)
 		return 0;
 	case EVENT_NEWMENU_SELECTED:
 		switch (citem) {
+		case IC_CONFKEY: kconfig(KC_TABLE_KEYBOARD, "KEYBOARD"); break;
+		case IC_CONFJOY: kconfig(KC_TABLE_JOYSTICK, "JOYSTICK"); break;
+		case IC_CONFMOUSE: kconfig(KC_TABLE_MOUSE, "MOUSE"); break;
+		case IC_CONFWEAP: kconfig(KC_TABLE_WEAPON_KEYS, "WEAPON KEYS"); break;
 		case IC_SENSITIVITY: input_config_sensitivity(); break;
 		case IC_HELP0: show_help(); break;
 		case IC_HELP1: show_netgame_help(); break;
