@@ -75,4 +75,46 @@ TEST(OptionsWindow, OptionsFromTheMainMenuKeepsAMiscToggleInThePilotFile)
 	EXPECT_TRUE(d.program->running());
 }
 
+// Controls, then the keyboard's binding menu: a key captured there reaches the pilot file once
+// the options menu closes.
+TEST(OptionsWindow, AKeyBoundInTheKeyboardMenuReachesThePilotFile)
+{
+	harness::desktop d{"bindings"};
+	d.start_program();
+	ASSERT_TRUE(d.main_menu(MAIN_MENU));
+	harness::picture shown;
+	ASSERT_TRUE(redrawn(d, shown, ""));
+	const std::string plr = d.box.read_file("tester.plr");
+
+	std::size_t since = d.log().size();
+	ASSERT_EQ(d.xdo({"key", "Down", "Return"}), 0);
+	ASSERT_TRUE(d.wait_for(harness::window_deactivated(MAIN_MENU), 20s, since));
+	ASSERT_TRUE(redrawn(d, shown, ""));
+	since = d.log().size();
+	ASSERT_EQ(d.xdo({"key", "Down", "Return"}), 0);
+	ASSERT_TRUE(d.wait_for(ANY_WINDOW, 20s, since));
+	ASSERT_TRUE(redrawn(d, shown, harness::output_path("options_controls_menu.png")));
+	since = d.log().size();
+	ASSERT_EQ(d.xdo({"key", "Return"}), 0);
+	ASSERT_TRUE(d.wait_for(ANY_WINDOW, 20s, since));
+	ASSERT_TRUE(redrawn(d, shown, harness::output_path("options_keyboard_bindings.png")));
+	ASSERT_EQ(d.xdo({"key", "Return"}), 0);
+	ASSERT_TRUE(redrawn(d, shown, harness::output_path("options_keyboard_waiting.png")));
+	ASSERT_EQ(d.xdo({"key", "y"}), 0);
+	ASSERT_TRUE(redrawn(d, shown, harness::output_path("options_keyboard_bound.png")));
+
+	// Esc closes the binding menu, the controls menu and the options menu.
+	for (int i = 0; i < 3; ++i) {
+		since = d.log().size();
+		ASSERT_EQ(d.xdo({"key", "Escape"}), 0);
+		ASSERT_TRUE(d.wait_for(ANY_WINDOW, 20s, since)) << i;
+	}
+	ASSERT_TRUE(d.wait_for(harness::window_activated(MAIN_MENU), 20s, since));
+	const auto limit = std::chrono::steady_clock::now() + 20s;
+	while (d.box.read_file("tester.plr") == plr && std::chrono::steady_clock::now() < limit)
+		std::this_thread::sleep_for(50ms);
+	EXPECT_NE(d.box.read_file("tester.plr"), plr) << "the new binding is in the pilot file";
+	EXPECT_TRUE(d.program->running());
+}
+
 } // namespace
