@@ -6,6 +6,7 @@
 #include "data/gamefont.h"
 #include "data/text.h"
 #include "front/mission_menu.h"
+#include "front/options_menu.h"
 #include "front/pilotlist.h"
 #include "front/playsave.h"
 #include "front/titles.h"
@@ -22,7 +23,6 @@
 #include "ui/newmenu.h"
 #include "util/args.h"
 #include "util/error.h"
-#include "util/hudmsg.h"
 #include "util/physfsx.h"
 #include "util/version.h"
 #include "world/mission.h"
@@ -137,7 +137,7 @@ int DoMenu()
 }
 
 // Screens that come with later work (the mission list, the high scores, saved games, demos,
-// options, credits, multiplayer) leave the menu open and do nothing yet.
+// credits, multiplayer) leave the menu open and do nothing yet.
 int do_option(int select)
 {
 	switch (select) {
@@ -152,11 +152,13 @@ int do_option(int select)
 	case MENU_NEW_GAME:
 		select_mission(0, "New Game\n\nSelect mission", do_new_game_menu);
 		return 1;
+	case MENU_CONFIG:
+		do_options_menu();
+		return 1;
 	case MENU_GAME:
 	case MENU_VIEW_SCORES:
 	case MENU_LOAD_GAME:
 	case MENU_DEMO_PLAY:
-	case MENU_CONFIG:
 	case MENU_MULTIPLAYER:
 	case MENU_SHOW_CREDITS:
 	case MENU_START_UDP_NETGAME:
@@ -249,11 +251,6 @@ int do_new_game_menu()
 		return 0;
 	StartNewGame(level);
 	return 1;
-}
-
-void do_options_menu()
-{
-	HUD_init_message(HUD_MSG_GENERAL, "The options menu is not available.");
 }
 
 void menu_install_hooks()

@@ -20,8 +20,5 @@ int do_new_game_menu();
 // one kept in the pilot file), 0 on Esc.
 int do_difficulty_menu();
 
-// The options menu, from the main menu and over the game; refused until the option menus are
-// built.
-void do_options_menu();
 // Fills the menus' entries of front_hooks (game/front_hooks.h); once at start-up.
 void menu_install_hooks();

@@ -1,7 +1,7 @@
 // The in-game keys from the window system on the demonstration mission, whose first level
 // scrolls: F1 shows the help and Esc closes it, Pause shows the pause box and Pause closes it,
 // with the mine standing still meanwhile; Print Screen writes a screenshot; Esc asks and the
-// first answer returns to the main menu. Every step keeps its picture.
+// first answer returns to the main menu; F2 shows the options menu over the stopped game. Every step keeps its picture.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -116,6 +116,11 @@ protected:
 TEST_F(InGameKeysWindow, F1ShowsTheHelpOverTheStoppedGameAndEscClosesIt)
 {
 	window_over_the_game("F1", "Escape", "help");
+}
+
+TEST_F(InGameKeysWindow, F2ShowsTheOptionsMenuOverTheStoppedGameAndEscClosesIt)
+{
+	window_over_the_game("F2", "Escape", "options");
 }
 
 TEST_F(InGameKeysWindow, PauseShowsThePauseBoxOverTheStoppedGameAndPauseClosesIt)
