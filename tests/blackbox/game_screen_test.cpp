@@ -40,8 +40,9 @@ TEST_P(GameScreen, NewGameShowsTheViewAboveTheStatusBarAndTheFrameRate)
 	ASSERT_TRUE(d.main_menu(c.menu));
 	// New game asks for the difficulty: the menu's default is taken.
 	ASSERT_TRUE(d.new_game(size, ""));
-	// Past the level's loading notice and the first whole second the frame rate counts.
-	std::this_thread::sleep_for(3s);
+	// Past the level's loading notice and the first whole second the frame rate counts, while the
+	// ship is still in the first level's open stretch (no robot's hit tints the picture yet).
+	std::this_thread::sleep_for(2s);
 
 	harness::picture shown;
 	ASSERT_TRUE(d.capture(shown, harness::output_path("game_screen_" + size + ".png")));

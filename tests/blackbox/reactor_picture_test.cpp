@@ -14,6 +14,8 @@
 #include "frame_runner.h"
 #include "desktop.h"
 #include "harness.h"
+#include "demodata.h"
+#include "grid_builder.h"
 #include "runner_mission.h"
 
 namespace {
@@ -60,10 +62,14 @@ protected:
 		harness::run_options o;
 		o.display = screen.display();
 		o.timeout_seconds = 120;
+		// The corridor's cell before the reactor's, numbered as the data set's writer numbers it.
+		const std::string before_reactor = std::to_string(
+		    qtools::parse_grid(qtools::demo_levels().front().description).segment_at({0, 0, 9}));
 		const harness::run_result r = runner_mission::run_script(
 		    box,
 		    "mission q2\nseed 1\nrender " + std::to_string(Picture_frame) + "\nframes " +
-		        std::to_string(Picture_frame + 1) + "\nscroll_to 9 10\nplace viewer 9 10 17 199\n" + extra,
+		        std::to_string(Picture_frame + 1) + "\nscroll_to " + before_reactor + " 10\nplace viewer " +
+		        before_reactor + " 10 17 199\n" + extra,
 		    o);
 		EXPECT_EQ(r.status, 0) << r.describe();
 		if (lines)

@@ -95,12 +95,12 @@ TEST_P(StatusBarPlay, NumbersLampsLabelAndLivesFollowThePlayer)
 {
 	const auto [W, H] = GetParam();
 	const std::string size = std::to_string(W) + "x" + std::to_string(H);
-	// Energy 90 before the pick-up at frame 101; the laser fires from frame 51 to 95 at 10
-	// units a shot. The scroll crushes the ship near frame 165; Enter brings the next one.
-	std::string script = "mission q2\ncombat on\nframes 351\nframetime 0.0166626\nseed 5\nrender 50 " +
+	// Energy 90 before the pick-up at frame 174; the laser fires from frame 51 to 95 at 10
+	// units a shot. The scroll crushes the ship near frame 262; Enter brings the next one.
+	std::string script = "mission q2\ncombat on\nframes 451\nframetime 0.0166626\nseed 5\nrender 50 " +
 	                     std::to_string(W) + " " + std::to_string(H) +
 	                     "\n0 weapon_field 0 energy_cost 10\n5 player energy 90\n51 hold fire_primary 1\n95 hold fire_primary 0\n";
-	for (int f = 300; f < 345; f += 10)
+	for (int f = 400; f < 445; f += 10)
 		script += std::to_string(f) + " press 28\n";
 	const std::string out = run(script);
 	std::map<int, long long> energy, lives;
@@ -113,11 +113,11 @@ TEST_P(StatusBarPlay, NumbersLampsLabelAndLivesFollowThePlayer)
 	ASSERT_EQ(energy.at(50), 90 * 65536) << out.substr(0, 3000);
 	ASSERT_LT(energy.at(100), 80 * 65536) << "the laser's shots cost energy";
 	ASSERT_EQ(lives.at(50), 3);
-	ASSERT_EQ(lives.at(350), 2) << "a death and a new ship";
+	ASSERT_EQ(lives.at(450), 2) << "a death and a new ship";
 
 	const picture before = frame(50, W, H, "status_bar_" + size + "_start.png");
 	const picture fired = frame(100, W, H, "status_bar_" + size + "_fired.png");
-	const picture reborn = frame(350, W, H, "status_bar_" + size + "_new_ship.png");
+	const picture reborn = frame(450, W, H, "status_bar_" + size + "_new_ship.png");
 	// The high layout, scaled.
 	auto X = [&](int v) { return static_cast<int>(v * (W / 640.0) + 0.5); };
 	auto Y = [&](int v) { return static_cast<int>(v * (H / 480.0) + 0.5); };

@@ -5,7 +5,9 @@
 // to the outside could never be crossed in flight). Every level scrolls: a camera lane runs
 // beside the corridor on its +x side (side rooms lie on the -x side or beyond it), with the camera
 // start (the level's first object of id 33, facing -x, across at the corridor) at its head; the
-// first level's lane has two trigger walls that change the scroll rate as the camera passes.
+// first level's lane has two trigger walls that change the scroll rate as the camera passes:
+// faster over the open stretch the first level starts with, slower where the ship goes round its
+// block.
 // The mission's last level has no countdown, so the reactors, whose death opens the exit
 // door, stand on the first two levels; the third level's exit door stays locked until its boss,
 // in a hall beside the start, dies. On the first level a
@@ -37,6 +39,11 @@ const std::vector<int> Demo_cam_rates = {30, 15};
 const char *const Level_1 = R"(
 	name Intake Run
 	reactor 30 120
+	# An open stretch before the first robot or wall, where a newcomer learns to fly.
+	cells 0 0 -4..-1
+	cells 1 0 -4..-1
+	light 0 0 -4..-1 0.6
+	light 1 0 -4..-1 0.5
 	cells 0 0 0..12
 	cells 1 0 0..12
 	cells 2 0 3
@@ -45,15 +52,15 @@ const char *const Level_1 = R"(
 	light 1 0 0..12 0.5
 	light 2 0 3 0.4
 	lamp 0 0 3 +y 0.3
-	object 0 0 0 player id 0 model_num 76
-	object 1 0 0 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0
+	object 0 0 -4 player id 0 model_num 76
+	object 1 0 -4 powerup id 33 vclip_num 51 orient[0] 0 orient[2] 1 orient[6] -1 orient[8] 0
 	object 0 0 5 powerup id 4 vclip_num 54
 	object 0 0 8 robot id 3 model_num 3
 	object 0 0 5 robot id 1 model_num 1 behavior 129
 	object 0 0 7 robot id 4 model_num 4 behavior 129
-	object -2 0 6 robot id 2 model_num 2 behavior 132 hide_segment 15
-	object 2 0 3 robot id 5 model_num 5 behavior 133 hide_segment 14
-	object 0 0 9 robot id 6 model_num 6 behavior 131 hide_segment 9
+	object -2 0 6 robot id 2 model_num 2 behavior 132 hide_segment 23
+	object 2 0 3 robot id 5 model_num 5 behavior 133 hide_segment 22
+	object 0 0 9 robot id 6 model_num 6 behavior 131 hide_segment 17
 	object 2 0 3 powerup id 1 vclip_num 51
 	object 0 0 2 powerup id 2 vclip_num 52
 	object 0 0 7 hostage vclip_num 33
@@ -69,8 +76,8 @@ const char *const Level_1 = R"(
 	trigger 0 0 3 +z open_door
 	trigger 0 0 6 +z open_door
 	trigger 0 0 9 +z open_door
+	trigger 1 0 -3 +z open_door
 	trigger 1 0 2 +z open_door
-	trigger 1 0 6 +z open_door
 	trigger 0 0 3 +x light_off link 0 0 3 +y
 	trigger 1 0 3 -x light_on link 0 0 3 +y
 	door 0 0 6 -x clip 0 keys blue
@@ -90,8 +97,9 @@ const char *const Level_1 = R"(
 	exit 0 0 13 +z
 	object -2 0 6 robot id 35 model_num 35 behavior 132
 	# A block after the first checkpoint: the corridor is walled between cells 4 and 5 and a pilot
-	# steers round it through the cells below; a ship left to drift is crushed against it. The
-	# camera lane goes down beside them, so that the view can follow the ship.
+	# steers round it through the cells below, whose opening (from cell 1 on, further down) is in
+	# view well before the block is; a ship left to drift is crushed against it. The camera lane
+	# goes down beside them, so that the view can follow the ship.
 	cells 0 -1 3..6
 	cells 1 -1 3..6
 	light 0..1 -1 3..6 0.5
@@ -108,6 +116,9 @@ const char *const Level_1 = R"(
 	cells -1 0 10
 	door 0 0 10 -x clip 0 keys red
 	object -1 0 10 powerup id 2 vclip_num 52
+	# The cells below the block reach back under cells 1 and 2.
+	cells 0..1 -1 1..2
+	light 0..1 -1 1..2 0.5
 )";
 
 const char *const Level_2 = R"(
