@@ -1,8 +1,10 @@
 #include "view/gauges.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "combat/score.h"
 #include "combat/view_hooks.h"
 #include "data/gamedata.h"
 #include "data/gamefont.h"
@@ -18,6 +20,7 @@
 #include "util/console.h"
 #include "view/cockpit.h"
 #include "view/hud.h"
+#include "world/cheat_flags.h"
 #include "world/game_mode.h"
 #include "world/multi_hooks.h"
 #include "world/player.h"
@@ -554,11 +557,150 @@ void render_gauges()
 		sb_show_score_added();
 }
 
-// Stand-ins until the weapon boxes, the score and the bomb count are built.
+// Stand-ins until the weapon boxes and the bomb count are built.
 void draw_weapon_boxes() {}
-void sb_show_score() {}
-void sb_show_score_added() {}
 void show_bomb_count(int, int, int, int, int) {}
+
+// ---- The score and the pop-up of the points just added
+
+namespace {
+constexpr int TXT_SCORE = 52, TXT_KILLS = 213, TXT_CHEATER = 536;
+
+const char *game_text(int n)
+{
+	return Text_string[n] ? Text_string[n] : "";
+}
+
+// Kills replace the score in a multiplayer game that is not cooperative.
+bool kills_shown()
+{
+	return multiplayer() && !(Game_mode & GAME_MODE_COOP);
+}
+
+int shown_score()
+{
+	const player &p = Players[Player_num];
+	return kills_shown() ? p.kills_total : p.score;
+}
+
+int text_width(const char *s)
+{
+	int w, h, aw;
+	gr_get_string_size(s, &w, &h, &aw);
+	return w;
+}
+
+// The pop-up's text: the cheater's word once cheats were used, else the points in five places.
+void score_added_text(char (&buf)[64])
+{
+	if (cheats.enabled)
+		std::snprintf(buf, sizeof buf, "%s", game_text(TXT_CHEATER));
+	else
+		std::snprintf(buf, sizeof buf, "%5d", score_display);
+}
+
+int score_colour()
+{
+	if (Color_0_31_0 == -1)
+		Color_0_31_0 = gr_find_closest_color(0, 62, 0);
+	return Color_0_31_0;
+}
+} // namespace
+
+int hud_score_added_green(fix time_left)
+{
+	const int k = (time_left * 20 >> 16) + 12;
+	return k <= 31 ? (k & ~3) * 2 : 56;
+}
+
+int sb_score_added_green(fix time_left)
+{
+	const int k = (time_left * 20 >> 16) + 10;
+	return k <= 31 ? 2 * k : 62;
+}
+
+void hud_show_score()
+{
+	grs_font *f = Gamefonts[GFONT_SMALL];
+	if (HUD_toolong || !f || Player_num < 0)
+		return;
+	gr_set_curfont(f);
+	char buf[64];
+	std::snprintf(buf, sizeof buf, "%s: %5d", game_text(kills_shown() ? TXT_KILLS : TXT_SCORE), shown_score());
+	const int w = text_width(buf);
+	gr_set_fontcolor(score_colour(), -1);
+	const int x = static_cast<int>((grd_curcanv->cv_bitmap.bm_w - w) - FNTScaleX * (f->ft_w / 7));
+	gr_string(x, static_cast<int>(FNTScaleY * (f->ft_h / 5)), buf);
+}
+
+void hud_show_score_added()
+{
+	if (kills_shown() || score_display == 0)
+		return;
+	score_time -= FrameTime;
+	if (score_time <= 0) {
+		score_time = 0;
+		score_display = 0;
+		return;
+	}
+	grs_font *f = Gamefonts[GFONT_SMALL];
+	if (!f)
+		return;
+	gr_set_curfont(f);
+	gr_set_fontcolor(gr_find_closest_color(0, hud_score_added_green(score_time), 0), -1);
+	char buf[64];
+	score_added_text(buf);
+	const int h5 = f->ft_h / 5;
+	const int x = static_cast<int>((grd_curcanv->cv_bitmap.bm_w - text_width(buf)) - FNTScaleX * (f->ft_w / 7) * 12.0f);
+	gr_string(x, static_cast<int>(FNTScaleY * (h5 + f->ft_h) + FNTScaleY * h5), buf);
+}
+
+void sb_show_score()
+{
+	const layout_grid g = current_layout();
+	const bool hi = g.hires();
+	grs_font *f = Gamefonts[GFONT_SMALL];
+	if (small_font(0, 40, 0) < 0 || Player_num < 0)
+		return;
+	gr_printf(g.x(hi ? 475 : 237), g.y(hi ? 398 : 158), "%s:", game_text(kills_shown() ? TXT_KILLS : TXT_SCORE));
+	char buf[64];
+	std::snprintf(buf, sizeof buf, "%5d", shown_score());
+	const int right = g.x(hi ? 613 : 301);
+	const int x = static_cast<int>((right - text_width(buf)) - FNTScaleX * (f->ft_w / 7));
+	const int y = g.y(hi ? 398 : 158);
+	gr_setcolor(gr_find_closest_color(0, 0, 0));
+	gr_rect(x, y, right, static_cast<int>(y + FNTScaleY * (f->ft_h / 5 + f->ft_h)));
+	gr_set_fontcolor(kills_shown() ? gr_find_closest_color(0, 40, 0) : gr_find_closest_color(0, 62, 0), -1);
+	gr_string(x, y, buf);
+}
+
+void sb_show_score_added()
+{
+	// Where the pop-up was drawn last, so that its place is cleared when it runs out.
+	static int x = 0;
+	if (kills_shown() || score_display == 0)
+		return;
+	grs_font *f = Gamefonts[GFONT_SMALL];
+	if (!f)
+		return;
+	const layout_grid g = current_layout();
+	const bool hi = g.hires();
+	const int right = g.x(hi ? 613 : 301), y = g.y(hi ? 413 : 165);
+	score_time -= FrameTime;
+	if (score_time > 0) {
+		gr_set_curfont(f);
+		gr_set_fontcolor(gr_find_closest_color(0, sb_score_added_green(score_time), 0), -1);
+		char buf[64];
+		score_added_text(buf);
+		x = static_cast<int>((right - text_width(buf)) - FNTScaleX * (f->ft_w / 7));
+		gr_string(x, y, buf);
+		return;
+	}
+	gr_setcolor(gr_find_closest_color(0, 0, 0));
+	gr_rect(x, y, right, static_cast<int>(y + FNTScaleY * (f->ft_h / 5 + f->ft_h)));
+	score_time = 0;
+	score_display = 0;
+}
 
 // stand-in until the weapon gauges are built.
 void update_laser_weapon_info()

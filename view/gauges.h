@@ -57,8 +57,8 @@ void cockpit_decode_alpha(grs_bitmap *bm);
 // The two overlays over whatever the weapon windows show.
 void draw_wbu_overlay();
 
-// The palette index nearest to (0, 31, 0), looked up on first use; -1 until then and after
-// every palette change.
+// The palette index nearest to (0, 62, 0), the score's colour, looked up on first use; -1
+// until then and after every palette change.
 extern int Color_0_31_0;
 
 // What the weapon boxes showed last, by box (0 primary, 1 secondary): the weapon drawn (-1
@@ -95,12 +95,23 @@ void sb_show_lives();
 void draw_player_ship(bool cloaked, int x, int y);
 void draw_invulnerable_ship();
 
-// Stand-ins until the weapon boxes, the score and the bomb count are built: what render_gauges
-// draws in their places.
+// Stand-ins until the weapon boxes and the bomb count are built: what render_gauges draws in
+// their places.
 void draw_weapon_boxes();
+void show_bomb_count(int x, int y, int bg_color, int always_show, int right_align);
+
+// The score (the kill count in a multiplayer game that is not cooperative) right-aligned at the
+// top right of the current canvas, and below it the pop-up of the points just added, which
+// counts the pop-up's time down; the same two on the status bar, on the screen canvas. The
+// status bar's pop-up clears its place when it runs out.
+void hud_show_score();
+void hud_show_score_added();
 void sb_show_score();
 void sb_show_score_added();
-void show_bomb_count(int x, int y, int bg_color, int always_show, int right_align);
+// The pop-up's green (0-63 scale) with that much of its time left: the HUD's darkens in steps
+// of 8 in the last second, the status bar's in steps of 2.
+int hud_score_added_green(fix time_left);
+int sb_score_added_green(fix time_left);
 
 // Stand-ins until the full-screen HUD, the cockpit window views and the network sheet are
 // built: the full-screen HUD (for now the message queue); one cockpit window's view of an
