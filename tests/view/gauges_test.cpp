@@ -4,9 +4,11 @@
 // compared pixel for pixel with tests/view/golden/cockpit_holes*.png, Q_UPDATE_GOLDENS=1 writes
 // them anew and a person looks at them), the status bar's bars, rings, lamps and label drawn
 // from the player's record, and the score with the pop-up of the points added, which fades
-// out in its last second and goes (the status bar's clearing its place).
+// out in its last second and goes (the status bar's clearing its place); the HUD over the view
+// by cockpit mode, its keys' places and the homing warning's beeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +34,8 @@
 #include "combat/score.h"
 #include "platform/game_clock.h"
 #include "view/hud.h"
+#include "view/render.h"
+#include "sound_recording.h"
 #include "world/cheat_flags.h"
 #include "world/game_mode.h"
 #include "world/player.h"
@@ -734,5 +738,166 @@ const score_case score_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Modes, ScoreReadouts, ::testing::ValuesIn(score_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct beep_case {
+	const char *name;
+	int units;           // the homing weapon's distance
+	fix interval;
+};
+constexpr beep_case beep_cases[] = {
+	{"far", 200, F1_0 / 2},
+	{"beyond_128", 129, F1_0 / 2},
+	{"at_100", 100, 25600},
+	{"at_16", 16, 4096},
+	{"close", 10, F1_0 / 16},
+};
+
+class HomingBeeps : public ::testing::TestWithParam<beep_case> {};
+
+TEST_P(HomingBeeps, TheBeepsComeAtTheDistancesInterval)
+{
+	const beep_case &c = GetParam();
+	sound_test::recording_backend sound;
+	digi_select_backend(&sound);
+	const player saved = Players[0];
+	const int saved_num = Player_num;
+	Player_num = 0;
+	Players[0] = {};
+	Players[0].homing_distance = c.units * F1_0;
+	EXPECT_EQ(homing_beep_interval(Players[0].homing_distance), c.interval);
+	// A game time below the last beep is a new level: it beeps at once.
+	GameTime64 = 0;
+	play_homing_warning();
+	sound.calls.clear();
+	std::vector<fix64> beeps;
+	constexpr fix step = 256;
+	for (fix64 t = step; t <= 2 * F1_0; t += step) {
+		GameTime64 = t;
+		const std::size_t before = sound.calls.size();
+		play_homing_warning();
+		for (std::size_t i = before; i < sound.calls.size(); ++i)
+			if (sound.calls[i].op == "start_sound")
+				beeps.push_back(t);
+	}
+	// The first frame past the interval beeps, each time.
+	const fix64 gap = (c.interval / step + 1) * step;
+	ASSERT_GE(beeps.size(), 3u);
+	EXPECT_EQ(beeps[0], gap);
+	for (std::size_t i = 1; i < beeps.size(); ++i)
+		EXPECT_EQ(beeps[i] - beeps[i - 1], gap);
+	// None without a homing weapon, while dead or at the level's end.
+	sound.calls.clear();
+	Players[0].homing_distance = -1;
+	GameTime64 += F1_0;
+	play_homing_warning();
+	Players[0].homing_distance = c.units * F1_0;
+	Player_is_dead = 1;
+	GameTime64 += F1_0;
+	play_homing_warning();
+	Player_is_dead = 0;
+	EXPECT_TRUE(std::none_of(sound.calls.begin(), sound.calls.end(),
+	                         [](const sound_test::recorded_call &r) { return r.op == "start_sound"; }));
+	GameTime64 = 0;
+	Players[0] = saved;
+	Player_num = saved_num;
+	digi_select_backend(nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(Distances, HomingBeeps, ::testing::ValuesIn(beep_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class HudOverView : public ScoreDraw {
+protected:
+	char text_18[7] = "Energy", text_19[7] = "Shield", text_331[5] = "REAR";
+	void SetUp() override
+	{
+		ScoreDraw::SetUp();
+		Text_string[18] = text_18;
+		Text_string[19] = text_19;
+		Text_string[331] = text_331;
+		Players[0].energy = Players[0].shields = 100 * F1_0;
+		Players[0].homing_distance = -1;
+		PlayerCfg.CockpitMode[1] = COCKPIT_MODE_FULL_SCREEN;
+		HUD_clear_messages();
+	}
+	void TearDown() override
+	{
+		Text_string[18] = Text_string[19] = Text_string[331] = nullptr;
+		Rear_view = 0;
+		ScoreDraw::TearDown();
+	}
+	static bool any_in(const memory_screen &s, int x0, int x1, int y0, int y1)
+	{
+		for (int y = y0; y < y1; ++y)
+			for (int x = x0; x < x1; ++x)
+				if (s.at(x, y))
+					return true;
+		return false;
+	}
+};
+
+// Where each piece of the full-screen HUD sits on a 320 x 200 view: readouts bottom left,
+// the lives top left, the score top right, the rear view's caption bottom centre.
+struct hud_case {
+	const char *name;
+	int mode;
+	bool rear_view, spectating;
+	bool readouts, lives, score, caption;
+};
+constexpr hud_case hud_cases[] = {
+	{"full_screen", COCKPIT_MODE_FULL_SCREEN, false, false, true, true, true, false},
+	{"full_cockpit", COCKPIT_MODE_FULL, false, false, false, true, true, false},
+	{"status_bar", COCKPIT_MODE_STATUS_BAR, false, false, false, false, false, false},
+	{"rear_cockpit", COCKPIT_MODE_REAR, false, false, false, false, false, false},
+	{"rear_view", COCKPIT_MODE_FULL_SCREEN, true, false, false, false, false, true},
+	{"spectating", COCKPIT_MODE_FULL_SCREEN, false, true, false, false, true, false},
+};
+
+class HudModes : public HudOverView, public ::testing::WithParamInterface<hud_case> {};
+
+TEST_P(HudModes, EachModeDrawsItsPieces)
+{
+	const hud_case &c = GetParam();
+	PlayerCfg.CockpitMode[1] = c.mode;
+	Rear_view = c.rear_view;
+	Players[0].spectator_flags = c.spectating ? PLAYER_FLAGS_SPECTATING : 0;
+	memory_screen s(320, 200);
+	draw_hud();
+	EXPECT_EQ(any_in(s, 0, 100, 170, 200), c.readouts) << "energy and shield";
+	EXPECT_EQ(any_in(s, 0, 60, 0, 12), c.lives) << "lives";
+	EXPECT_EQ(any_in(s, 200, 320, 0, 12), c.score) << "score";
+	EXPECT_EQ(any_in(s, 140, 180, 185, 200), c.caption) << "rear view caption";
+}
+INSTANTIATE_TEST_SUITE_P(Modes, HudModes, ::testing::ValuesIn(hud_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HudOverView, KeysKeepTheirPlacesAndTheLivesCountFollowsTheIcon)
+{
+	const int m = Gamefonts[GFONT_SMALL]->ft_w / 7;
+	const int key_y = Gamefonts[GFONT_SMALL]->ft_h / 5 + 9 + 2;  // below the 9-row lives icon
+	const int blue_x = 2 * m, gold_x = 8 + 3 + 2 * m, red_x = 8 + 8 + 6 + 2 * m;  // 8-column keys
+	struct row {
+		uint32_t keys;
+		bool blue, gold, red;
+	};
+	const row rows[] = {
+		{PLAYER_FLAGS_GOLD_KEY, false, true, false},
+		{PLAYER_FLAGS_RED_KEY, false, false, true},
+		{PLAYER_FLAGS_BLUE_KEY | PLAYER_FLAGS_GOLD_KEY | PLAYER_FLAGS_RED_KEY, true, true, true},
+	};
+	for (const row &r : rows) {
+		memory_screen s(320, 200);
+		Players[0].flags = r.keys;
+		hud_show_keys();
+		// Each key gauge is filled with its own index.
+		EXPECT_EQ(s.at(blue_x + 1, key_y + 1) == 100 + 68, r.blue) << r.keys;
+		EXPECT_EQ(s.at(gold_x + 1, key_y + 1) == 100 + 69, r.gold) << r.keys;
+		EXPECT_EQ(s.at(red_x + 1, key_y + 1) == 100 + 70, r.red) << r.keys;
+	}
+	memory_screen s(320, 200);
+	Players[0].lives = 4;
+	hud_show_lives();
+	EXPECT_EQ(s.at(2 * m + 1, Gamefonts[GFONT_SMALL]->ft_h / 5 + 1), 100 + 37) << "lives icon";
+	EXPECT_TRUE(any_in(s, 2 * m + 12, 2 * m + 60, 0, 12)) << "its count";
+}
 
 } // namespace
