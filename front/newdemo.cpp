@@ -150,6 +150,31 @@ int newdemo_get_percent_done()
 {
 	return 0;
 }
+void newdemo_record_player_score(int points)
+{
+	con_printf(CON_DEBUG, "demo: player score %d\n", points);
+}
+
+void newdemo_record_player_flags(uint32_t flags)
+{
+	con_printf(CON_DEBUG, "demo: player flags %u\n", flags);
+}
+
+void newdemo_record_player_energy(int energy)
+{
+	con_printf(CON_DEBUG, "demo: player energy %d\n", energy);
+}
+
+void newdemo_record_player_shields(int shields)
+{
+	con_printf(CON_DEBUG, "demo: player shields %d\n", shields);
+}
+
+void newdemo_record_player_afterburner(fix charge)
+{
+	con_printf(CON_DEBUG, "demo: player afterburner %d\n", charge);
+}
+
 void newdemo_record_restore_rearview()
 {
 	call_trace("newdemo_record_restore_rearview\n");

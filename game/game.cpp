@@ -45,6 +45,10 @@ uint8_t Last_afterburner_state = 0;
 int Screen_mode = -1;
 
 fix ThisLevelTime = 0;
+fix this_level_time()
+{
+	return ThisLevelTime;
+}
 int Do_appearance_effect = 0;
 int FakingInvul = 0;
 int force_cockpit_redraw = 0;

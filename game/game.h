@@ -26,6 +26,7 @@ void game_flush_inputs();
 
 // Play time of the current level in a network game with a time limit.
 extern fix ThisLevelTime;
+fix this_level_time();
 // Set when a ship enters play: the next frame shows its appearance effect.
 extern int Do_appearance_effect;
 // A ship's entry into a network game made it invulnerable for a moment.

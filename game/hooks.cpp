@@ -4,6 +4,7 @@
 #include "game/checkpoint.h"
 #include "game/controls.h"
 #include "game/death.h"
+#include "game/game.h"
 #include "game/gameseq.h"
 #include "game/level_end.h"
 #include "game/screen.h"

@@ -1,8 +1,10 @@
 #include "view/gauges.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "combat/score.h"
 #include "combat/view_hooks.h"
 #include "data/gamedata.h"
 #include "data/gamefont.h"
@@ -19,6 +21,14 @@
 #include "util/console.h"
 #include "view/cockpit.h"
 #include "view/hud.h"
+#include "world/cheat_flags.h"
+#include "world/demo_hooks.h"
+#include "world/game_hooks.h"
+#include "world/netgame.h"
+#include "world/object.h"
+#include "world/object_sounds.h"
+#include "world/reactor.h"
+#include "view/render.h"
 #include "world/game_mode.h"
 #include "world/multi_hooks.h"
 #include "world/player.h"
@@ -555,11 +565,150 @@ void render_gauges()
 		sb_show_score_added();
 }
 
-// Stand-ins until the weapon boxes, the score and the bomb count are built.
+// Stand-ins until the weapon boxes and the bomb count are built.
 void draw_weapon_boxes() {}
-void sb_show_score() {}
-void sb_show_score_added() {}
 void show_bomb_count(int, int, int, int, int) {}
+
+// ---- The score and the pop-up of the points just added
+
+namespace {
+constexpr int TXT_SCORE = 52, TXT_KILLS = 213, TXT_CHEATER = 536;
+
+const char *game_text(int n)
+{
+	return Text_string[n] ? Text_string[n] : "";
+}
+
+// Kills replace the score in a multiplayer game that is not cooperative.
+bool kills_shown()
+{
+	return multiplayer() && !(Game_mode & GAME_MODE_COOP);
+}
+
+int shown_score()
+{
+	const player &p = Players[Player_num];
+	return kills_shown() ? p.kills_total : p.score;
+}
+
+int text_width(const char *s)
+{
+	int w, h, aw;
+	gr_get_string_size(s, &w, &h, &aw);
+	return w;
+}
+
+// The pop-up's text: the cheater's word once cheats were used, else the points in five places.
+void score_added_text(char (&buf)[64])
+{
+	if (cheats.enabled)
+		std::snprintf(buf, sizeof buf, "%s", game_text(TXT_CHEATER));
+	else
+		std::snprintf(buf, sizeof buf, "%5d", score_display);
+}
+
+int score_colour()
+{
+	if (Color_0_31_0 == -1)
+		Color_0_31_0 = gr_find_closest_color(0, 62, 0);
+	return Color_0_31_0;
+}
+} // namespace
+
+int hud_score_added_green(fix time_left)
+{
+	const int k = (time_left * 20 >> 16) + 12;
+	return k <= 31 ? (k & ~3) * 2 : 56;
+}
+
+int sb_score_added_green(fix time_left)
+{
+	const int k = (time_left * 20 >> 16) + 10;
+	return k <= 31 ? 2 * k : 62;
+}
+
+void hud_show_score()
+{
+	grs_font *f = Gamefonts[GFONT_SMALL];
+	if (HUD_toolong || !f || Player_num < 0)
+		return;
+	gr_set_curfont(f);
+	char buf[64];
+	std::snprintf(buf, sizeof buf, "%s: %5d", game_text(kills_shown() ? TXT_KILLS : TXT_SCORE), shown_score());
+	const int w = text_width(buf);
+	gr_set_fontcolor(score_colour(), -1);
+	const int x = static_cast<int>((grd_curcanv->cv_bitmap.bm_w - w) - FNTScaleX * (f->ft_w / 7));
+	gr_string(x, static_cast<int>(FNTScaleY * (f->ft_h / 5)), buf);
+}
+
+void hud_show_score_added()
+{
+	if (kills_shown() || score_display == 0)
+		return;
+	score_time -= FrameTime;
+	if (score_time <= 0) {
+		score_time = 0;
+		score_display = 0;
+		return;
+	}
+	grs_font *f = Gamefonts[GFONT_SMALL];
+	if (!f)
+		return;
+	gr_set_curfont(f);
+	gr_set_fontcolor(gr_find_closest_color(0, hud_score_added_green(score_time), 0), -1);
+	char buf[64];
+	score_added_text(buf);
+	const int h5 = f->ft_h / 5;
+	const int x = static_cast<int>((grd_curcanv->cv_bitmap.bm_w - text_width(buf)) - FNTScaleX * (f->ft_w / 7) * 12.0f);
+	gr_string(x, static_cast<int>(FNTScaleY * (h5 + f->ft_h) + FNTScaleY * h5), buf);
+}
+
+void sb_show_score()
+{
+	const layout_grid g = current_layout();
+	const bool hi = g.hires();
+	grs_font *f = Gamefonts[GFONT_SMALL];
+	if (small_font(0, 40, 0) < 0 || Player_num < 0)
+		return;
+	gr_printf(g.x(hi ? 475 : 237), g.y(hi ? 398 : 158), "%s:", game_text(kills_shown() ? TXT_KILLS : TXT_SCORE));
+	char buf[64];
+	std::snprintf(buf, sizeof buf, "%5d", shown_score());
+	const int right = g.x(hi ? 613 : 301);
+	const int x = static_cast<int>((right - text_width(buf)) - FNTScaleX * (f->ft_w / 7));
+	const int y = g.y(hi ? 398 : 158);
+	gr_setcolor(gr_find_closest_color(0, 0, 0));
+	gr_rect(x, y, right, static_cast<int>(y + FNTScaleY * (f->ft_h / 5 + f->ft_h)));
+	gr_set_fontcolor(kills_shown() ? gr_find_closest_color(0, 40, 0) : gr_find_closest_color(0, 62, 0), -1);
+	gr_string(x, y, buf);
+}
+
+void sb_show_score_added()
+{
+	// Where the pop-up was drawn last, so that its place is cleared when it runs out.
+	static int x = 0;
+	if (kills_shown() || score_display == 0)
+		return;
+	grs_font *f = Gamefonts[GFONT_SMALL];
+	if (!f)
+		return;
+	const layout_grid g = current_layout();
+	const bool hi = g.hires();
+	const int right = g.x(hi ? 613 : 301), y = g.y(hi ? 413 : 165);
+	score_time -= FrameTime;
+	if (score_time > 0) {
+		gr_set_curfont(f);
+		gr_set_fontcolor(gr_find_closest_color(0, sb_score_added_green(score_time), 0), -1);
+		char buf[64];
+		score_added_text(buf);
+		x = static_cast<int>((right - text_width(buf)) - FNTScaleX * (f->ft_w / 7));
+		gr_string(x, y, buf);
+		return;
+	}
+	gr_setcolor(gr_find_closest_color(0, 0, 0));
+	gr_rect(x, y, right, static_cast<int>(y + FNTScaleY * (f->ft_h / 5 + f->ft_h)));
+	score_time = 0;
+	score_display = 0;
+}
 
 // stand-in until the weapon gauges are built.
 void update_laser_weapon_info()
@@ -572,13 +721,283 @@ void gauges_install_hooks()
 	view_hooks.update_laser_weapon_info = update_laser_weapon_info;
 }
 
-// Stand-ins until the full-screen HUD, the cockpit windows and the network sheet are built.
+// ---- The HUD over the 3D view
+
 int Coop_view_player[2] = {-1, -1};
 int Show_kill_list = 1;
 int Show_reticle_name = 1;
+
+namespace {
+constexpr int TXT_ENERGY = 18, TXT_SHIELD = 19, TXT_CLOAKED = 27, TXT_INVULNERABLE = 29, TXT_LOCK = 326,
+              TXT_REAR_VIEW = 331;
+constexpr int SOUND_HOMING_WARNING = 122;
+enum : int { GAUGE_BLUE_KEY = 68, GAUGE_GOLD_KEY = 69, GAUGE_RED_KEY = 70, GAUGE_FLAG_TEAM0 = 72 };
+
+// The small font's metrics on the current canvas.
+struct hud_metrics {
+	int h, h5, w7;
+	float line() const { return FNTScaleY * (h5 + h); }
+	float top() const { return FNTScaleY * h5; }
+	float side() const { return FNTScaleX * w7; }
+};
+
+bool hud_font(hud_metrics &m, int r, int g, int b)
+{
+	grs_font *f = Gamefonts[GFONT_SMALL];
+	if (!f)
+		return false;
+	gr_set_curfont(f);
+	gr_set_fontcolor(gr_find_closest_color(r, g, b), -1);
+	m = {f->ft_h, f->ft_h / 5, f->ft_w / 7};
+	return true;
+}
+
+int canvas_w()
+{
+	return grd_curcanv->cv_bitmap.bm_w;
+}
+
+int canvas_h()
+{
+	return grd_curcanv->cv_bitmap.bm_h;
+}
+
+void centred(int y, const char *text)
+{
+	gr_string((canvas_w() - text_width(text)) / 2, y, text);
+}
+
+bool spectating()
+{
+	return (Players[Player_num].spectator_flags & PLAYER_FLAGS_SPECTATING) != 0;
+}
+
+int hud_icon_w(grs_bitmap *bm)
+{
+	return bm ? bm->bm_w : 0;
+}
+
+int hud_icon_h(grs_bitmap *bm)
+{
+	return bm ? bm->bm_h : 0;
+}
+
+void draw_icon(const layout_grid &g, grs_bitmap *bm, int x, int y)
+{
+	if (bm)
+		draw_scaled(bm, x, y, g.ax(bm->bm_w), g.ay(bm->bm_h));
+}
+
+int rounded(fix v)
+{
+	return (v + 0x8000) >> 16;
+}
+} // namespace
+
+fix homing_beep_interval(fix distance)
+{
+	const fix d = distance >> 7;
+	if (d > F1_0)
+		return F1_0 / 2;
+	if (d >= 0x2000)
+		return distance >> 8;
+	return F1_0 / 16;
+}
+
+void play_homing_warning()
+{
+	static fix64 Last_warning_beep_time = 0;
+	if (Endlevel_sequence || Player_is_dead || Player_num < 0 || spectating())
+		return;
+	const fix distance = Players[Player_num].homing_distance;
+	if (distance < 0)
+		return;
+	const fix interval = homing_beep_interval(distance);
+	if (GameTime64 - Last_warning_beep_time > interval || GameTime64 < Last_warning_beep_time) {
+		digi_play_sample(SOUND_HOMING_WARNING, F1_0);
+		Last_warning_beep_time = GameTime64;
+	}
+}
+
+void hud_show_timer_count()
+{
+	hud_metrics m;
+	if (HUD_toolong || !(Game_mode & GAME_MODE_NETWORK) || !Netgame.PlayTimeAllowed)
+		return;
+	const fix64 left = static_cast<fix64>(Netgame.PlayTimeAllowed) * 300 * F1_0 - to_game::this_level_time();
+	const int r = static_cast<int>(left >> 16) + 1;
+	if (r < 0 || Control_center_destroyed || !hud_font(m, 0, 62, 0))
+		return;
+	gr_set_fontcolor(score_colour(), -1);
+	char buf[32];
+	std::snprintf(buf, sizeof buf, "T - %5d", r);
+	gr_string(static_cast<int>((canvas_w() - text_width(buf)) - m.side() * 12.0f), static_cast<int>(m.line() + m.top()),
+	          buf);
+}
+
+void hud_show_homing_warning()
+{
+	hud_metrics m;
+	if (Players[Player_num].homing_distance < 0 || !(GameTime64 & 0x4000) || !hud_font(m, 0, 62, 0))
+		return;
+	centred(static_cast<int>(canvas_h() - m.line()), game_text(TXT_LOCK));
+}
+
+static int readout_y(hud_metrics &m, int single_lines, int multi_lines)
+{
+	return static_cast<int>(canvas_h() - (multiplayer() ? multi_lines : single_lines) * m.line());
+}
+
+void hud_show_energy()
+{
+	hud_metrics m;
+	const int energy = rounded(Players[Player_num].energy);
+	if (PlayerCfg.HudStyle < 2 && hud_font(m, 0, 62, 0))
+		gr_printf(static_cast<int>(m.side()), readout_y(m, 1, 5), "%s: %i", game_text(TXT_ENERGY), energy);
+	if (Newdemo_state == ND_STATE_RECORDING)
+		newdemo_record_player_energy(energy);
+}
+
+void hud_show_shield()
+{
+	hud_metrics m;
+	const int shields = rounded(Players[Player_num].shields);
+	if (PlayerCfg.HudStyle < 2 && hud_font(m, 0, 62, 0)) {
+		const int x = static_cast<int>(m.side()), y = readout_y(m, 2, 6);
+		if (Players[Player_num].shields >= 0)
+			gr_printf(x, y, "%s: %i", game_text(TXT_SHIELD), shields);
+		else
+			gr_printf(x, y, "%s: 0", game_text(TXT_SHIELD));
+	}
+	if (Newdemo_state == ND_STATE_RECORDING)
+		newdemo_record_player_shields(shields);
+}
+
+void hud_show_afterburner()
+{
+	hud_metrics m;
+	if (!(Players[Player_num].flags & PLAYER_FLAGS_AFTERBURNER) || !hud_font(m, 0, 62, 0))
+		return;
+	gr_printf(static_cast<int>(m.side()), canvas_h() + static_cast<int>(-(multiplayer() ? 7 : 3) * m.line()),
+	          "burn: %d%%", fixmul(Afterburner_charge, 100));
+	if (Newdemo_state == ND_STATE_RECORDING)
+		newdemo_record_player_afterburner(Afterburner_charge);
+}
+
+void hud_show_cloak_invuln()
+{
+	hud_metrics m;
+	const player &p = Players[Player_num];
+	if (!(p.flags & (PLAYER_FLAGS_CLOAKED | PLAYER_FLAGS_INVULNERABLE)) || !hud_font(m, 0, 62, 0))
+		return;
+	const fix64 thirty = 30 * static_cast<fix64>(F1_0);
+	if ((p.flags & PLAYER_FLAGS_CLOAKED) &&
+	    (p.cloak_start_time + thirty - GameTime64 > 3 * F1_0 || (GameTime64 & 0x8000)))
+		gr_printf(static_cast<int>(m.side()), readout_y(m, 4, 8), "%s", game_text(TXT_CLOAKED));
+	if ((p.flags & PLAYER_FLAGS_INVULNERABLE) &&
+	    (p.invulnerable_start_time + thirty - GameTime64 > 4 * F1_0 || (GameTime64 & 0x8000)))
+		gr_printf(static_cast<int>(m.side()), readout_y(m, 5, 9), "%s", game_text(TXT_INVULNERABLE));
+}
+
+void hud_show_keys()
+{
+	hud_metrics m;
+	if (!hud_font(m, 0, 62, 0))
+		return;
+	const layout_grid g = current_layout();
+	const bool hi = g.hires();
+	grs_bitmap *blue = gauge_bitmap(GAUGE_BLUE_KEY, hi), *gold = gauge_bitmap(GAUGE_GOLD_KEY, hi),
+	           *red = gauge_bitmap(GAUGE_RED_KEY, hi);
+	const int y = static_cast<int>(m.top() + g.ay(hud_icon_h(gauge_bitmap(GAUGE_LIVES, hi)) + 2));
+	const float m2 = 2 * m.side();
+	const uint32_t flags = Players[Player_num].flags;
+	// Each key keeps its place when one before it is missing.
+	if (flags & PLAYER_FLAGS_BLUE_KEY)
+		draw_icon(g, blue, static_cast<int>(m2), y);
+	if (flags & PLAYER_FLAGS_GOLD_KEY)
+		draw_icon(g, gold, static_cast<int>(g.ax(hud_icon_w(blue) + 3) + m2), y);
+	if (flags & PLAYER_FLAGS_RED_KEY)
+		draw_icon(g, red, static_cast<int>(g.ax(hud_icon_w(blue) + hud_icon_w(gold) + 6) + m2), y);
+}
+
+void hud_show_flag()
+{
+	hud_metrics m;
+	if (!(Game_mode & GAME_MODE_CAPTURE_FLAG) || !(Players[Player_num].flags & PLAYER_FLAGS_FLAG) ||
+	    !hud_font(m, 0, 62, 0))
+		return;
+	const layout_grid g = current_layout();
+	const bool hi = g.hires();
+	const int lives_h = hud_icon_h(gauge_bitmap(GAUGE_LIVES, hi));
+	const int x = static_cast<int>(2 * m.side());
+	const int y = PlayerCfg.CockpitMode[1] == COCKPIT_MODE_FULL_SCREEN
+	                  ? static_cast<int>(m.top() * 7.0f + g.ay(lives_h + hud_icon_h(gauge_bitmap(GAUGE_RED_KEY, hi))))
+	                  : static_cast<int>(m.top() + g.ay(lives_h));
+	draw_icon(g, gauge_bitmap(GAUGE_FLAG_TEAM0 + (get_team(Player_num) ? 1 : 0), hi), x, y);
+}
+
+void hud_show_lives()
+{
+	hud_metrics m;
+	if (HUD_toolong || !hud_font(m, 0, 40, 0))
+		return;
+	const layout_grid g = current_layout();
+	grs_bitmap *icon = gauge_bitmap(GAUGE_LIVES, g.hires());
+	const int x = PlayerCfg.CockpitMode[1] == COCKPIT_MODE_FULL ? g.x(7) : static_cast<int>(2 * m.side());
+	const int y = static_cast<int>(m.top());
+	draw_icon(g, icon, x, y);
+	gr_printf(x + g.ax(hud_icon_w(icon)), y, " x %d", Players[Player_num].lives);
+}
+
+void show_reticle()
+{
+	// No reticle is drawn; the colour is left as a reticle would have set it.
+	if (Newdemo_state == ND_STATE_PLAYBACK && !(Viewer && Viewer->type == OBJ_PLAYER))
+		return;
+	const int32_t *c = PlayerCfg.ReticleRGBA;
+	gr_setcolor(gr_find_closest_color(c[0] * 2, c[1] * 2, c[2] * 2));
+	gr_settransblend(GR_FADE_OFF, GR_BLEND_NORMAL);
+}
+
 void draw_hud()
 {
+	if (Player_num < 0 || Player_num >= MAX_PLAYERS || !grd_curcanv)
+		return;
+	const int mode = PlayerCfg.CockpitMode[1];
+	if (mode == COCKPIT_MODE_REAR)
+		return;
+	if (Rear_view) {
+		HUD_render_message_frame();
+		hud_metrics m;
+		if (hud_font(m, 0, 62, 0))
+			centred(static_cast<int>(canvas_h() - m.line()), game_text(TXT_REAR_VIEW));
+		return;
+	}
+	const bool playing = !spectating();
+	if (mode != COCKPIT_MODE_STATUS_BAR) {
+		hud_show_score();
+		if (score_time)
+			hud_show_score_added();
+	}
+	hud_show_timer_count();
+	if (mode == COCKPIT_MODE_STATUS_BAR || mode == COCKPIT_MODE_FULL_SCREEN)
+		hud_show_homing_warning();
+	if (mode == COCKPIT_MODE_FULL_SCREEN && playing) {
+		hud_show_energy();
+		hud_show_shield();
+		hud_show_afterburner();
+		hud_show_keys();
+		hud_show_cloak_invuln();
+		if (Newdemo_state == ND_STATE_RECORDING)
+			newdemo_record_player_flags(Players[Player_num].flags);
+	}
+	if (mode != COCKPIT_MODE_LETTERBOX && playing)
+		hud_show_flag();
 	HUD_render_message_frame();
+	if (mode != COCKPIT_MODE_STATUS_BAR && playing)
+		hud_show_lives();
+	if (mode != COCKPIT_MODE_LETTERBOX && playing)
+		show_reticle();
 }
 void do_cockpit_window_view(int win, object *, int, int user, const char *)
 {
@@ -586,4 +1005,3 @@ void do_cockpit_window_view(int win, object *, int, int user, const char *)
 		weapon_box_user[win] = user;
 }
 void show_netplayerinfo() {}
-void play_homing_warning() {}

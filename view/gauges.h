@@ -57,8 +57,8 @@ void cockpit_decode_alpha(grs_bitmap *bm);
 // The two overlays over whatever the weapon windows show.
 void draw_wbu_overlay();
 
-// The palette index nearest to (0, 31, 0), looked up on first use; -1 until then and after
-// every palette change.
+// The palette index nearest to (0, 62, 0), the score's colour, looked up on first use; -1
+// until then and after every palette change.
 extern int Color_0_31_0;
 
 // What the weapon boxes showed last, by box (0 primary, 1 secondary): the weapon drawn (-1
@@ -95,24 +95,54 @@ void sb_show_lives();
 void draw_player_ship(bool cloaked, int x, int y);
 void draw_invulnerable_ship();
 
-// Stand-ins until the weapon boxes, the score and the bomb count are built: what render_gauges
-// draws in their places.
+// Stand-ins until the weapon boxes and the bomb count are built: what render_gauges draws in
+// their places.
 void draw_weapon_boxes();
-void sb_show_score();
-void sb_show_score_added();
 void show_bomb_count(int x, int y, int bg_color, int always_show, int right_align);
 
-// Stand-ins until the full-screen HUD, the cockpit window views and the network sheet are
-// built: the full-screen HUD (for now the message queue); one cockpit window's view of an
-// object (null gives the window back to the weapon display); the network players' sheet; the
-// homing warning.
+// The score (the kill count in a multiplayer game that is not cooperative) right-aligned at the
+// top right of the current canvas, and below it the pop-up of the points just added, which
+// counts the pop-up's time down; the same two on the status bar, on the screen canvas. The
+// status bar's pop-up clears its place when it runs out.
+void hud_show_score();
+void hud_show_score_added();
+void sb_show_score();
+void sb_show_score_added();
+// The pop-up's green (0-63 scale) with that much of its time left: the HUD's darkens in steps
+// of 8 in the last second, the status bar's in steps of 2.
+int hud_score_added_green(fix time_left);
+int sb_score_added_green(fix time_left);
+
+// Stand-ins until the cockpit window views and the network sheet are built: one cockpit
+// window's view of an object (null gives the window back to the weapon display); the network
+// players' sheet.
 // The player whose ship each cockpit window shows, -1 none.
 extern int Coop_view_player[2];
 // The kill list over the view: 0 off, 1 by player, 2 by efficiency, 3 by team (team games).
 extern int Show_kill_list;
 // Nonzero: the name of the player under the reticle is shown.
 extern int Show_reticle_name;
-void draw_hud();
 void do_cockpit_window_view(int win, object *viewer, int rear_view, int user, const char *label);
 void show_netplayerinfo();
+
+// Everything over the 3D view by cockpit mode, on the current canvas: nothing in the rear-view
+// cockpit; with the rear view on only the messages and its caption; else the score, the
+// network game's timer, the homing warning, the full-screen readouts and keys, the flag, the
+// messages and the lives.
+void draw_hud();
+void hud_show_timer_count();
+void hud_show_homing_warning();
+void hud_show_energy();
+void hud_show_shield();
+void hud_show_afterburner();
+void hud_show_cloak_invuln();
+void hud_show_keys();
+void hud_show_flag();
+void hud_show_lives();
+// Draws no reticle; sets the colour one would have.
+void show_reticle();
+// The homing warning's beep, once per drawn frame: at the interval the nearest homing
+// weapon's distance gives, and at once on a new level.
 void play_homing_warning();
+// 0.5 s beyond 128 units, distance / 256 down to 16 units, 1/16 s closer.
+fix homing_beep_interval(fix distance);

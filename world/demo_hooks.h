@@ -79,6 +79,12 @@ int newdemo_find_object(int signature);
 	X(void, newdemo_record_palette_effect, (short r, short g, short b), (r, g, b), )           \
 	X(void, newdemo_record_restore_rearview, (), (), )                                         \
 	X(void, newdemo_record_hud_message, (const char *message), (message), )                    \
+	/* the local player's score added, flags, rounded energy and shields, afterburner charge */ \
+	X(void, newdemo_record_player_score, (int points), (points), )                             \
+	X(void, newdemo_record_player_flags, (uint32_t flags), (flags), )                          \
+	X(void, newdemo_record_player_energy, (int energy), (energy), )                            \
+	X(void, newdemo_record_player_shields, (int shields), (shields), )                         \
+	X(void, newdemo_record_player_afterburner, (fix charge), (charge), )                       \
 	/* sounds: game sound numbers; an object by number, recorded by its signature */           \
 	X(void, newdemo_record_sound, (int soundno), (soundno), )                                  \
 	X(void, newdemo_record_sound_3d_once, (int soundno, int angle, int volume), (soundno, angle, volume), ) \

@@ -5,6 +5,8 @@
 // the skarned omega cannon's sweep, and the cockpit after a level's pages are in. The game fills game_hooks at start-up (game_install_hooks); an entry it has not
 // filled does nothing and gives the answer of a world without a game, so the world runs headless.
 // The calls go by to_game:: so they never meet the game's own functions of the same names.
+#include "math/fix.h"
+
 struct object;
 
 // X(result, name, parameters, arguments, the answer without a game)
@@ -26,7 +28,9 @@ struct object;
 	X(void, DoPlayerDead, (), (), )                                                            \
 	X(void, kill_onscreen_robots, (), (), )                                                    \
 	/* the cockpit drawn anew once every page of the level is in */                            \
-	X(void, reset_cockpit, (), (), )
+	X(void, reset_cockpit, (), (), )                                                           \
+	/* how long the level has been played, for the network game's timer */                    \
+	X(fix, this_level_time, (), (), 0)
 
 struct game_hooks_t {
 #define GAME_HOOK_FIELD(result, name, params, args, otherwise) result(*name) params;

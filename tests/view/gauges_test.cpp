@@ -2,10 +2,13 @@
 // the weapon-box rectangles by layout and mode, the window holes cut in the full cockpit's art
 // (their edges, the cache, art that does not fit or is corrupt; the demonstration art's holes
 // compared pixel for pixel with tests/view/golden/cockpit_holes*.png, Q_UPDATE_GOLDENS=1 writes
-// them anew and a person looks at them), and the status bar's bars, rings, lamps and label
-// drawn from the player's record.
+// them anew and a person looks at them), the status bar's bars, rings, lamps and label drawn
+// from the player's record, and the score with the pop-up of the points added, which fades
+// out in its last second and goes (the status bar's clearing its place); the HUD over the view
+// by cockpit mode, its keys' places and the homing warning's beeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +31,13 @@
 #include "util/vfs_fixture.h"
 #include "view/cockpit.h"
 #include "view/gauges.h"
+#include "combat/score.h"
+#include "platform/game_clock.h"
+#include "view/hud.h"
+#include "view/render.h"
+#include "sound_recording.h"
+#include "world/cheat_flags.h"
+#include "world/game_mode.h"
 #include "world/player.h"
 #include "world/player_config.h"
 
@@ -529,6 +539,365 @@ TEST_F(StatusBar, TheWholeBarDrawsNumbersAndLivesInTheirColours)
 	EXPECT_TRUE(colours_in(260, 305, 365, 400).count(4)) << "shield number";
 	EXPECT_TRUE(colours_in(475, 640, 447, 470).count(5)) << "lives line";
 	EXPECT_TRUE(colours_in(537, 562, 447, 465).count(137)) << "lives icon";
+}
+
+// The score's tests: greens of 2 to 62 at indices 11 to 41 (and 40 at 5), read back through the
+// palette.
+class ScoreDraw : public StatusBar {
+protected:
+	char text_52[6] = "Score", text_213[6] = "Kills", text_536[8] = "CHEATER";
+	int saved_game_mode = Game_mode;
+	fix saved_frame_time = FrameTime;
+	void SetUp() override
+	{
+		StatusBar::SetUp();
+		for (int k = 1; k < 32; ++k) {
+			uint8_t *c = gr_palette + 3 * (10 + k);
+			c[0] = c[2] = 0;
+			c[1] = static_cast<uint8_t>(2 * k);
+		}
+		init_computed_colors();
+		Color_0_31_0 = -1;
+		Text_string[52] = text_52;
+		Text_string[213] = text_213;
+		Text_string[536] = text_536;
+		Game_mode = 0;
+		score_time = 0;
+		score_display = 0;
+		cheats.enabled = 0;
+		FrameTime = F1_0 / 8;
+		load_font();
+	}
+	void TearDown() override
+	{
+		Text_string[52] = Text_string[213] = Text_string[536] = nullptr;
+		Game_mode = saved_game_mode;
+		FrameTime = saved_frame_time;
+		score_time = 0;
+		score_display = 0;
+		cheats.enabled = 0;
+		Color_0_31_0 = -1;
+		StatusBar::TearDown();
+	}
+	// The green of the first of the greens found in the rectangle, 0 none.
+	static int green_in(const memory_screen &s, int x0, int x1, int y0, int y1)
+	{
+		for (int y = y0; y < y1; ++y)
+			for (int x = x0; x < x1; ++x)
+				if (const int c = s.at(x, y); c == 5 || (c > 10 && c < 42))
+					return gr_palette[3 * c + 1];
+		return 0;
+	}
+	// The rightmost column in the rows holding anything but the fill, -1 none.
+	static int right_edge(const memory_screen &s, int y0, int y1, uint8_t fill)
+	{
+		int edge = -1;
+		for (int y = y0; y < y1; ++y)
+			for (int x = 0; x < s.screen.sc_w; ++x)
+				if (s.at(x, y) != fill)
+					edge = std::max(edge, x);
+		return edge;
+	}
+};
+
+// The pop-up's green frame by frame at 1/8 s a frame: 500 points, 500 more a second later
+// (1 s left plus 2 s), gone after 4 s in all.
+struct popup_frame {
+	int frame;
+	int hud_green, bar_green;  // 0: nothing drawn
+};
+constexpr popup_frame popup_frames[] = {
+	{1, 56, 62},   // 1.875 s left
+	{24, 56, 60},  // 1.0 s left: the HUD's is still bright, the bar's starts to darken
+	{28, 40, 40},  // 0.5 s
+	{31, 24, 24},  // 0.125 s
+	{32, 0, 0},    // run out
+};
+
+TEST_F(ScoreDraw, ThePopUpShowsTheSumDarkensInItsLastSecondAndGoes)
+{
+	for (const bool bar : {false, true}) {
+		SCOPED_TRACE(bar ? "status bar" : "HUD");
+		score_time = 0;
+		score_display = 0;
+		add_points_to_score(500);
+		const popup_frame *row = popup_frames;
+		for (int frame = 1; frame <= 32; ++frame) {
+			if (frame == 9) {
+				EXPECT_EQ(score_time, F1_0);
+				add_points_to_score(500);
+				EXPECT_EQ(score_time, 3 * F1_0);
+			}
+			memory_screen s(320, 200, 250);
+			if (bar)
+				sb_show_score_added();
+			else
+				hud_show_score_added();
+			if (frame != row->frame)
+				continue;
+			SCOPED_TRACE(frame);
+			// The HUD's pop-up sits one line below the score, the bar's at Y(165).
+			const int y0 = bar ? 165 : 0, y1 = bar ? 180 : 40;
+			EXPECT_EQ(green_in(s, 0, 320, y0, y1), bar ? row->bar_green : row->hud_green);
+			if (row->hud_green) {
+				const int right = bar ? 301 : 320 - 12 * (Gamefonts[GFONT_SMALL]->ft_w / 7);
+				EXPECT_LE(right_edge(s, y0, y1, 250), right);
+				EXPECT_GE(right_edge(s, y0, y1, 250), right - 3);
+			} else {
+				EXPECT_EQ(score_display, 0);
+				EXPECT_EQ(score_time, 0);
+				// The bar clears the place it drew on; the HUD is drawn afresh each frame.
+				if (bar)
+					EXPECT_EQ(s.at(300, 167), 0);
+			}
+			++row;
+		}
+		EXPECT_EQ(row, std::end(popup_frames));
+	}
+}
+
+TEST_F(ScoreDraw, APopUpOfCheatsShowsTheCheatersWordAndAnarchyShowsNone)
+{
+	memory_screen plain(320, 200);
+	add_points_to_score(500);
+	hud_show_score_added();
+	const int points_left = 320 - right_edge(plain, 0, 40, 0);
+	memory_screen cheated(320, 200);
+	cheats.enabled = 1;
+	hud_show_score_added();
+	EXPECT_EQ(points_left, 320 - right_edge(cheated, 0, 40, 0)) << "both right-aligned";
+	// The longer word starts further left than "  500".
+	auto left_edge = [](const memory_screen &s) {
+		for (int x = 0; x < 320; ++x)
+			for (int y = 0; y < 40; ++y)
+				if (s.at(x, y))
+					return x;
+		return 320;
+	};
+	EXPECT_LT(left_edge(cheated), left_edge(plain));
+	Game_mode = GAME_MODE_NETWORK;
+	memory_screen anarchy(320, 200);
+	const fix before = score_time;
+	hud_show_score_added();
+	EXPECT_EQ(right_edge(anarchy, 0, 200, 0), -1);
+	EXPECT_EQ(score_time, before) << "only the game's own pop-up counts down";
+}
+
+struct score_case {
+	const char *name;
+	int game_mode;
+	int score, kills;
+	int expect_green;  // of the value
+	const char *other_label;  // a label whose text differs from the one drawn
+};
+
+class ScoreReadouts : public ScoreDraw, public ::testing::WithParamInterface<score_case> {};
+
+TEST_P(ScoreReadouts, TheScoreOrKillsSitRightAlignedAtTheTopAndOnTheBar)
+{
+	const score_case &c = GetParam();
+	Game_mode = c.game_mode;
+	Players[0].score = c.score;
+	Players[0].kills_total = static_cast<int16_t>(c.kills);
+	const int w7 = Gamefonts[GFONT_SMALL]->ft_w / 7;
+	{
+		memory_screen s(320, 200);
+		hud_show_score();
+		EXPECT_EQ(green_in(s, 0, 320, 0, 20), 62);
+		const int edge = right_edge(s, 0, 20, 0);
+		EXPECT_LE(edge, 320 - w7);
+		EXPECT_GE(edge, 320 - w7 - 3);
+	}
+	{
+		// The bar's value clears its place black over whatever was there, right-aligned
+		// at X(301).
+		memory_screen s(320, 200, 250);
+		sb_show_score();
+		EXPECT_EQ(green_in(s, 260, 320, 158, 170), c.expect_green);
+		EXPECT_EQ(s.at(301, 158), 0);
+		const int edge = right_edge(s, 158, 165, 250);
+		EXPECT_EQ(edge, 301);
+	}
+	// The label drawn is the game's: drawing the other one changes the picture.
+	memory_screen drawn(320, 200), other(320, 200);
+	memory_screen *const screens[2] = {&drawn, &other};
+	for (memory_screen *s : screens) {
+		grd_curscreen = &s->screen;
+		gr_set_current_canvas(nullptr);
+		if (s == &other)
+			Text_string[c.game_mode == GAME_MODE_NETWORK ? 213 : 52] = const_cast<char *>(c.other_label);
+		hud_show_score();
+	}
+	EXPECT_NE(drawn.pixels, other.pixels);
+}
+
+const score_case score_cases[] = {
+	{"single", 0, 12345, 7, 62, "Zzzzz"},
+	{"cooperative", GAME_MODE_NETWORK | GAME_MODE_COOP, 500, 7, 62, "Zzzzz"},
+	{"anarchy_shows_kills", GAME_MODE_NETWORK, 12345, 7, 40, "Zzzzz"},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, ScoreReadouts, ::testing::ValuesIn(score_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct beep_case {
+	const char *name;
+	int units;           // the homing weapon's distance
+	fix interval;
+};
+constexpr beep_case beep_cases[] = {
+	{"far", 200, F1_0 / 2},
+	{"beyond_128", 129, F1_0 / 2},
+	{"at_100", 100, 25600},
+	{"at_16", 16, 4096},
+	{"close", 10, F1_0 / 16},
+};
+
+class HomingBeeps : public ::testing::TestWithParam<beep_case> {};
+
+TEST_P(HomingBeeps, TheBeepsComeAtTheDistancesInterval)
+{
+	const beep_case &c = GetParam();
+	sound_test::recording_backend sound;
+	digi_select_backend(&sound);
+	const player saved = Players[0];
+	const int saved_num = Player_num;
+	Player_num = 0;
+	Players[0] = {};
+	Players[0].homing_distance = c.units * F1_0;
+	EXPECT_EQ(homing_beep_interval(Players[0].homing_distance), c.interval);
+	// A game time below the last beep is a new level: it beeps at once.
+	GameTime64 = 0;
+	play_homing_warning();
+	sound.calls.clear();
+	std::vector<fix64> beeps;
+	constexpr fix step = 256;
+	for (fix64 t = step; t <= 2 * F1_0; t += step) {
+		GameTime64 = t;
+		const std::size_t before = sound.calls.size();
+		play_homing_warning();
+		for (std::size_t i = before; i < sound.calls.size(); ++i)
+			if (sound.calls[i].op == "start_sound")
+				beeps.push_back(t);
+	}
+	// The first frame past the interval beeps, each time.
+	const fix64 gap = (c.interval / step + 1) * step;
+	ASSERT_GE(beeps.size(), 3u);
+	EXPECT_EQ(beeps[0], gap);
+	for (std::size_t i = 1; i < beeps.size(); ++i)
+		EXPECT_EQ(beeps[i] - beeps[i - 1], gap);
+	// None without a homing weapon, while dead or at the level's end.
+	sound.calls.clear();
+	Players[0].homing_distance = -1;
+	GameTime64 += F1_0;
+	play_homing_warning();
+	Players[0].homing_distance = c.units * F1_0;
+	Player_is_dead = 1;
+	GameTime64 += F1_0;
+	play_homing_warning();
+	Player_is_dead = 0;
+	EXPECT_TRUE(std::none_of(sound.calls.begin(), sound.calls.end(),
+	                         [](const sound_test::recorded_call &r) { return r.op == "start_sound"; }));
+	GameTime64 = 0;
+	Players[0] = saved;
+	Player_num = saved_num;
+	digi_select_backend(nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(Distances, HomingBeeps, ::testing::ValuesIn(beep_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class HudOverView : public ScoreDraw {
+protected:
+	char text_18[7] = "Energy", text_19[7] = "Shield", text_331[5] = "REAR";
+	void SetUp() override
+	{
+		ScoreDraw::SetUp();
+		Text_string[18] = text_18;
+		Text_string[19] = text_19;
+		Text_string[331] = text_331;
+		Players[0].energy = Players[0].shields = 100 * F1_0;
+		Players[0].homing_distance = -1;
+		PlayerCfg.CockpitMode[1] = COCKPIT_MODE_FULL_SCREEN;
+		HUD_clear_messages();
+	}
+	void TearDown() override
+	{
+		Text_string[18] = Text_string[19] = Text_string[331] = nullptr;
+		Rear_view = 0;
+		ScoreDraw::TearDown();
+	}
+	static bool any_in(const memory_screen &s, int x0, int x1, int y0, int y1)
+	{
+		for (int y = y0; y < y1; ++y)
+			for (int x = x0; x < x1; ++x)
+				if (s.at(x, y))
+					return true;
+		return false;
+	}
+};
+
+// Where each piece of the full-screen HUD sits on a 320 x 200 view: readouts bottom left,
+// the lives top left, the score top right, the rear view's caption bottom centre.
+struct hud_case {
+	const char *name;
+	int mode;
+	bool rear_view, spectating;
+	bool readouts, lives, score, caption;
+};
+constexpr hud_case hud_cases[] = {
+	{"full_screen", COCKPIT_MODE_FULL_SCREEN, false, false, true, true, true, false},
+	{"full_cockpit", COCKPIT_MODE_FULL, false, false, false, true, true, false},
+	{"status_bar", COCKPIT_MODE_STATUS_BAR, false, false, false, false, false, false},
+	{"rear_cockpit", COCKPIT_MODE_REAR, false, false, false, false, false, false},
+	{"rear_view", COCKPIT_MODE_FULL_SCREEN, true, false, false, false, false, true},
+	{"spectating", COCKPIT_MODE_FULL_SCREEN, false, true, false, false, true, false},
+};
+
+class HudModes : public HudOverView, public ::testing::WithParamInterface<hud_case> {};
+
+TEST_P(HudModes, EachModeDrawsItsPieces)
+{
+	const hud_case &c = GetParam();
+	PlayerCfg.CockpitMode[1] = c.mode;
+	Rear_view = c.rear_view;
+	Players[0].spectator_flags = c.spectating ? PLAYER_FLAGS_SPECTATING : 0;
+	memory_screen s(320, 200);
+	draw_hud();
+	EXPECT_EQ(any_in(s, 0, 100, 170, 200), c.readouts) << "energy and shield";
+	EXPECT_EQ(any_in(s, 0, 60, 0, 12), c.lives) << "lives";
+	EXPECT_EQ(any_in(s, 200, 320, 0, 12), c.score) << "score";
+	EXPECT_EQ(any_in(s, 140, 180, 185, 200), c.caption) << "rear view caption";
+}
+INSTANTIATE_TEST_SUITE_P(Modes, HudModes, ::testing::ValuesIn(hud_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HudOverView, KeysKeepTheirPlacesAndTheLivesCountFollowsTheIcon)
+{
+	const int m = Gamefonts[GFONT_SMALL]->ft_w / 7;
+	const int key_y = Gamefonts[GFONT_SMALL]->ft_h / 5 + 9 + 2;  // below the 9-row lives icon
+	const int blue_x = 2 * m, gold_x = 8 + 3 + 2 * m, red_x = 8 + 8 + 6 + 2 * m;  // 8-column keys
+	struct row {
+		uint32_t keys;
+		bool blue, gold, red;
+	};
+	const row rows[] = {
+		{PLAYER_FLAGS_GOLD_KEY, false, true, false},
+		{PLAYER_FLAGS_RED_KEY, false, false, true},
+		{PLAYER_FLAGS_BLUE_KEY | PLAYER_FLAGS_GOLD_KEY | PLAYER_FLAGS_RED_KEY, true, true, true},
+	};
+	for (const row &r : rows) {
+		memory_screen s(320, 200);
+		Players[0].flags = r.keys;
+		hud_show_keys();
+		// Each key gauge is filled with its own index.
+		EXPECT_EQ(s.at(blue_x + 1, key_y + 1) == 100 + 68, r.blue) << r.keys;
+		EXPECT_EQ(s.at(gold_x + 1, key_y + 1) == 100 + 69, r.gold) << r.keys;
+		EXPECT_EQ(s.at(red_x + 1, key_y + 1) == 100 + 70, r.red) << r.keys;
+	}
+	memory_screen s(320, 200);
+	Players[0].lives = 4;
+	hud_show_lives();
+	EXPECT_EQ(s.at(2 * m + 1, Gamefonts[GFONT_SMALL]->ft_h / 5 + 1), 100 + 37) << "lives icon";
+	EXPECT_TRUE(any_in(s, 2 * m + 12, 2 * m + 60, 0, 12)) << "its count";
 }
 
 } // namespace
