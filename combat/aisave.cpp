@@ -16,19 +16,7 @@ namespace {
 constexpr fix64 OLDEST_TIME = -static_cast<fix64>(F1_0) * 18000;
 
 // Writes little-endian values into a buffer.
-struct block_writer {
-	std::vector<uint8_t> bytes;
-	void i32(int32_t v)
-	{
-		for (int k = 0; k < 4; ++k)
-			bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * k)));
-	}
-	void i16(int16_t v)
-	{
-		bytes.push_back(static_cast<uint8_t>(v));
-		bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-	}
-	void u8(uint8_t v) { bytes.push_back(v); }
+struct block_writer : byte_writer {
 	void vec(const vms_vector &v)
 	{
 		i32(v.x);
@@ -186,7 +174,7 @@ void state_ai_local_to_ai_local_rw(const ai_local *ail, ai_local_rw *rw)
 std::vector<uint8_t> ai_state_bytes()
 {
 	block_writer w;
-	w.bytes.reserve(320000);
+	w.out.reserve(320000);
 	w.i32(Ai_initialized);
 	w.i32(Overall_agitation);
 	for (const ai_local &ail : Ai_local_info)
@@ -234,7 +222,7 @@ std::vector<uint8_t> ai_state_bytes()
 		w.i16(Boss_gate_segs[i]);
 	for (int i = 0; i < n_tele; ++i)
 		w.i16(Boss_teleport_segs[i]);
-	return std::move(w.bytes);
+	return std::move(w.out);
 }
 
 int ai_save_state(PHYSFS_File *fp)

@@ -144,15 +144,7 @@ bool check(const saved_game &g, int highest_segment_index, checker &c)
 }
 
 // Writes little-endian values.
-struct writer {
-	std::vector<uint8_t> out;
-	void bytes(const void *p, std::size_t n)
-	{
-		const auto *b = static_cast<const uint8_t *>(p);
-		out.insert(out.end(), b, b + n);
-	}
-	void i32(int32_t v) { bytes(&v, 4); }
-	void i16(int16_t v) { bytes(&v, 2); }
+struct writer : byte_writer {
 	template <class T> void records(const std::vector<T> &v)
 	{
 		i32(static_cast<int32_t>(v.size()));

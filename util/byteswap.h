@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 template <class T> T byte_swapped(T v)
 {
@@ -78,4 +79,18 @@ struct byte_reader {
 		bytes(&v, 1);
 		return v;
 	}
+};
+
+// A block built in memory in this machine's byte order, the one its reader above takes unswapped.
+struct byte_writer {
+	std::vector<uint8_t> out;
+
+	void bytes(const void *p, std::size_t n)
+	{
+		const auto *b = static_cast<const uint8_t *>(p);
+		out.insert(out.end(), b, b + n);
+	}
+	void i32(int32_t v) { bytes(&v, 4); }
+	void i16(int16_t v) { bytes(&v, 2); }
+	void u8(uint8_t v) { out.push_back(v); }
 };

@@ -30,14 +30,8 @@ protected:
 
 	void SetUp() override
 	{
-		qtools::mission_package m;
-		m.name = "hall";
-		m.mission.title = "Hall";
-		m.mission.levels = {"hall.rl2"};
-		m.archive = {{"hall.rl2", qtools::long_hall().grid.write().bytes}};
-		std::filesystem::create_directory(box.path("missions"));
-		for (const qtools::hog_file &f : qtools::mission_package_files(m))
-			box.write_file("missions/" + f.name, f.data);
+		const qtools::grid_level hall = qtools::long_hall().grid;
+		runner_mission::write(box, "hall", "Hall", {{"hall.rl2", &hall}});
 	}
 	// Runs the script; the trace.
 	std::string run(const std::string &script)

@@ -160,14 +160,8 @@ class StatusBarGolden : public StatusBarPlay {};
 
 TEST_F(StatusBarGolden, TheLowLayoutAt640x480IsTheOneLookedAt)
 {
-	qtools::mission_package m;
-	m.name = "hall";
-	m.mission.title = "Hall";
-	m.mission.levels = {"hall.rl2"};
-	m.archive = {{"hall.rl2", qtools::long_hall().grid.write().bytes}};
-	std::filesystem::create_directory(box.path("missions"));
-	for (const qtools::hog_file &f : qtools::mission_package_files(m))
-		box.write_file("missions/" + f.name, f.data);
+	const qtools::grid_level hall = qtools::long_hall().grid;
+	runner_mission::write(box, "hall", "Hall", {{"hall.rl2", &hall}});
 	run("mission hall\nrender 10\nframes 11\ncockpit 2\n0 player energy 40\n0 player shields 57\n0 player flags 10\n",
 	    {"-lowresgraphics"});
 	harness::expect_golden_frame(box.path("frame00010.png"), "status_bar_low");
